@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, checks the format, builds with ASan+UBSan and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+
+files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || true)
+if [ -n "$files" ]; then
+  echo "== format check"
+  echo "$files" | xargs clang-format-14 --dry-run --Werror
+fi
+
+BUILD=${BUILD_DIR:-build/asan}
+JOBS=$(nproc)
+echo "== configure ($BUILD)"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON -DGAME_BENCH=ON >/dev/null
+echo "== build"
+cmake --build "$BUILD" -j "$JOBS"
+echo "== test"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
