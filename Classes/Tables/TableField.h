@@ -1,0 +1,46 @@
+#pragma once
+// How table rows turn JSON values into fields, on top of JsonAccess. Nothing here throws: a
+// missing key or a value of the wrong type reads as 0, 0.0, "" or false. While a table loads,
+// misses are counted per key so that the loader can log one summary line instead of one per row.
+
+#include <json/value.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace TableField {
+
+// The member `key` of `row`, or a null value when `row` is not an object or lacks the key.
+const Json::Value& member(const Json::Value& row, const char* key);
+
+// Integer conversion: a real is truncated; a value outside the range reads as 0.
+int readInt(const Json::Value& row, const char* key);
+long long readInt64(const Json::Value& row, const char* key);
+// Real conversion of any number.
+float readFloat(const Json::Value& row, const char* key);
+// An integer stored in units of 1/10000, kept as a real (2500 gives 0.25).
+float readRate(const Json::Value& row, const char* key);
+std::string readText(const Json::Value& row, const char* key);
+// Text that may legitimately be absent (numbered per-level names): no miss is counted.
+std::string readOptionalText(const Json::Value& row, const char* key);
+bool readBool(const Json::Value& row, const char* key);
+
+// Composite ids "tag_a_b" / "tag_a_b_c": the tag is skipped, each missing or non-numeric number
+// gives 0. `count` is 2 or 3; `out` receives that many numbers.
+void splitComposite(std::string_view text, int* out, int count);
+void readComposite(const Json::Value& row, const char* key, int* out, int count);
+
+// Counting of missing keys and wrong types during one table load.
+struct Misses {
+    std::map<std::string, int> missing;
+    std::map<std::string, int> wrongType;
+    std::map<std::string, int> unresolved;  // references to rows of another table that is missing
+};
+void beginMissCount();
+Misses endMissCount();
+void noteMissing(const char* key);
+void noteWrongType(const char* key);
+void noteUnresolved(const std::string& what);
+
+}  // namespace TableField

@@ -1,0 +1,30 @@
+#include "Tables/TablePassiveSkillAttribute.h"
+
+#include "Tables/TableField.h"
+
+using namespace TableField;
+
+TablePassiveSkillAttribute::~TablePassiveSkillAttribute() {
+    Clear();
+}
+
+void TablePassiveSkillAttribute::Clear() {
+    rows_.clear();
+}
+
+bool TablePassiveSkillAttribute::AddRow(const Json::Value& row) {
+    auto a = std::make_unique<PassiveSkillAttribute>();
+    int id[2];
+    readComposite(row, "ID", id, 2);
+    a->id = id[0];
+    a->level = id[1];
+    a->name = readInt(row, "Name");
+    a->icon = readText(row, "Icon");
+    a->desc = readInt(row, "Desc");
+    rows_.add(std::move(a));
+    return true;
+}
+
+PassiveSkillAttribute* TablePassiveSkillAttribute::getTableItem(int id, int level) const {
+    return rows_.findFirst([&](const PassiveSkillAttribute& a) { return a.id == id && a.level == level; });
+}
