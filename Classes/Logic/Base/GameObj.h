@@ -1,0 +1,51 @@
+#pragma once
+// Base of every animated object of the game: a node with a name, the skeletal animation of that
+// name and the state machine that decides what it does each frame.
+
+#include <string>
+
+#include "Logic/Base/StateMachine.h"
+#include "engine/Armature.h"
+#include "engine/Node.h"
+
+enum GameObjType {
+    eGameObjBuilding = 0,
+    eGameObjPerson = 1,
+    eGameObjBattleUnit = 2,
+    eGameObjSkill = 3,
+    eGameObjBattleBuilding = 4,
+    eGameObjDrop = 5,
+};
+
+class GameObj : public engine::Node {
+  public:
+    GameObj();
+    ~GameObj() override;
+
+    // Loads the animation of that name and adds it as a child; an empty name makes an object
+    // without animation.
+    virtual bool init(std::string name);
+    virtual GameObjType getGameObjType() = 0;
+    // Plays the movement unless it is already the current one.
+    virtual void showAni(std::string name);
+    virtual void pauseAni();
+    virtual void resumAni();
+
+    engine::Armature* getAni() const { return armature; }
+    std::string getName() const { return name; }
+    StateMachine* getStateMachine() const { return stateMachine; }
+
+    void setAniMovementEventCallFunc(engine::Ref* target, engine::SEL_MovementEventCallFunc selector);
+    void setAniFramEventCallFunc(engine::Ref* target, engine::SEL_FrameEventCallFunc selector);
+
+    void update(float dt) override;
+    // Ends the current state, deletes the machine and the children.
+    void onExit() override;
+
+  protected:
+    using engine::Node::init;
+
+    std::string name = "NoneGameObj";
+    engine::Armature* armature = nullptr;
+    StateMachine* stateMachine = nullptr;
+};

@@ -1,0 +1,46 @@
+#include "Logic/Base/StateMachine.h"
+
+#include "Utils/LogHelper.h"
+
+StateMachine::~StateMachine() {
+    current = nullptr;
+    for (auto& [id, state] : states) delete state;
+    states.clear();
+}
+
+void StateMachine::update(float dt) {
+    if (current) current->update(dt);
+}
+
+void StateMachine::addState(StateID id, State* state) {
+    if (!state) return;
+    if (states.count(id)) {
+        gLogf(eLogState, "FAILED @ [State] --- {} has already exist!", state->getName());
+        return;
+    }
+    states[id] = state;
+    state->setMachine(this);
+    gLogf(eLogState, "OK @ [State] --- add {} success!", state->getName());
+}
+
+State* StateMachine::getStateById(StateID id) const {
+    auto it = states.find(id);
+    return it == states.end() ? nullptr : it->second;
+}
+
+void StateMachine::setCurStateById(StateID id, bool force) {
+    State* next = getStateById(id);
+    if (!next) {
+        // Keep whatever the object was doing rather than freezing it without a state.
+        gLogf(eLogState,
+              "FAILED @ [State] --- Didn't find the state which you want to set as current state!");
+        return;
+    }
+    if (current) {
+        if (!force && current->getId() == id) return;
+        current->onExit();
+    }
+    current = next;
+    current->setId(id);
+    current->onEnter();
+}

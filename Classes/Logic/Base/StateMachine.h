@@ -1,0 +1,44 @@
+#pragma once
+// Owns a game object's states and switches between them; the object's frame update drives the
+// current state through update().
+
+#include <map>
+#include <string>
+
+#include "Logic/Base/State.h"
+#include "Logic/Base/StateID.h"
+
+namespace engine {
+class Node;
+}
+
+class StateMachine {
+  public:
+    StateMachine() = default;
+    // Deletes every state it holds.
+    virtual ~StateMachine();
+    StateMachine(const StateMachine&) = delete;
+    StateMachine& operator=(const StateMachine&) = delete;
+
+    virtual void update(float dt);
+    // Takes ownership when the id is new; a duplicate id is refused and the caller keeps the state.
+    virtual void addState(StateID id, State* state);
+    virtual engine::Node* getOwner() { return owner; }
+
+    // Leaves the current state and enters the one under id; the same id again is ignored unless
+    // forced. An id never added changes nothing (logged).
+    void setCurStateById(StateID id, bool force = false);
+
+    State* getCurState() const { return current; }
+    State* getStateById(StateID id) const;
+    const std::string& getName() const { return name; }
+    int getKind() const { return kind; }
+    const std::map<StateID, State*>& getStates() const { return states; }
+
+  protected:
+    std::string name = "NoneStateMachine";
+    int kind = 0;
+    engine::Node* owner = nullptr;
+    State* current = nullptr;
+    std::map<StateID, State*> states;
+};
