@@ -1,0 +1,23 @@
+#pragma once
+// Everything of the core engine layer in one include.
+
+#include "engine/Accelerometer.h"
+#include "engine/Action.h"
+#include "engine/ActionEase.h"
+#include "engine/Actions.h"
+#include "engine/Callbacks.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Geometry.h"
+#include "engine/Ime.h"
+#include "engine/Keypad.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Ref.h"
+#include "engine/SceneNode.h"
+#include "engine/Scheduler.h"
+#include "engine/Seams.h"
+#include "engine/Touch.h"
+#include "engine/UserDefault.h"

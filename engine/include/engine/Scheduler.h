@@ -1,0 +1,80 @@
+#pragma once
+// Timers of the frame loop. Director::mainLoop calls update(dt) once per frame: first the
+// per-node updates (lower priority first, then in scheduling order), then the selector timers
+// in scheduling order.
+//
+// Targets are held weakly: a destroyed target is never called. A timer fires at most once per
+// frame and is handed the time since it last fired; the remainder past the interval carries over,
+// so a 1 s timer keeps its beat at any frame rate. Scheduling, unscheduling and pausing from inside
+// a callback is safe; a timer added during update() first runs on the next frame.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Callbacks.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Node;
+
+class Scheduler {
+  public:
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // repeat: extra runs after the first (kRepeatForever from Node.h for no end).
+    void scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat, float delay,
+                          bool paused);
+    // A keyed function timer; the same (key, target) replaces the interval like a selector does.
+    void scheduleFunction(std::function<void(float)> fn, Ref* target, const std::string& key, float interval,
+                          unsigned repeat, float delay, bool paused);
+    void unscheduleSelector(SEL_SCHEDULE selector, Ref* target);
+    void unscheduleFunction(const std::string& key, Ref* target);
+    bool isScheduled(SEL_SCHEDULE selector, const Ref* target) const;
+    bool isScheduled(const std::string& key, const Ref* target) const;
+    // Number of live timers of a target (per-node update not counted).
+    std::size_t timerCount(const Ref* target) const;
+    // The interval of a scheduled selector, or -1 when none.
+    float intervalOf(SEL_SCHEDULE selector, const Ref* target) const;
+
+    void scheduleUpdateForTarget(Node* target, int priority, bool paused);
+    void unscheduleUpdateForTarget(const Ref* target);
+    bool hasUpdate(const Ref* target) const;
+
+    void unscheduleAllForTarget(const Ref* target);
+    void unscheduleAll();
+
+    void pauseTarget(const Ref* target);
+    void resumeTarget(const Ref* target);
+    bool isTargetPaused(const Ref* target) const;
+
+    // Multiplies every dt handed to update(); 1 by default.
+    void setTimeScale(float s) { timeScale_ = s; }
+    float getTimeScale() const { return timeScale_; }
+
+    void update(float dt);
+
+  private:
+    struct Timer;
+    struct UpdateEntry;
+    Timer* findTimer(const Ref* target, SEL_SCHEDULE sel, const std::string* key) const;
+    void addTimer(std::unique_ptr<Timer> t);
+    void compact();
+    void sortUpdates();
+
+    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<std::unique_ptr<Timer>> pendingTimers_;
+    std::vector<std::unique_ptr<UpdateEntry>> updates_;
+    std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates_;
+    std::unordered_set<const Ref*> pausedTargets_;
+    float timeScale_ = 1.0f;
+    bool updating_ = false;
+};
+
+}  // namespace engine
