@@ -20,3 +20,13 @@ echo "== test"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
+
+# libFuzzer targets under fuzz/: a clang build of their own and one bounded run each.
+if [ -d fuzz ] && command -v clang++ >/dev/null; then
+  FUZZ_BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
+  echo "== fuzz ($FUZZ_BUILD, ${GAME_FUZZ_SECONDS:-60} s per target)"
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON \
+    -DGAME_FUZZ=ON -DGAME_BENCH=OFF -DGAME_FUZZ_SECONDS="${GAME_FUZZ_SECONDS:-60}" >/dev/null
+  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all
+  ctest --test-dir "$FUZZ_BUILD" -L fuzz --output-on-failure
+fi

@@ -1,0 +1,77 @@
+#include "Net/Socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool Socket::Create(int domain, int type, int protocol) {
+    if (fd_ != -1) return false;
+    fd_ = ::socket(domain, type | SOCK_CLOEXEC, protocol);
+    return fd_ != -1;
+}
+
+bool Socket::Connect(const char* ip, unsigned short port, int timeoutMs) {
+    if (fd_ == -1 || ip == nullptr) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    if (::inet_pton(AF_INET, ip, &addr.sin_addr) != 1) return false;
+
+    if (timeoutMs <= 0) {
+        int rc;
+        do rc = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        while (rc == -1 && errno == EINTR);
+        return rc == 0;
+    }
+
+    // Non-blocking connect bounded by poll, then back to blocking for the reader.
+    const int flags = ::fcntl(fd_, F_GETFL, 0);
+    if (flags == -1 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == -1) return false;
+    bool ok = false;
+    int rc = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (rc == 0) {
+        ok = true;
+    } else if (errno == EINPROGRESS || errno == EINTR) {
+        pollfd p{fd_, POLLOUT, 0};
+        do rc = ::poll(&p, 1, timeoutMs);
+        while (rc == -1 && errno == EINTR);
+        if (rc == 1) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            ok = ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+        }
+    }
+    ::fcntl(fd_, F_SETFL, flags);
+    return ok;
+}
+
+int Socket::Send(const char* data, int length, int flags) {
+    if (fd_ == -1 || length < 0) return -1;
+    int sent = 0;
+    while (sent < length) {
+        const ssize_t k = ::send(fd_, data + sent, static_cast<size_t>(length - sent), flags | MSG_NOSIGNAL);
+        if (k == -1 && errno == EINTR) continue;
+        if (k <= 0) return -1;
+        sent += static_cast<int>(k);
+    }
+    return length;
+}
+
+int Socket::Recv(char* buffer, int size, int flags) {
+    if (size <= 0) return 0;
+    return static_cast<int>(::recv(fd_, buffer, static_cast<size_t>(size), flags));
+}
+
+void Socket::Close() {
+    if (fd_ == -1) return;
+    const int fd = fd_;
+    fd_ = -1;
+    ::shutdown(fd, SHUT_RD);
+    ::close(fd);
+}

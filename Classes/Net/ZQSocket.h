@@ -1,0 +1,170 @@
+#pragma once
+// The one connection to the game server: framing and scrambling of requests, the receive
+// thread that cuts the stream into messages and files them, the reply registry, the count of
+// outstanding requests, the sent texts kept for a re-send, and the push queues.
+//
+// Threads: the receive thread runs reciveDataThead and SaveBufData; everything else runs on the
+// main thread. dataLock (recursive) guards the registry, queues, counters and the send path;
+// connectLock guards the connection state and its generation.
+
+#include <json/value.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Net/Charge.h"
+#include "engine/Ref.h"
+
+class Socket;
+
+// A reply callback: a member of the owner's class taking (cmd, reply).
+using ReplyCallback = void (engine::Ref::*)(int, Json::Value);
+
+template <class T>
+ReplyCallback replyCallback(void (T::*member)(int, Json::Value)) {
+    return static_cast<ReplyCallback>(member);
+}
+
+class ZQSocket {
+  public:
+    static constexpr int kBufferSize = 16384;
+    // Longest written text (line feed included) that still fits a frame.
+    static constexpr int kMaxTextLength = kBufferSize - 5;
+    static constexpr int kDefaultConnectTimeoutMs = 3000;
+
+    ZQSocket();
+    ~ZQSocket();
+    ZQSocket(const ZQSocket&) = delete;
+    ZQSocket& operator=(const ZQSocket&) = delete;
+
+    // Connection control (main thread).
+    bool Connect(const char* ip, unsigned port);
+    void Disconnect();
+    bool IsConnected();
+    void setConnectTimeoutMs(int ms) { connectTimeoutMs = ms; }
+    // Rises with every successful Connect; the receive thread starts over when it changes.
+    std::uint64_t getConnectionGeneration();
+
+    // Sends pendingRequest. True when it went out; false when not connected or too long, in
+    // which case nothing was counted or remembered.
+    bool SendData();
+
+    void useXorCoding(bool enabled) { xorEnabled = enabled; }
+    void xorCoding(char* buffer, int length);
+    // UTF-8 to GB2312, cut at the first character GB2312 lacks; at most 16,383 bytes each way.
+    static std::string Utf8ToGb2312(const char* text);
+
+    // The request under construction (see ZQSocketManager).
+    int getCurrentCmd() const { return currentCmd; }
+    void setCurrentCmd(int cmd) { currentCmd = cmd; }
+    Json::Value& getPendingRequest() { return pendingRequest; }
+
+    // Reply registry.
+    void resistFunc(engine::Ref* owner, ReplyCallback callback, int cmd, bool deliverOnError);
+    // Files one parsed message (receive thread; tests call it directly).
+    void SaveBufData(Json::Value message);
+    // Delivers every reply that has arrived (main thread, once per frame).
+    void PopCallFunc();
+    std::size_t getReplyRowCount();
+    int getFilledCount() const { return filledCount.load(); }
+
+    // Outstanding requests and sent texts (also used by the reconnection).
+    int getOutstandingCount();
+    std::vector<int> getOutstandingCmds();
+    void clearOutstanding();
+    std::vector<std::string> getSentTexts();
+    void eraseFirstSentTexts(std::size_t count);
+
+    // Pushes.
+    bool checkReLogin();
+    std::vector<Json::Value> getRecvChatDatas();
+    std::vector<Json::Value> getRecvNewTaskDatas();
+    std::vector<Json::Value> getRecvFirstTaskProcessNotifyDatas();
+    void deleteFirstChatData();
+    void deleteFirstRecvNewTaskDatas();
+    void deleteFirstTaskProcessNotifyDatas();
+    void procRecvChargeNotifyDatas();
+    void deleteFirstRecvChargeNotifyDatas();
+    std::size_t getChargeNoticeCount();
+    void resourcesBuyInfoProc();
+    Json::Value getResourcesBuyPush();
+    Json::Value getUserStatePush();
+    void setUserStatePush(const Json::Value& value);
+
+    // Keep-alive counters: idle is main-thread only; silence is zeroed by the receive thread.
+    float getIdleSeconds() const { return idleSeconds; }
+    void setIdleSeconds(float s) { idleSeconds = s; }
+    float getSilenceSeconds() const { return silenceSeconds.load(std::memory_order_relaxed); }
+    void setSilenceSeconds(float s) { silenceSeconds.store(s, std::memory_order_relaxed); }
+
+    // Held while copying a push queue so that the copy and the following delete agree.
+    std::recursive_mutex& getDataLock() { return dataLock; }
+    int getReadState() const { return readState.load(); }
+
+    // One frame segment as the receive thread handles it: unscramble, parse, file.
+    void handleSegment(std::string_view scrambled);
+    // Parses a message text without throwing; a text that does not parse gives null.
+    static Json::Value parseMessage(const char* text, std::size_t length);
+
+    static void* reciveDataThead(void* socket);
+
+  private:
+    struct ReplyRow {
+        int cmd;  // -1: delivered in the current pass
+        Json::Value data;
+        bool filled = false;
+        engine::WeakRef<engine::Ref> owner;
+        ReplyCallback callback = nullptr;
+        bool deliverOnError = false;
+    };
+
+    void receiveLoop();
+    void SocketDisconnected();
+    void markOutstanding(int cmd);
+    void postIdleCheck();
+    bool postToMain(std::function<void()> task);
+    void centralReaction(int cmd, int result);
+    void reportCharge(const Json::Value& message);
+    void reportBossRankRewards(const Json::Value& message);
+
+    Socket* socket;
+    std::atomic<int> readState{0};
+    int currentCmd = -1;
+    Json::Value pendingRequest;
+    float idleSeconds = 0.0f;
+    std::atomic<float> silenceSeconds{0.0f};
+    std::recursive_mutex dataLock;
+    std::thread receiveThread;
+    std::condition_variable connectedCond;
+    std::mutex connectLock;
+    bool connected = false;
+    bool stopThread = false;
+    std::uint64_t generation = 0;
+    int connectTimeoutMs = kDefaultConnectTimeoutMs;
+
+    std::vector<ReplyRow> replyRows;
+    std::atomic<int> filledCount{0};
+    std::vector<Json::Value> chatPushes;
+    std::vector<Json::Value> newTaskPushes;
+    std::vector<Json::Value> taskProgressPushes;
+    std::vector<Charge> chargeNotices;
+    int outstandingCount = 0;
+    std::vector<int> outstandingCmds;
+    std::vector<std::string> sentTexts;
+    Json::Value resourcesBuyPush;
+    bool reLogin = false;
+    bool xorEnabled = false;
+    Json::Value userStatePush;
+
+    // Lets tasks posted to the main thread see whether this object still exists.
+    std::shared_ptr<ZQSocket*> life;
+    std::atomic<bool> idleCheckPosted{false};
+};
