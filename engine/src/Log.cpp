@@ -56,15 +56,17 @@ LogSink setLogSink(LogSink sink) {
     return old;
 }
 
-LogCapture::LogCapture(bool forward) : forward_(forward) {
-    previous_ = setLogSink([this](LogLevel level, const std::string& text) {
+LogCapture::LogCapture(bool forward) : state_(std::make_shared<State>()) {
+    state_->forward = forward;
+    std::shared_ptr<State> state = state_;
+    state_->previous = setLogSink([state](LogLevel level, const std::string& text) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(text);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->lines.push_back(text);
         }
-        if (forward_) {
-            if (previous_) {
-                previous_(level, text);
+        if (state->forward) {
+            if (state->previous) {
+                state->previous(level, text);
             } else {
                 writeToStderr(level, text);
             }
@@ -73,24 +75,24 @@ LogCapture::LogCapture(bool forward) : forward_(forward) {
 }
 
 LogCapture::~LogCapture() {
-    setLogSink(std::move(previous_));
+    setLogSink(state_->previous);
 }
 
 std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->lines;
 }
 
 bool LogCapture::contains(const std::string& fragment) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& l : lines_)
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    for (const auto& l : state_->lines)
         if (l.find(fragment) != std::string::npos) return true;
     return false;
 }
 
 void LogCapture::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.clear();
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->lines.clear();
 }
 
 }  // namespace engine

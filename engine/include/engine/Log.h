@@ -4,6 +4,7 @@
 // Safe from any thread: the receive thread logs too.
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,10 +38,15 @@ class LogCapture {
     void clear();
 
   private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    LogSink previous_;
-    bool forward_;
+    // Shared with the installed sink, so a line logged by another thread while the capture is
+    // being destroyed still lands in live memory.
+    struct State {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        LogSink previous;
+        bool forward = false;
+    };
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace engine

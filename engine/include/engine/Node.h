@@ -99,7 +99,9 @@ class Node : public Ref {
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
     virtual void setContentSize(const Size& s) { contentSize_ = s; }
-    const Size& getContentSize() const { return contentSize_; }
+    // Virtual so that views whose measured size is not their node size (scroll views) answer
+    // through a plain Node*.
+    virtual const Size& getContentSize() const { return contentSize_; }
 
     virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
     void setScale(float sx, float sy) { scaleX_ = sx, scaleY_ = sy; }
@@ -149,7 +151,8 @@ class Node : public Ref {
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
     Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
     // (0, 0, content size) in the parent's space.
-    Rect boundingBox() const;
+    // Virtual so that nodes measured by what they draw (armatures) answer through a plain Node*.
+    virtual Rect boundingBox() const;
     Rect getBoundingBox() const { return boundingBox(); }
 
     // --- lifecycle ---

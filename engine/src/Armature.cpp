@@ -1,0 +1,659 @@
+#include "engine/Armature.h"
+
+#include <json/reader.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+
+namespace engine {
+
+namespace {
+
+ArmatureDataManager* gArmatureData = nullptr;
+constexpr double kEps = 1e-4;
+
+float numberOf(const Json::Value& v, const char* key, float fallback = 0) {
+    const Json::Value& x = v[key];
+    return x.isNumeric() ? x.asFloat() : fallback;
+}
+std::string stringOf(const Json::Value& v, const char* key) {
+    const Json::Value& x = v[key];
+    return x.isString() ? x.asString() : std::string();
+}
+bool boolOf(const Json::Value& v, const char* key) {
+    const Json::Value& x = v[key];
+    if (x.isBool()) return x.asBool();
+    if (x.isNumeric()) return x.asInt() != 0;
+    return false;
+}
+const Json::Value& member(const Json::Value& v, const char* key) {
+    static const Json::Value kNull;
+    return v.isObject() && v.isMember(key) ? v[key] : kNull;
+}
+
+}  // namespace
+
+const BoneData* ArmatureData::bone(const std::string& n) const {
+    for (const auto& b : bones)
+        if (b.name == n) return &b;
+    return nullptr;
+}
+
+const MovementData* AnimationData::movement(const std::string& n) const {
+    for (const auto& m : movements)
+        if (m.name == n) return &m;
+    return nullptr;
+}
+
+int AnimationData::movementIndex(const std::string& n) const {
+    for (std::size_t i = 0; i < movements.size(); ++i)
+        if (movements[i].name == n) return static_cast<int>(i);
+    return -1;
+}
+
+bool parseArmatureDescription(const std::string& json, std::vector<ArmatureData>& armatures,
+                              std::vector<AnimationData>& animations, std::string* error) {
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errs;
+    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errs) || !root.isObject()) {
+        if (error) *error = errs.empty() ? "not a JSON object" : errs;
+        return false;
+    }
+    float fileRate = numberOf(root, "frameRate", 60);
+    const Json::Value& arms = member(root, "armatures");
+    if (arms.isArray()) {
+        for (const auto& a : arms) {
+            ArmatureData ad;
+            ad.name = stringOf(a, "name");
+            if (ad.name.empty()) continue;
+            const Json::Value& bones = member(a, "bones");
+            if (bones.isArray()) {
+                for (const auto& b : bones) {
+                    BoneData bd;
+                    bd.name = stringOf(b, "name");
+                    if (bd.name.empty() || ad.bone(bd.name)) continue;
+                    bd.parent = stringOf(b, "parent");
+                    bd.position = Vec2(numberOf(b, "x"), numberOf(b, "y"));
+                    bd.z = static_cast<int>(numberOf(b, "z"));
+                    const Json::Value& displays = member(b, "displays");
+                    if (displays.isArray()) {
+                        for (const auto& d : displays) {
+                            DisplayData dd;
+                            dd.kind = stringOf(d, "type") == "armature" ? DisplayData::Kind::Armature
+                                                                        : DisplayData::Kind::Sprite;
+                            dd.name = stringOf(d, "name");
+                            dd.size = Size(numberOf(d, "width"), numberOf(d, "height"));
+                            dd.anchor = Vec2(numberOf(d, "anchorX", 0.5f), numberOf(d, "anchorY", 0.5f));
+                            bd.displays.push_back(dd);
+                        }
+                    }
+                    ad.bones.push_back(bd);
+                }
+            }
+            armatures.push_back(std::move(ad));
+        }
+    }
+    const Json::Value& anims = member(root, "animations");
+    if (anims.isArray()) {
+        for (const auto& a : anims) {
+            AnimationData an;
+            an.name = stringOf(a, "name");
+            if (an.name.empty()) continue;
+            an.frameRate = numberOf(a, "frameRate", fileRate);
+            if (!(an.frameRate > 0)) an.frameRate = 60;
+            const Json::Value& movs = member(a, "movements");
+            if (movs.isArray()) {
+                for (const auto& m : movs) {
+                    MovementData md;
+                    md.name = stringOf(m, "name");
+                    if (md.name.empty() || an.movement(md.name)) continue;
+                    md.duration = std::max(1, static_cast<int>(numberOf(m, "duration", 1)));
+                    md.loop = boolOf(m, "loop");
+                    md.tweenEasing = static_cast<int>(numberOf(m, "tweenEasing"));
+                    const Json::Value& evs = member(m, "events");
+                    if (evs.isArray()) {
+                        for (const auto& e : evs) {
+                            FrameEventData fe;
+                            fe.frame = std::clamp(static_cast<int>(numberOf(e, "frame")), 0, md.duration);
+                            fe.name = stringOf(e, "name");
+                            fe.bone = stringOf(e, "bone");
+                            if (!fe.name.empty()) md.events.push_back(fe);
+                        }
+                        std::stable_sort(md.events.begin(), md.events.end(),
+                                         [](const auto& l, const auto& r) { return l.frame < r.frame; });
+                    }
+                    const Json::Value& bones = member(m, "bones");
+                    if (bones.isObject()) {
+                        for (const auto& boneName : bones.getMemberNames()) {
+                            const Json::Value& frames = bones[boneName];
+                            if (!frames.isArray()) continue;
+                            std::vector<BoneKeyFrame> keys;
+                            for (const auto& f : frames) {
+                                BoneKeyFrame k;
+                                k.frame = std::max(0, static_cast<int>(numberOf(f, "frame")));
+                                k.offset = Vec2(numberOf(f, "x"), numberOf(f, "y"));
+                                k.display = static_cast<int>(numberOf(f, "display", 0));
+                                keys.push_back(k);
+                            }
+                            std::stable_sort(keys.begin(), keys.end(),
+                                             [](const auto& l, const auto& r) { return l.frame < r.frame; });
+                            if (!keys.empty()) md.bones[boneName] = std::move(keys);
+                        }
+                    }
+                    an.movements.push_back(std::move(md));
+                }
+            }
+            animations.push_back(std::move(an));
+        }
+    }
+    if (armatures.empty()) {
+        if (error) *error = "no armature in the description";
+        return false;
+    }
+    return true;
+}
+
+// ---- ArmatureDataManager ----------------------------------------------------------------------
+
+ArmatureDataManager* ArmatureDataManager::getInstance() {
+    if (!gArmatureData) gArmatureData = new ArmatureDataManager();
+    return gArmatureData;
+}
+
+void ArmatureDataManager::destroyInstance() {
+    delete gArmatureData;
+    gArmatureData = nullptr;
+}
+
+void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath) {
+    addArmatureFileInfo(std::string(), std::string(), configFilePath);
+}
+
+void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
+                                              const std::string& configFilePath) {
+    auto* files = FileUtils::getInstance();
+    std::string full = files->fullPathForFilename(configFilePath);
+    auto found = files_.find(full);
+    if (found == files_.end()) {
+        if (full.empty() || !files->isFileExist(full)) {
+            log("ArmatureDataManager: description \"" + configFilePath + "\" not found");
+            return;
+        }
+        std::vector<ArmatureData> arms;
+        std::vector<AnimationData> anims;
+        std::string error;
+        if (!parseArmatureDescription(files->getStringFromFile(full), arms, anims, &error)) {
+            log("ArmatureDataManager: description \"" + configFilePath + "\" is broken: " + error);
+            return;
+        }
+        FileInfo info;
+        // The name is copied first: the right side of an assignment runs before the left.
+        for (auto& a : arms) {
+            std::string name = a.name;
+            info.armatures.push_back(name);
+            armatures_[name] = std::make_shared<ArmatureData>(std::move(a));
+        }
+        for (auto& a : anims) {
+            std::string name = a.name;
+            info.animations.push_back(name);
+            animations_[name] = std::make_shared<AnimationData>(std::move(a));
+        }
+        found = files_.emplace(full, std::move(info)).first;
+    }
+    if (!plistPath.empty()) {
+        auto& sheets = found->second.sheets;
+        if (std::find(sheets.begin(), sheets.end(), plistPath) == sheets.end()) {
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistPath, imagePath);
+            sheets.push_back(plistPath);
+            sheets_.push_back(plistPath);
+        }
+    }
+}
+
+void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePath) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(configFilePath);
+    auto it = files_.find(full);
+    if (it == files_.end()) return;
+    for (const auto& n : it->second.armatures) armatures_.erase(n);
+    for (const auto& n : it->second.animations) animations_.erase(n);
+    for (const auto& s : it->second.sheets) {
+        SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(s);
+        sheets_.erase(std::remove(sheets_.begin(), sheets_.end(), s), sheets_.end());
+    }
+    files_.erase(it);
+}
+
+void ArmatureDataManager::removeAll() {
+    files_.clear();
+    armatures_.clear();
+    animations_.clear();
+    sheets_.clear();
+}
+
+const ArmatureData* ArmatureDataManager::getArmatureData(const std::string& name) const {
+    auto it = armatures_.find(name);
+    return it == armatures_.end() ? nullptr : it->second.get();
+}
+
+const AnimationData* ArmatureDataManager::getAnimationData(const std::string& name) const {
+    auto it = animations_.find(name);
+    return it == animations_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const ArmatureData> ArmatureDataManager::findArmatureData(const std::string& name) const {
+    auto it = armatures_.find(name);
+    return it == armatures_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const AnimationData> ArmatureDataManager::findAnimationData(const std::string& name) const {
+    auto it = animations_.find(name);
+    return it == animations_.end() ? nullptr : it->second;
+}
+
+// ---- Bone -------------------------------------------------------------------------------------
+
+Bone* Bone::create(const std::string& name) {
+    auto* b = new Bone(name);
+    b->autorelease();
+    return b;
+}
+
+Bone::~Bone() = default;
+
+void Bone::attach(Armature* armature, Bone* parent) {
+    armature_ = armature;
+    parent_ = parent;
+    int shown = displayIndex_;
+    displayIndex_ = -1;
+    if (shown < 0 && !displays_.empty()) shown = 0;
+    changeDisplayWithIndex(shown, true);
+}
+
+void Bone::detach() {
+    if (Node* n = getDisplayRenderNode()) {
+        if (n->getParent()) n->removeFromParentAndCleanup(true);
+    }
+    armature_ = nullptr;
+    parent_ = nullptr;
+}
+
+void Bone::addDisplay(Node* display, int index) {
+    if (!display) return;
+    RefPtr<Node> keep(display);
+    if (index >= 0 && index < static_cast<int>(displays_.size())) {
+        bool shown = index == displayIndex_;
+        if (shown) {
+            if (Node* old = displays_[index].get(); old && old->getParent())
+                old->removeFromParentAndCleanup(true);
+        }
+        displays_[index] = keep;
+        if (shown) changeDisplayWithIndex(index, true);
+    } else {
+        displays_.push_back(keep);
+    }
+}
+
+void Bone::changeDisplayWithIndex(int index, bool force) {
+    if (index >= static_cast<int>(displays_.size())) index = -1;
+    if (index == displayIndex_ && !force) return;
+    if (Node* old = getDisplayRenderNode(); old && old->getParent() && index != displayIndex_) {
+        old->removeFromParentAndCleanup(true);
+    }
+    displayIndex_ = index;
+    Node* now = getDisplayRenderNode();
+    if (now && armature_) {
+        if (now->getParent() != armature_) {
+            if (now->getParent()) now->removeFromParentAndCleanup(false);
+            armature_->addChild(now, z_);
+        }
+        now->setPosition(base_ + offset_);
+    }
+    if (armature_) armature_->refreshContentSize();
+}
+
+void Bone::applyFrame(const Vec2& offset, int display) {
+    offset_ = offset;
+    if (display != displayIndex_) changeDisplayWithIndex(display, false);
+    if (Node* n = getDisplayRenderNode()) n->setPosition(base_ + offset_);
+}
+
+Node* Bone::getDisplayRenderNode() const {
+    if (displayIndex_ < 0 || displayIndex_ >= static_cast<int>(displays_.size())) return nullptr;
+    return displays_[displayIndex_].get();
+}
+
+Armature* Bone::getChildArmature() const {
+    return dynamic_cast<Armature*>(getDisplayRenderNode());
+}
+
+Rect Bone::getDisplayWorldBoundingBox() const {
+    Node* n = getDisplayRenderNode();
+    if (!n || !armature_) return Rect::ZERO;
+    Rect local = n->boundingBox();
+    if (auto* child = dynamic_cast<Armature*>(n)) local = child->getBoundingBox();
+    return armature_->getNodeToWorldTransform().apply(local);
+}
+
+// ---- ArmatureAnimation ------------------------------------------------------------------------
+
+void ArmatureAnimation::play(const std::string& movementName, int, int, int loop, int tweenEasing) {
+    const MovementData* m = data_ ? data_->movement(movementName) : nullptr;
+    if (!m) {
+        log("ArmatureAnimation: movement \"" + movementName + "\" not found in \"" +
+            (owner_ ? owner_->getName() : std::string()) + "\"");
+        return;
+    }
+    movement_ = m;
+    movementId_ = m->name;
+    playhead_ = 0;
+    started_ = false;
+    playing_ = true;
+    paused_ = false;
+    complete_ = false;
+    loop_ = loop < 0 ? m->loop : loop > 0;
+    tweenEasing_ = tweenEasing;
+    ++playSerial_;
+    applyPose();
+}
+
+void ArmatureAnimation::playWithIndex(int index, int durationTo, int durationTween, int loop,
+                                      int tweenEasing) {
+    if (!data_ || index < 0 || index >= static_cast<int>(data_->movements.size())) {
+        log("ArmatureAnimation: movement index " + std::to_string(index) + " out of range");
+        return;
+    }
+    play(data_->movements[index].name, durationTo, durationTween, loop, tweenEasing);
+}
+
+void ArmatureAnimation::stop() {
+    playing_ = false;
+    paused_ = false;
+}
+
+void ArmatureAnimation::pause() {
+    paused_ = true;
+}
+void ArmatureAnimation::resume() {
+    paused_ = false;
+}
+
+int ArmatureAnimation::getCurrentFrameIndex() const {
+    return static_cast<int>(std::floor(playhead_ + kEps));
+}
+
+int ArmatureAnimation::getMovementCount() const {
+    return data_ ? static_cast<int>(data_->movements.size()) : 0;
+}
+
+void ArmatureAnimation::setMovementEventCallFunc(Ref* target, SEL_MovementEventCallFunc selector) {
+    movementTarget_ = WeakRef<Ref>(selector ? target : nullptr);
+    movementSelector_ = target ? selector : nullptr;
+}
+
+void ArmatureAnimation::setFrameEventCallFunc(Ref* target, SEL_FrameEventCallFunc selector) {
+    frameTarget_ = WeakRef<Ref>(selector ? target : nullptr);
+    frameSelector_ = target ? selector : nullptr;
+}
+
+void ArmatureAnimation::setMovementEventCallback(
+    std::function<void(Armature*, MovementEventType, const std::string&)> fn) {
+    movementFn_ = std::move(fn);
+}
+
+void ArmatureAnimation::setFrameEventCallback(std::function<void(Bone*, const std::string&, int, int)> fn) {
+    frameFn_ = std::move(fn);
+}
+
+void ArmatureAnimation::dispatchMovementEvent(MovementEventType type) {
+    RefPtr<Armature> keepOwner(owner_);
+    RefPtr<ArmatureAnimation> keepSelf(this);
+    std::string id = movementId_;
+    if (Ref* t = movementTarget_.get(); t && movementSelector_) {
+        RefPtr<Ref> keep(t);
+        (t->*movementSelector_)(owner_, type, id);
+    }
+    if (movementFn_) {
+        auto fn = movementFn_;
+        fn(owner_, type, id);
+    }
+}
+
+void ArmatureAnimation::dispatchFrameEvent(const std::string& name, Bone* bone) {
+    RefPtr<Armature> keepOwner(owner_);
+    RefPtr<ArmatureAnimation> keepSelf(this);
+    if (!bone && owner_ && !owner_->getBones().empty()) bone = owner_->getBones().front().get();
+    RefPtr<Bone> keepBone(bone);
+    int frame = getCurrentFrameIndex();
+    if (Ref* t = frameTarget_.get(); t && frameSelector_) {
+        RefPtr<Ref> keep(t);
+        (t->*frameSelector_)(bone, name, frame, frame);
+    }
+    if (frameFn_) {
+        auto fn = frameFn_;
+        fn(bone, name, frame, frame);
+    }
+}
+
+void ArmatureAnimation::applyPose() {
+    if (!owner_ || !movement_) return;
+    for (const auto& bone : owner_->getBones()) {
+        auto it = movement_->bones.find(bone->getName());
+        if (it == movement_->bones.end()) continue;
+        const auto& keys = it->second;
+        // Linear between the surrounding keyframes; the display switches at a keyframe.
+        const BoneKeyFrame* before = &keys.front();
+        const BoneKeyFrame* after = nullptr;
+        for (const auto& k : keys) {
+            if (k.frame <= playhead_ + kEps) {
+                before = &k;
+            } else {
+                after = &k;
+                break;
+            }
+        }
+        Vec2 offset = before->offset;
+        if (after && after->frame > before->frame && playhead_ > before->frame) {
+            float t = static_cast<float>((playhead_ - before->frame) / (after->frame - before->frame));
+            offset = before->offset + (after->offset - before->offset) * t;
+        }
+        bone->applyFrame(offset, before->display);
+    }
+}
+
+void ArmatureAnimation::update(float dt) {
+    if (!playing_ || paused_ || !movement_) return;
+    RefPtr<Armature> keepOwner(owner_);
+    RefPtr<ArmatureAnimation> keepSelf(this);
+    const unsigned serial = playSerial_;
+    const MovementData* m = movement_;
+    auto fireRange = [&](double from, double to, bool includeFrom) -> bool {
+        for (const auto& e : m->events) {
+            bool after = includeFrom ? e.frame >= from - kEps : e.frame > from + kEps;
+            if (after && e.frame <= to + kEps) {
+                Bone* bone = owner_ ? owner_->getBone(e.bone) : nullptr;
+                dispatchFrameEvent(e.name, bone);
+                if (serial != playSerial_ || !playing_) return false;
+            }
+        }
+        return true;
+    };
+
+    if (!started_) {
+        started_ = true;
+        dispatchMovementEvent(MovementEventType::START);
+        if (serial != playSerial_ || !playing_) return;
+        if (!fireRange(0, 0, true)) return;
+    }
+    if (paused_) return;
+
+    double prev = playhead_;
+    playhead_ += static_cast<double>(dt) * data_->frameRate * speedScale_;
+    const double length = m->duration;
+    if (playhead_ + kEps < length) {
+        applyPose();
+        fireRange(prev, playhead_, false);
+        return;
+    }
+    if (!loop_) {
+        playhead_ = length;
+        applyPose();
+        if (!fireRange(prev, length, false)) return;
+        playing_ = false;
+        complete_ = true;
+        dispatchMovementEvent(MovementEventType::COMPLETE);
+        return;
+    }
+    // Loop: finish this lap, report it, go on from the start.
+    if (!fireRange(prev, length, false)) return;
+    while (playhead_ + kEps >= length) {
+        playhead_ -= length;
+        dispatchMovementEvent(MovementEventType::LOOP_COMPLETE);
+        if (serial != playSerial_ || !playing_) return;
+        double lapEnd = std::min(playhead_, length);
+        if (!fireRange(0, lapEnd, true)) return;
+        if (playhead_ < 0) playhead_ = 0;
+    }
+    applyPose();
+}
+
+// ---- Armature ---------------------------------------------------------------------------------
+
+Armature::Armature() {
+    auto* anim = new ArmatureAnimation(this);
+    animation_.reset(anim);
+    anim->release();
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+Armature::~Armature() {
+    for (auto& b : bones_) {
+        b->armature_ = nullptr;
+        b->parent_ = nullptr;
+    }
+    if (animation_) animation_->owner_ = nullptr;
+}
+
+Armature* Armature::create() {
+    return makeAutoreleased<Armature>();
+}
+
+Armature* Armature::create(const std::string& name) {
+    auto* a = makeAutoreleased<Armature>();
+    return a->init(name) ? a : nullptr;
+}
+
+bool Armature::init(const std::string& name) {
+    auto* manager = ArmatureDataManager::getInstance();
+    std::shared_ptr<const ArmatureData> data = manager->findArmatureData(name);
+    if (!data) {
+        log("Armature: \"" + name + "\" is not registered");
+        return false;
+    }
+    armatureName_ = name;
+    setName(name);
+    animation_->data_ = manager->findAnimationData(name);
+    for (const auto& bd : data->bones) {
+        Bone* bone = Bone::create(bd.name);
+        bone->setBasePosition(bd.position);
+        bone->setZOrder(bd.z);
+        for (const auto& dd : bd.displays) {
+            Node* display = nullptr;
+            if (dd.kind == DisplayData::Kind::Armature) {
+                display = Armature::create(dd.name);
+            } else {
+                Sprite* s = SpriteFrameCache::getInstance()->hasFrame(dd.name)
+                                ? Sprite::createWithSpriteFrameName(dd.name)
+                                : Sprite::create();
+                if (dd.size.width > 0 && dd.size.height > 0) s->setContentSize(dd.size);
+                display = s;
+            }
+            if (!display) display = Sprite::create();
+            display->setAnchorPoint(dd.anchor);
+            bone->addDisplay(display, -1);
+        }
+        addBone(bone, bd.parent);
+    }
+    return true;
+}
+
+Bone* Armature::getBone(const std::string& name) const {
+    for (const auto& b : bones_)
+        if (b->getName() == name) return b.get();
+    return nullptr;
+}
+
+bool Armature::addBone(Bone* bone, const std::string& parentName) {
+    if (!bone || getBone(bone->getName())) return false;
+    if (bone->armature_ && bone->armature_ != this) bone->armature_->removeBone(bone, false);
+    bones_.push_back(RefPtr<Bone>(bone));
+    bone->attach(this, getBone(parentName));
+    return true;
+}
+
+void Armature::removeBone(Bone* bone, bool recursion) {
+    if (!bone) return;
+    auto it = std::find_if(bones_.begin(), bones_.end(), [bone](const auto& b) { return b.get() == bone; });
+    if (it == bones_.end()) return;
+    RefPtr<Bone> keep(bone);
+    bones_.erase(it);
+    bone->detach();
+    for (auto& b : std::vector<RefPtr<Bone>>(bones_)) {
+        if (b->parent_ == bone) {
+            if (recursion) {
+                removeBone(b.get(), true);
+            } else {
+                b->parent_ = nullptr;
+            }
+        }
+    }
+    refreshContentSize();
+}
+
+void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
+    if (bone && bone->armature_ == this) bone->parent_ = getBone(parentName);
+}
+
+Rect Armature::getLocalBoundingBox() const {
+    bool any = false;
+    Rect box;
+    for (const auto& b : bones_) {
+        Node* n = b->getDisplayRenderNode();
+        if (!n || !n->isVisible()) continue;
+        Rect r = n->boundingBox();
+        if (auto* child = dynamic_cast<Armature*>(n)) r = child->getBoundingBox();
+        box = any ? box.unionWithRect(r) : r;
+        any = true;
+    }
+    return any ? box : Rect::ZERO;
+}
+
+Rect Armature::boundingBox() const {
+    Rect local = getLocalBoundingBox();
+    if (local.size.width == 0 && local.size.height == 0) return Rect(getPosition(), Size(0, 0));
+    return getNodeToParentTransform().apply(local);
+}
+
+void Armature::refreshContentSize() {}
+
+void Armature::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void Armature::onExit() {
+    unscheduleUpdate();
+    Node::onExit();
+}
+
+void Armature::update(float dt) {
+    if (animation_) animation_->update(dt);
+}
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Armature.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/testing/ViewProbes.h"
+#include "views_support.h"
+
+namespace {
+
+using engine::Armature;
+using engine::MovementEventType;
+using views_test::ViewsTest;
+
+struct Recorded {
+    int frame;
+    std::string what;
+    bool operator==(const Recorded& o) const { return frame == o.frame && what == o.what; }
+};
+
+// Listens the way game objects do: member functions on a Ref target.
+struct Listener : engine::Ref {
+    int* clock = nullptr;
+    std::vector<Recorded> events;
+    void onMovement(Armature*, MovementEventType type, const std::string& id) {
+        const char* names[] = {"start", "complete", "loopComplete"};
+        events.push_back({*clock, std::string(names[static_cast<int>(type)]) + ":" + id});
+    }
+    void onFrame(engine::Bone* bone, const std::string& name, int, int) {
+        events.push_back({*clock, "frame:" + name + "@" + (bone ? bone->getName() : "-")});
+    }
+};
+
+class ArmatureTest : public ViewsTest {
+  protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(
+            "ani/Hero/Hero0.png", "ani/Hero/Hero0.plist", "ani/Hero/Hero.ExportJson");
+    }
+
+    Armature* addHero() {
+        Armature* a = Armature::create("Hero");
+        EXPECT_NE(a, nullptr);
+        a->setPosition(300, 100);
+        scene->addChild(a);
+        return a;
+    }
+
+    // Plays a movement and steps frame by frame, recording events with the frame they fired on.
+    std::vector<Recorded> run(Armature* a, const std::string& movement, float speed, int frames) {
+        int clock = 0;
+        auto* listener = engine::makeAutoreleased<Listener>();
+        engine::RefPtr<Listener> keep(listener);
+        listener->clock = &clock;
+        a->getAnimation()->setMovementEventCallFunc(listener,
+                                                    engine::movement_event_fn(&Listener::onMovement));
+        a->getAnimation()->setFrameEventCallFunc(listener, engine::frame_event_fn(&Listener::onFrame));
+        a->getAnimation()->setSpeedScale(speed);
+        a->getAnimation()->play(movement, -1, -1, -1, 10000);
+        for (clock = 1; clock <= frames; ++clock) driver->step();
+        return listener->events;
+    }
+};
+
+TEST_F(ArmatureTest, EffectAndCompleteFireOnTheirFramesAtEachSpeed) {
+    // "Attack1": 20 frames at 60 fps, "effect" on frame 12, no loop.
+    struct Case {
+        float speed;
+        int effectFrame;
+        int completeFrame;
+    };
+    for (const Case& c : {Case{1.0f, 12, 20}, Case{0.8f, 15, 25}, Case{2.0f, 6, 10}}) {
+        SCOPED_TRACE(c.speed);
+        Armature* a = addHero();
+        auto events = run(a, "Attack1", c.speed, 40);
+        std::vector<Recorded> expected = {{1, "start:Attack1"},
+                                          {c.effectFrame, "frame:effect@boneWeapon"},
+                                          {c.completeFrame, "complete:Attack1"}};
+        EXPECT_EQ(events, expected);
+        EXPECT_TRUE(a->getAnimation()->isComplete());
+        EXPECT_EQ(a->getAnimation()->getCurrentMovementID(), "Attack1");
+        a->removeFromParent();
+    }
+}
+
+TEST_F(ArmatureTest, LoopingMovementReportsEveryLapAndKeepsItsFrameEvents) {
+    Armature* a = addHero();
+    auto events = run(a, "Run", 1.0f, 21);  // 10 frames, "step" on frame 5
+    std::vector<Recorded> expected = {{1, "start:Run"},
+                                      {5, "frame:step@boneBody"},
+                                      {10, "loopComplete:Run"},
+                                      {15, "frame:step@boneBody"},
+                                      {20, "loopComplete:Run"}};
+    EXPECT_EQ(events, expected);
+    EXPECT_TRUE(a->getAnimation()->isPlaying());
+}
+
+TEST_F(ArmatureTest, PauseHoldsTheClockAndAnArmatureOutsideTheSceneDoesNotAdvance) {
+    Armature* a = addHero();
+    int completes = 0;
+    a->getAnimation()->setMovementEventCallback([&](Armature*, MovementEventType t, const std::string&) {
+        if (t == MovementEventType::COMPLETE) ++completes;
+    });
+    a->getAnimation()->play("Attack1");
+    driver->step(10);
+    a->getAnimation()->pause();
+    driver->step(30);
+    EXPECT_EQ(completes, 0);
+    a->getAnimation()->resume();
+    driver->step(10);
+    EXPECT_EQ(completes, 1);
+
+    Armature* away = Armature::create("Hero");
+    engine::RefPtr<Armature> keep(away);
+    away->getAnimation()->play("Attack1");
+    driver->step(30);
+    EXPECT_FALSE(away->getAnimation()->isComplete());
+}
+
+TEST_F(ArmatureTest, HandlerThatReplaysFromCompleteStartsTheNewMovementCleanly) {
+    Armature* a = addHero();
+    std::vector<std::string> seen;
+    a->getAnimation()->setMovementEventCallback(
+        [&](Armature* arm, MovementEventType t, const std::string& id) {
+            seen.push_back(std::to_string(static_cast<int>(t)) + id);
+            if (t == MovementEventType::COMPLETE) arm->getAnimation()->play("Idle");
+        });
+    a->getAnimation()->play("Attack1");
+    driver->step(21);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0Attack1", "1Attack1", "0Idle"}));
+    EXPECT_EQ(a->getAnimation()->getCurrentMovementID(), "Idle");
+}
+
+TEST_F(ArmatureTest, DestroyedHandlerTargetIsNeverCalled) {
+    Armature* a = addHero();
+    int clock = 0;
+    auto* listener = new Listener();
+    listener->clock = &clock;
+    a->getAnimation()->setFrameEventCallFunc(listener, engine::frame_event_fn(&Listener::onFrame));
+    a->getAnimation()->play("Attack1");
+    listener->release();
+    driver->step(20);  // ASan reports a call into the freed listener
+    SUCCEED();
+}
+
+TEST_F(ArmatureTest, BoneRectangleFollowsTheArmatureWhenMirrored) {
+    Armature* a = addHero();
+    engine::Bone* body = a->getBone("boneBody");
+    ASSERT_NE(body, nullptr);
+    engine::Node* display = body->getDisplayRenderNode();
+    ASSERT_NE(display, nullptr);
+    // The display box is in the armature's own space: 40 x 60 centred on (0, 40).
+    EXPECT_EQ(display->boundingBox(), engine::Rect(-20, 10, 40, 60));
+
+    // The game's rule: world origin of the box, minus the width when mirrored.
+    auto mapRect = [&](Armature* arm) {
+        engine::Rect box = display->boundingBox();
+        engine::Vec2 w = arm->convertToWorldSpace(box.origin);
+        float x = arm->getScaleX() > 0 ? w.x : w.x - box.size.width;
+        return engine::Rect(x, w.y, box.size.width, box.size.height);
+    };
+    EXPECT_EQ(mapRect(a), engine::Rect(280, 110, 40, 60));
+    EXPECT_EQ(body->getDisplayWorldBoundingBox(), engine::Rect(280, 110, 40, 60));
+
+    a->setScaleX(-1);
+    EXPECT_EQ(mapRect(a), engine::Rect(280, 110, 40, 60));  // the body is centred: same place
+    engine::Bone* weapon = a->getBone("boneWeapon");
+    // Weapon box (25, 40, 30, 10) in armature space; mirrored it lies left of the armature.
+    EXPECT_EQ(weapon->getDisplayWorldBoundingBox(), engine::Rect(245, 140, 30, 10));
+    a->setPosition(500, 100);
+    EXPECT_EQ(weapon->getDisplayWorldBoundingBox(), engine::Rect(445, 140, 30, 10));
+}
+
+TEST_F(ArmatureTest, BoneDisplayMovesWithItsKeyframes) {
+    Armature* a = addHero();
+    engine::Node* weapon = a->getBone("boneWeapon")->getDisplayRenderNode();
+    a->getAnimation()->play("Attack1");
+    driver->step(5);  // halfway to the keyframe at 10 (+10 x)
+    EXPECT_NEAR(weapon->getPositionX(), 25 + 5, 1e-3);
+    driver->step(5);
+    EXPECT_NEAR(weapon->getPositionX(), 25 + 10, 1e-3);
+}
+
+TEST_F(ArmatureTest, BoundingBoxUnitesTheDisplaysInTheParentSpace) {
+    Armature* a = addHero();
+    // body (-20,10)-(20,70), head (-15,70)-(15,100), weapon (25,40)-(55,50)
+    EXPECT_EQ(a->getLocalBoundingBox(), engine::Rect(-20, 10, 75, 90));
+    EXPECT_EQ(a->getBoundingBox(), engine::Rect(280, 110, 75, 90));
+    a->setScaleX(-1);
+    EXPECT_EQ(a->getBoundingBox(), engine::Rect(245, 110, 75, 90));
+}
+
+TEST_F(ArmatureTest, ChildArmatureBoneAndDisplayChange) {
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("ani/Sword/Sword.ExportJson");
+    Armature* a = addHero();
+    engine::Bone* bone = engine::Bone::create("boneSword");
+    Armature* sword = Armature::create("Sword");
+    ASSERT_NE(sword, nullptr);
+    bone->addDisplay(sword, 0);
+    ASSERT_TRUE(a->addBone(bone, "boneWeapon"));
+    EXPECT_FALSE(a->addBone(engine::Bone::create("boneSword"), ""));  // names are unique
+    EXPECT_EQ(bone->getChildArmature(), sword);
+    EXPECT_EQ(sword->getParent(), a);
+    EXPECT_EQ(bone->getParentBone(), a->getBone("boneWeapon"));
+
+    engine::Bone* head = a->getBone("boneHead");
+    engine::Node* helmet = engine::Sprite::create();
+    helmet->setContentSize(engine::Size(50, 20));
+    head->addDisplay(helmet, 1);
+    head->changeDisplayWithIndex(1, true);
+    EXPECT_EQ(head->getDisplayRenderNode(), helmet);
+    EXPECT_EQ(helmet->getParent(), a);
+    head->changeDisplayWithIndex(-1, true);
+    EXPECT_EQ(head->getDisplayRenderNode(), nullptr);
+    EXPECT_EQ(helmet->getParent(), nullptr);
+}
+
+TEST_F(ArmatureTest, UnknownNamesAndBrokenFilesAreHarmless) {
+    engine::LogCapture logs;
+    EXPECT_EQ(Armature::create("Nobody"), nullptr);
+    Armature* a = addHero();
+    a->getAnimation()->play("NoSuchMove");
+    a->getAnimation()->playWithIndex(99);
+    EXPECT_EQ(a->getAnimation()->getCurrentMovementID(), "");
+    EXPECT_EQ(a->getBone("noBone"), nullptr);
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo("ani/Missing/Missing.ExportJson");
+    EXPECT_TRUE(logs.contains("Nobody"));
+    EXPECT_TRUE(logs.contains("NoSuchMove"));
+    EXPECT_TRUE(logs.contains("Missing.ExportJson"));
+
+    std::vector<engine::ArmatureData> arms;
+    std::vector<engine::AnimationData> anims;
+    EXPECT_FALSE(engine::parseArmatureDescription("{\"armatures\": 5}", arms, anims));
+    EXPECT_FALSE(engine::parseArmatureDescription("not json", arms, anims));
+}
+
+TEST_F(ArmatureTest, ProbesFireEventsAtOnceAndSheetsRegisterOncePerPath) {
+    Armature* a = addHero();
+    std::vector<std::string> got;
+    a->getAnimation()->setFrameEventCallback(
+        [&](engine::Bone* b, const std::string& n, int, int) { got.push_back(n + "@" + b->getName()); });
+    a->getAnimation()->setMovementEventCallback([&](Armature*, MovementEventType t, const std::string&) {
+        got.push_back(std::to_string(static_cast<int>(t)));
+    });
+    engine::testing::fireFrameEvent(a, "effect", "boneWeapon");
+    engine::testing::fireMovementEvent(a, MovementEventType::COMPLETE);
+    EXPECT_EQ(got, (std::vector<std::string>{"effect@boneWeapon", "1"}));
+
+    auto* mgr = engine::ArmatureDataManager::getInstance();
+    mgr->addArmatureFileInfo("ani/Hero/Hero0.png", "ani/Hero/Hero0.plist", "ani/Hero/Hero.ExportJson");
+    EXPECT_EQ(mgr->getRegisteredSheets().size(), 1u);
+    EXPECT_NE(engine::SpriteFrameCache::getInstance()->spriteFrameByName("Hero/body.png"), nullptr);
+    a->getAnimation()->play("Attack1");
+    mgr->removeArmatureFileInfo("ani/Hero/Hero.ExportJson");
+    EXPECT_FALSE(mgr->hasArmature("Hero"));
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance()->spriteFrameByName("Hero/body.png"), nullptr);
+    // An armature still on screen keeps its own copy of the data and plays on.
+    EXPECT_TRUE(engine::testing::stepUntilMovementComplete(*driver, a, 30));
+}
+
+}  // namespace
