@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Views/Supports/DialogBG.h"
+#include "Views/Supports/Layer.h"
+#include "WidgetsFixture.h"
+#include "engine/Director.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Touch.h"
+
+using namespace widgets_test;
+
+namespace {
+
+// A scene layer that records what the scene does with its menus.
+class MenuLayer : public Layer {
+  public:
+    static MenuLayer* create() {
+        auto* l = engine::makeAutoreleased<MenuLayer>();
+        l->init("MenuLayer");
+        return l;
+    }
+    void enableAllMenus(bool on) override { menusOn = on; }
+    bool menusOn = true;
+};
+
+class DialogTest : public WidgetsTest {
+  protected:
+    void SetUp() override {
+        WidgetsTest::SetUp();
+        layer = MenuLayer::create();
+        scene->addLayer(layer, 1);
+        for (const char* name : {kDialogA, kDialogB, kLoginAnnouncementDialogName}) {
+            const std::string n = name;
+            Scene::registerDialog(n, [this, n]() -> Dialog* {
+                TestDialog* d = TestDialog::create(n);
+                made[n] = d;
+                return d;
+            });
+        }
+    }
+
+    TestDialog* dialog(const std::string& name) const {
+        auto it = made.find(name);
+        return it == made.end() ? nullptr : it->second.get();
+    }
+    int dim() const { return scene->getDimLayer()->getOpacity(); }
+    bool inScene(engine::Node* n) const { return n && n->getParent() == scene; }
+
+    MenuLayer* layer = nullptr;
+    std::map<std::string, engine::WeakRef<TestDialog>> made;
+};
+
+TEST_F(DialogTest, ShowPopsThenRaisesShowAndDims) {
+    scene->showDialog(kDialogA);
+    TestDialog* a = dialog(kDialogA);
+    ASSERT_TRUE(inScene(a));
+    EXPECT_EQ(a->getZOrder(), kDialogZOrder);
+    EXPECT_EQ(scene->getCurDialog(), a);
+    EXPECT_FALSE(layer->menusOn);
+    driver.step();
+    EXPECT_LT(a->getBg()->getScale(), 1.0f);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_SHOW), 0);
+    driver.advance(0.4);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_SHOW), 1);
+    EXPECT_FLOAT_EQ(a->getBg()->getScale(), 1.0f);
+    driver.advance(0.7);
+    EXPECT_EQ(dim(), kDimOpacity);
+}
+
+TEST_F(DialogTest, ShowingTheCurrentDialogAgainOnlyLogs) {
+    scene->showDialog(kDialogA);
+    driver.advance(1.0);
+    TestDialog* a = dialog(kDialogA);
+    scene->showDialog(kDialogA);
+    EXPECT_EQ(dialog(kDialogA), a);
+    EXPECT_FLOAT_EQ(a->getBg()->getScale(), 1.0f);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_SHOW), 1);
+}
+
+// Showing B over A, called from outside or from A's own button: A leaves at once and is freed when
+// the frame ends; B shows without the pop.
+class DialogSwapTest : public DialogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DialogSwapTest, SecondDialogReplacesTheFirstAtOnce) {
+    const bool fromButton = GetParam();
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    engine::WeakRef<TestDialog> a(dialog(kDialogA));
+    a->onClick = [this] { scene->showDialog(kDialogB); };
+    const std::size_t delegatesBefore = driver.director().getTouchDispatcher()->delegateCount();
+
+    if (fromButton) {
+        driver.tap(TestDialog::buttonPoint());
+    } else {
+        scene->showDialog(kDialogB);
+    }
+    TestDialog* b = dialog(kDialogB);
+    ASSERT_TRUE(inScene(b));
+    EXPECT_EQ(scene->getCurDialog(), b);
+    EXPECT_FALSE(inScene(a.get()));
+    EXPECT_FLOAT_EQ(b->getBg()->getScale(), 1.0f);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_SHOW), 2);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_CLOSE), 1);
+    EXPECT_FALSE(layer->menusOn);
+
+    driver.step();
+    EXPECT_TRUE(a.expired());
+    driver.advance(1.0);
+    EXPECT_EQ(dim(), kDimOpacity);
+    // A's touch registrations went with it; B brought its own.
+    EXPECT_EQ(driver.director().getTouchDispatcher()->delegateCount(), delegatesBefore);
+    driver.tap(TestDialog::buttonPoint());
+}
+
+INSTANTIATE_TEST_SUITE_P(From, DialogSwapTest, ::testing::Values(false, true));
+
+TEST_F(DialogTest, DialogHiddenAtOnceByItsOwnButtonLivesToTheEndOfTheFrame) {
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    engine::WeakRef<TestDialog> a(dialog(kDialogA));
+    bool handlerSawLiveDialog = false;
+    a->onClick = [this, &a, &handlerSawLiveDialog] {
+        scene->hideDialogWithNoDelay();
+        handlerSawLiveDialog = !a.expired() && !a->isShown();
+    };
+    driver.tap(TestDialog::buttonPoint());
+    EXPECT_TRUE(handlerSawLiveDialog);
+    EXPECT_FALSE(a.expired());
+    EXPECT_FALSE(inScene(a.get()));
+    EXPECT_EQ(scene->getCurDialog(), nullptr);
+    EXPECT_EQ(dim(), 0);
+    EXPECT_TRUE(layer->menusOn);
+    driver.step();
+    EXPECT_TRUE(a.expired());
+}
+
+struct OutsideCase {
+    const char* name;
+    engine::Vec2 tap;
+    bool enabled;
+    bool closes;
+};
+
+class DialogTapTest : public DialogTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(DialogTapTest, TapOutsideTheFrameCloses) {
+    const OutsideCase& c = GetParam();
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    engine::WeakRef<TestDialog> a(dialog(kDialogA));
+    a->getDialogBg()->setEnabled(c.enabled);
+    driver.tap(c.tap);
+    driver.advance(0.3);
+    EXPECT_EQ(a.expired(), c.closes) << c.name;
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_CLOSE), c.closes ? 1 : 0) << c.name;
+    EXPECT_EQ(scene->getCurDialog() == nullptr, c.closes) << c.name;
+    EXPECT_EQ(layer->menusOn, c.closes) << c.name;
+    driver.advance(0.5);
+    EXPECT_EQ(dim(), c.closes ? 0 : kDimOpacity) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, DialogTapTest,
+                         ::testing::Values(OutsideCase{"outside", {50, 50}, true, true},
+                                           OutsideCase{"inside", {400, 450}, true, false},
+                                           OutsideCase{"outside, catcher off", {50, 50}, false, false}));
+
+TEST_F(DialogTest, CloseButtonRaisesPressAndAHiddenDialogIsRebuilt) {
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    engine::WeakRef<TestDialog> first(dialog(kDialogA));
+    engine::NotificationCenter::getInstance()->addObserver(
+        first.get(), [](engine::Ref*) {}, "show rank");
+    first->onCloseButton(nullptr);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_PRESS_OBJECT), 1);
+    EXPECT_TRUE(first->isShown());  // still shrinking
+    driver.advance(0.3);
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(engine::NotificationCenter::getInstance()->observerCount("show rank"), 0);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_CLOSE), 1);
+    scene->showDialog(kDialogA);
+    EXPECT_NE(dialog(kDialogA), nullptr);
+    EXPECT_TRUE(dialog(kDialogA)->isShown());
+}
+
+TEST_F(DialogTest, RemovingTheCurrentDialogByNameForgetsIt) {
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    scene->removeDialogByName(kDialogA);
+    EXPECT_EQ(scene->getCurDialog(), nullptr);
+    driver.step();
+    // Nothing of the freed dialog is touched when the next one shows.
+    scene->showDialog(kDialogB);
+    EXPECT_EQ(scene->getCurDialog(), dialog(kDialogB));
+    driver.advance(0.5);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_SHOW), 2);
+}
+
+TEST_F(DialogTest, UnknownNameShowsNothing) {
+    scene->showDialog("NoSuchDialog");
+    EXPECT_EQ(scene->getCurDialog(), nullptr);
+    EXPECT_EQ(scene->getDialogByName("NoSuchDialog"), nullptr);
+    EXPECT_TRUE(layer->menusOn);
+    scene->addDialog(nullptr);
+    scene->addLayer(nullptr, 0);
+}
+
+TEST_F(DialogTest, AnnouncementShowsWithoutDimming) {
+    scene->showDialog(kLoginAnnouncementDialogName);
+    driver.advance(1.2);
+    EXPECT_EQ(dim(), 0);
+    EXPECT_EQ(scene->getCurDialog(), dialog(kLoginAnnouncementDialogName));
+}
+
+TEST_F(DialogTest, LayersGoAboveTheirZ) {
+    EXPECT_EQ(layer->getZOrder(), 1 + kLayerZBase);
+    EXPECT_EQ(layer->getOwner(), scene);
+    MenuLayer* again = MenuLayer::create();
+    engine::WeakRef<MenuLayer> old(layer);
+    scene->addLayer(again, 2);
+    EXPECT_EQ(scene->getLayers().at("MenuLayer"), again);
+    driver.step();
+    EXPECT_TRUE(old.expired());
+}
+
+class UnModalTest : public DialogTest {
+  protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        for (const char* name : {kDialogA, kDialogB, kLoginAnnouncementDialogName}) {
+            const std::string n = name;
+            Scene::registerUnModalDialog(n, [this, n]() -> UnModalDialog* {
+                TestUnModalDialog* d = TestUnModalDialog::create(n);
+                unmodal[n] = d;
+                return d;
+            });
+        }
+    }
+    std::map<std::string, engine::WeakRef<TestUnModalDialog>> unmodal;
+};
+
+TEST_F(UnModalTest, EachNewOneStacksAboveTheLast) {
+    scene->showUnModalDialog(kDialogA);
+    scene->showUnModalDialog(kDialogB);
+    EXPECT_EQ(unmodal[kDialogA]->getZOrder(), 30000001);
+    EXPECT_EQ(unmodal[kDialogB]->getZOrder(), 30000002);
+    EXPECT_FALSE(layer->menusOn);
+    driver.advance(1.2);
+    EXPECT_EQ(dim(), kDimOpacity);
+}
+
+TEST_F(UnModalTest, AnnouncementNeitherPopsNorDims) {
+    scene->showUnModalDialog(kLoginAnnouncementDialogName);
+    TestUnModalDialog* d = unmodal[kLoginAnnouncementDialogName].get();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isShown());
+    EXPECT_FLOAT_EQ(d->getBg()->getScale(), 1.0f);
+    driver.advance(1.2);
+    EXPECT_EQ(dim(), 0);
+}
+
+TEST_F(UnModalTest, TapOutsideClosesWithoutEventAndRestoresTheModalMenus) {
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    scene->showUnModalDialog(kDialogB);
+    driver.advance(0.5);
+    engine::WeakRef<TestUnModalDialog> b(unmodal[kDialogB].get());
+    const int closes = recorder.count(EVENT_TYPE_DIALOG_CLOSE);
+    EXPECT_FALSE(dialog(kDialogA)->getDialogBg()->isTouchEnabled());
+    driver.tap(engine::Vec2(50, 50));
+    driver.advance(0.3);
+    EXPECT_TRUE(b.expired());
+    EXPECT_TRUE(scene->getUnModalDialogs().empty());
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_CLOSE), closes);
+    // The modal dialog under it is untouched and takes touches again.
+    EXPECT_EQ(scene->getCurDialog(), dialog(kDialogA));
+    EXPECT_TRUE(dialog(kDialogA)->getDialogBg()->isTouchEnabled());
+}
+
+}  // namespace
