@@ -8,11 +8,19 @@
 #include <sstream>
 
 #include "engine/Accelerometer.h"
+#include "engine/Armature.h"
 #include "engine/FileUtils.h"
 #include "engine/Ime.h"
 #include "engine/Keypad.h"
+#include "engine/LabelBMFont.h"
+#include "engine/LuaHost.h"
 #include "engine/NotificationCenter.h"
+#include "engine/SceneReader.h"
 #include "engine/Seams.h"
+#include "engine/ShaderCache.h"
+#include "engine/SimpleAudio.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 
 namespace engine::testing {
@@ -26,6 +34,19 @@ void resetSingletons(bool files) {
     ImeDispatcher::instance().reset();
     if (files) FileUtils::destroyInstance();
     AutoreleasePool::current().drain();
+}
+
+// Caches a test may fill before it boots the driver; emptied when the driver goes so that the
+// next test in the same process starts clean.
+void resetViewCaches() {
+    ArmatureDataManager::destroyInstance();
+    SceneReader::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
+    ShaderCache::destroyInstance();
+    SimpleAudio::destroyInstance();
+    LuaHost::destroyInstance();
+    BMFontConfiguration::purgeCache();
 }
 
 std::string freshTempDir() {
@@ -75,6 +96,7 @@ void Driver::boot(const Options& options) {
 Driver::~Driver() {
     touches_.clear();
     resetSingletons(true);
+    resetViewCaches();
     WallClock::reset();
     Random::setSource(nullptr);
     if (ownsWritablePath_) {
