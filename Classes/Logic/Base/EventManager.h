@@ -8,7 +8,8 @@
 
 #include "Utils/Singleton.h"
 
-enum EVENT_TYPE {
+// Held as int: the script waits on and raises plain numbers, which may lie outside the list.
+enum EVENT_TYPE : int {
     EVENT_TYPE_ANY = -1,
     EVENT_TYPE_DIALOG_SHOW = 0,
     EVENT_TYPE_DIALOG_CLOSE = 1,

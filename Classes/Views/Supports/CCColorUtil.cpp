@@ -6,8 +6,6 @@
 
 namespace {
 
-int gReloadHook = 0;
-
 const char* const kGrayFragment =
     "#ifdef GL_ES\n"
     "precision mediump float;\n"
@@ -64,11 +62,12 @@ void CCColorUtil::buildGrayProgram() {
 
 void CCColorUtil::registerGrayShader() {
     engine::ShaderCache* cache = engine::ShaderCache::getInstance();
-    if (gReloadHook == 0 || !cache->programForKey(kGrayShaderKey)) {
-        if (gReloadHook) cache->removeReloadHook(gReloadHook);
-        gReloadHook = cache->addReloadHook([] { buildGrayProgram(); });
-    }
-    if (!cache->programForKey(kGrayShaderKey)) buildGrayProgram();
+    if (cache->programForKey(kGrayShaderKey)) return;
+    // No grey program: a cache that has not been hooked yet. An id kept from an earlier cache
+    // would name some other hook in this one, so none is kept; a second hook on the same cache
+    // (its program removed by hand) only rebuilds the same program twice.
+    cache->addReloadHook([] { buildGrayProgram(); });
+    buildGrayProgram();
 }
 
 void CCColorUtil::applyProgram(engine::Sprite* sprite, engine::GLProgram* program) {

@@ -196,6 +196,20 @@ TEST_F(EventManagerTest, ArmedAnyListenerRaisingAnEventIsNotReentered) {
     EXPECT_EQ(remaining(), (Names{"loud"}));
 }
 
+// The script registers and raises plain numbers; one outside the known values still works as an
+// event and never trips on the enumeration's range.
+TEST_F(EventManagerTest, ValuesOutsideTheKnownEventsAreCarriedAsIs) {
+    Probe odd{"odd"}, any{"any"};
+    const auto outside = static_cast<EVENT_TYPE>(100);
+    listen(outside, &odd);
+    listen(EVENT_TYPE_ANY, &any);
+
+    bus()->onEvent(static_cast<EVENT_TYPE>(99));
+    bus()->onEvent(outside);
+    EXPECT_EQ(gCalls, (Names{"any:99", "odd:100"}));
+    EXPECT_STREQ(getEventTypeName(outside), "EVENT_TYPE_UNKNOWN");
+}
+
 TEST(EventTypeName, StaysInsideTheTable) {
     const std::vector<std::pair<int, std::string>> cases = {
         {0, "EVENT_TYPE_DIALOG_SHOW"},   {7, "EVENT_TYPE_PRESS_OBJECT"},  {23, "EVENT_TYPE_UNLOCK_HERO_END"},

@@ -109,7 +109,8 @@ TEST_F(GameObjTest, InitLoadsTheAnimationAndLogs) {
 }
 
 TEST_F(GameObjTest, WithoutAnimationTheAnimationCallsDoNothing) {
-    for (const char* aniName : {"", "Nowhere"}) {
+    // No name, no such folder, and a folder whose description is cut off.
+    for (const char* aniName : {"", "Nowhere", "Broken"}) {
         SCOPED_TRACE(aniName);
         Walker* w = Walker::create(aniName, c);
         EXPECT_EQ(w->getAni(), nullptr);

@@ -7,6 +7,7 @@
 #include "Views/Supports/CCColorUtil.h"
 #include "Views/Supports/ResAsyncManager.h"
 #include "Views/Supports/ResHelper.h"
+#include "Views/Supports/Scene.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/Armature.h"
 #include "engine/FileUtils.h"
@@ -120,6 +121,28 @@ TEST(ResAsyncManagerTest, KeepsOneSceneAliveUntilTheSwitchTakesIt) {
     EXPECT_FALSE(third);
 }
 
+// The scene switch reads the kept scene as the game's Scene; a bare engine scene reads as none.
+TEST(ResAsyncManagerTest, KeptSceneReadsAsTheGameScene) {
+    struct KeptScene : Scene {
+        static KeptScene* make() {
+            auto* scene = new KeptScene();
+            scene->init("KeptScene");
+            scene->autorelease();
+            return scene;
+        }
+    };
+    Driver driver;
+    auto* manager = ResAsyncManager::getInstance();
+    KeptScene* game = KeptScene::make();
+    manager->loadSceneTemporary(game);
+    EXPECT_EQ(manager->getKeptScene(), game);
+
+    manager->loadSceneTemporary(engine::SceneNode::create());
+    EXPECT_EQ(manager->getKeptScene(), nullptr);
+    EXPECT_TRUE(manager->hasKeptScene());
+    ResAsyncManager::purgeResAsyncManager();
+}
+
 class GrayTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -169,6 +192,23 @@ TEST_F(GrayTest, GreySpriteStaysGreyAfterTheContextIsRecreated) {
         EXPECT_EQ(sprite->getShaderProgram(),
                   engine::ShaderCache::getInstance()->programForKey("ShaderPositionTextureGray"));
     }
+}
+
+// Hook ids are numbered per cache: a cache made anew (as after a restart of the view layer) must
+// not lose someone else's hook to the id the grey program had in the old one.
+TEST_F(GrayTest, NewCacheKeepsTheOtherReloadHooks) {
+    CCColorUtil::registerGrayShader();
+    engine::ShaderCache::destroyInstance();
+    engine::ShaderCache* cache = engine::ShaderCache::getInstance();
+    int otherRuns = 0;
+    cache->addReloadHook([&] { ++otherRuns; });
+    cache->loadDefaultShaders();
+    ASSERT_EQ(otherRuns, 1);
+
+    CCColorUtil::addGray(sprite.get());
+    cache->reloadDefaultShaders();
+    EXPECT_EQ(otherRuns, 2);
+    expectGray();
 }
 
 TEST_F(GrayTest, PendingGlErrorIsLogged) {
