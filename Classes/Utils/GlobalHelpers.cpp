@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include "Tables/TableConstant.h"
@@ -33,7 +34,8 @@ int truncInt(double v) {
 long long truncLL(double v) {
     if (!(v == v)) return 0;
     if (v >= 9.2e18) return LLONG_MAX;
-    if (v <= -9.2e18) return LLONG_MIN;
+    // Not LLONG_MIN: callers take the magnitude of the result.
+    if (v <= -9.2e18) return -LLONG_MAX;
     return static_cast<long long>(v);
 }
 
@@ -53,6 +55,7 @@ int gGetRunestoneByTime(long long ms) {
         f = static_cast<float>(static_cast<double>(h - 24) * 5 + 260);
     int n = truncInt(f);
     if (n <= 0) return 1;
+    if (n == INT_MAX) return n;
     return f > static_cast<float>(n) ? n + 1 : n;
 }
 
@@ -69,7 +72,8 @@ int gGetRunestoneByTime_BossAtk(long long ms) {
     float f = m <= 5 ? m * 3 : (m - 5) + (m - 5) + 15;
     int n = truncInt(f);
     if (n == 0) return static_cast<float>(s) > 0 ? 1 : 0;
-    return n;
+    // A cool-down already over (clock skew gives negative times) costs nothing, never a refund.
+    return n < 0 ? 0 : n;
 }
 
 int gToRune(int resourceType, int amount) {
@@ -287,14 +291,28 @@ Json::Value gLoadJsonFile(const char* name, const char* dir) {
     }
     if (std::strcmp(name, "battleConfig.json") != 0) pXorCoding(bytes);
 
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &errors)) {
+    if (!gParseJson(bytes.data(), bytes.size(), root)) {
         gLogf(eLogJson, "FAILED @ [Json] --- {} cannot be parsed", relative);
         return Json::Value();
     }
     return root;
+}
+
+bool gParseJson(const char* text, size_t length, Json::Value& root, std::string* errors) {
+    root = Json::Value();
+    if (!text) text = "";
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string problems;
+    bool ok = false;
+    try {
+        ok = reader->parse(text, text + length, &root, &problems);
+    } catch (const std::exception& e) {
+        problems = e.what();
+    }
+    if (!ok) root = Json::Value();
+    if (errors) *errors = problems;
+    return ok;
 }

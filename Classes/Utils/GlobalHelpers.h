@@ -58,6 +58,10 @@ inline std::string gGb2312ToUtf8(std::string_view in) {
 void pXorCoding(char* data, unsigned long length);
 void pXorCoding(std::string& data);
 
+// Parses exactly [text, text + length) as JSON (comments dropped). False, with `root` null, on a
+// syntax error and on nesting deeper than the parser takes (which jsoncpp reports by throwing).
+bool gParseJson(const char* text, size_t length, Json::Value& root, std::string* errors = nullptr);
+
 // Reads dir + name through the engine's file lookup and parses it. Every file but
 // "battleConfig.json" is unscrambled first. Missing, empty or unparsable files give a null value
 // (with a log line).

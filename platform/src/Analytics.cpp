@@ -1,15 +1,16 @@
 #include "platform/Analytics.h"
 
-#include <charconv>
 #include <memory>
 #include <mutex>
+
+#include "CallLog.h"
 
 namespace platform {
 namespace {
 
 struct RecorderState {
-    std::mutex mutex;
-    std::vector<AnalyticsCall> calls;
+    detail::CallLog<AnalyticsCall> log;
+    std::mutex accountMutex;
     std::unique_ptr<TDCCAccount> account;
     bool accountSet = false;
 };
@@ -24,9 +25,7 @@ std::string text(const char* s) {
 }
 
 std::string number(double v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return detail::shortestDecimal(v);
 }
 
 void put(std::string api, std::vector<std::string> args, std::map<std::string, std::string> params = {}) {
@@ -36,26 +35,19 @@ void put(std::string api, std::vector<std::string> args, std::map<std::string, s
 }  // namespace
 
 void AnalyticsRecorder::record(AnalyticsCall call) {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().calls.push_back(std::move(call));
+    state().log.add(std::move(call));
 }
 
 std::vector<AnalyticsCall> AnalyticsRecorder::calls() {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    return state().calls;
+    return state().log.all();
 }
 
 std::vector<AnalyticsCall> AnalyticsRecorder::callsOf(const std::string& api) {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    std::vector<AnalyticsCall> out;
-    for (const auto& c : state().calls)
-        if (c.api == api) out.push_back(c);
-    return out;
+    return state().log.matching([&](const AnalyticsCall& c) { return c.api == api; });
 }
 
 void AnalyticsRecorder::clear() {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().calls.clear();
+    state().log.clear();
 }
 
 }  // namespace platform
@@ -67,7 +59,7 @@ using platform::text;
 
 TDCCAccount* TDCCAccount::setAccount(const char* accountId) {
     put("TDCCAccount::setAccount", {text(accountId)});
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::mutex> lock(state().accountMutex);
     // One account object for the whole process: callers keep the pointer across logins.
     if (!state().account) state().account = std::make_unique<TDCCAccount>();
     *state().account = TDCCAccount{};
@@ -77,7 +69,7 @@ TDCCAccount* TDCCAccount::setAccount(const char* accountId) {
 }
 
 TDCCAccount* TDCCAccount::current() {
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::mutex> lock(state().accountMutex);
     return state().accountSet ? state().account.get() : nullptr;
 }
 
@@ -147,6 +139,6 @@ void TDCCTalkingDataGA::onEvent(const char* eventId, const EventParamMap* params
 
 void TDCCTalkingDataGA::onKill() {
     put("TDCCTalkingDataGA::onKill", {});
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::lock_guard<std::mutex> lock(state().accountMutex);
     state().accountSet = false;
 }

@@ -3,12 +3,14 @@
 #include <mutex>
 #include <set>
 
+#include "CallLog.h"
+
 namespace platform {
 namespace {
 
 struct BridgeState {
-    std::mutex mutex;
-    std::vector<JavaCall> calls;
+    std::mutex mutex;  // everything but the call log, which locks itself
+    detail::CallLog<JavaCall> calls;
     std::set<std::string> missing;
     std::function<void(const JavaCall&)> handler;
     std::function<void(const std::string&)> payMode;
@@ -29,9 +31,9 @@ bool AndroidBridge::callStaticVoidMethod(const std::string& className, const std
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         if (state().missing.count(method)) return false;
-        state().calls.push_back(call);
         handler = state().handler;
     }
+    state().calls.add(call);
     if (handler) handler(call);
     return true;
 }
@@ -53,20 +55,14 @@ bool AndroidBridge::playVideo() {
 }
 
 std::vector<JavaCall> AndroidBridge::calls() {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    return state().calls;
+    return state().calls.all();
 }
 
 std::vector<JavaCall> AndroidBridge::callsOf(const std::string& method) {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    std::vector<JavaCall> out;
-    for (const auto& c : state().calls)
-        if (c.method == method) out.push_back(c);
-    return out;
+    return state().calls.matching([&](const JavaCall& c) { return c.method == method; });
 }
 
 void AndroidBridge::clearCalls() {
-    std::lock_guard<std::mutex> lock(state().mutex);
     state().calls.clear();
 }
 
@@ -112,8 +108,8 @@ void AndroidBridge::fireEndVideo() {
 }
 
 void AndroidBridge::reset() {
-    std::lock_guard<std::mutex> lock(state().mutex);
     state().calls.clear();
+    std::lock_guard<std::mutex> lock(state().mutex);
     state().missing.clear();
     state().handler = nullptr;
     state().payMode = nullptr;

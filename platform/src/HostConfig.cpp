@@ -4,6 +4,7 @@
 #include <json/value.h>
 
 #include <atomic>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -38,9 +39,10 @@ class Reader {
     void port(const Json::Value& obj, const std::string& path, const char* key, int& out, bool required) {
         const Json::Value* v = find(obj, path, key, required);
         if (!v) return;
-        if (!v->isIntegral() || v->isBool() || v->asLargestInt() < 1 || v->asLargestInt() > 65535)
+        // isInt() first: the as...() readers throw on numbers that do not fit.
+        if (!v->isInt() || v->isBool() || v->asInt() < 1 || v->asInt() > 65535)
             return fail(path + key, "must be a port number from 1 to 65535");
-        out = static_cast<int>(v->asLargestInt());
+        out = v->asInt();
     }
 
     void boolean(const Json::Value& obj, const std::string& path, const char* key, bool& out) {
@@ -107,7 +109,14 @@ HostConfigResult HostConfig::parse(std::string_view jsonText, const std::string&
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(jsonText.data(), jsonText.data() + jsonText.size(), &root, &errors)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(jsonText.data(), jsonText.data() + jsonText.size(), &root, &errors);
+    } catch (const std::exception& e) {
+        // jsoncpp throws on nesting beyond its limit.
+        errors = e.what();
+    }
+    if (!parsed) {
         result.error = "host configuration " + sourceName + " is not valid JSON: " + errors;
         while (!result.error.empty() && (result.error.back() == '\n' || result.error.back() == ' '))
             result.error.pop_back();

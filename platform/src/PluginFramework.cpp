@@ -1,24 +1,17 @@
 #include "platform/PluginFramework.h"
 
-#include <charconv>
+#include "CallLog.h"
 
 namespace platform::plugin {
 namespace {
 
-struct RecorderState {
-    std::mutex mutex;
-    std::vector<PluginCall> calls;
-};
-
-RecorderState& recorder() {
-    static RecorderState s;
-    return s;
+detail::CallLog<PluginCall>& recorder() {
+    static detail::CallLog<PluginCall> log;
+    return log;
 }
 
 std::string numberText(double v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return detail::shortestDecimal(v);
 }
 
 std::string quoted(const std::string& s) {
@@ -66,21 +59,15 @@ std::string PluginCall::text() const {
 }
 
 void PluginRecorder::record(PluginCall call) {
-    std::lock_guard<std::mutex> lock(recorder().mutex);
-    recorder().calls.push_back(std::move(call));
+    recorder().add(std::move(call));
 }
 
 std::vector<PluginCall> PluginRecorder::calls() {
-    std::lock_guard<std::mutex> lock(recorder().mutex);
-    return recorder().calls;
+    return recorder().all();
 }
 
 std::vector<PluginCall> PluginRecorder::callsOf(const std::string& plugin) {
-    std::lock_guard<std::mutex> lock(recorder().mutex);
-    std::vector<PluginCall> out;
-    for (const auto& c : recorder().calls)
-        if (c.plugin == plugin) out.push_back(c);
-    return out;
+    return recorder().matching([&](const PluginCall& c) { return c.plugin == plugin; });
 }
 
 std::vector<std::string> PluginRecorder::texts() {
@@ -90,8 +77,7 @@ std::vector<std::string> PluginRecorder::texts() {
 }
 
 void PluginRecorder::clear() {
-    std::lock_guard<std::mutex> lock(recorder().mutex);
-    recorder().calls.clear();
+    recorder().clear();
 }
 
 void PluginBase::setDebugMode(bool debug) {

@@ -50,6 +50,7 @@ TEST(HostConfig, BrokenFilesGiveAClearErrorNamingTheProblem) {
         {"", "not valid JSON"},
         {"{\"scrambleKey\": ", "not valid JSON"},
         {"[1, 2]", "must hold a JSON object"},
+        {std::string(5000, '['), "not valid JSON"},  // the parser throws past its nesting limit
         {R"({"loginServer": {"host": "h", "port": 1}})", "\"scrambleKey\" is missing"},
         {withKey("38kemubcrdlsbqgbcnnchcrnbsdhuu"), "\"scrambleKey\" must be 31"},    // 30 chars
         {withKey("38kemubcrdlsbqgbcnnchcrnbsdhuusx"), "\"scrambleKey\" must be 31"},  // 32 chars
@@ -62,6 +63,13 @@ TEST(HostConfig, BrokenFilesGiveAClearErrorNamingTheProblem) {
          "\"loginServer.port\" must be a port"},
         {R"({"scrambleKey": "38kemubcrdlsbqgbcnnchcrnbsdhuus", "loginServer": {"host": "h", "port": 70000}})",
          "\"loginServer.port\" must be a port"},
+        {R"({"scrambleKey": "38kemubcrdlsbqgbcnnchcrnbsdhuus", "loginServer": {"host": "h", "port": 18446744073709551615}})",
+         "\"loginServer.port\" must be a port"},
+        {R"({"scrambleKey": "38kemubcrdlsbqgbcnnchcrnbsdhuus", "loginServer": {"host": "h", "port": 9000.5}})",
+         "\"loginServer.port\" must be a port"},
+        {R"({"scrambleKey": "38kemubcrdlsbqgbcnnchcrnbsdhuus", "loginServer": {"host": "h", "port": 1},
+             "updateServer": {"port": -9223372036854775808}})",
+         "\"updateServer.port\" must be a port"},
         {R"({"scrambleKey": "38kemubcrdlsbqgbcnnchcrnbsdhuus", "loginServer": {"port": 9000}})",
          "\"loginServer.host\" is missing"},
         {R"({"scrambleKey": "38kemubcrdlsbqgbcnnchcrnbsdhuus", "loginServer": {"host": "h", "port": 1},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "Utils/GlobalHelpers.h"
@@ -55,4 +56,17 @@ TEST(Durations, FramesFollowTheAnimationInterval) {
     director->setAnimationInterval(0);
     EXPECT_EQ(gTimeToFrames(1), 0) << "no interval: no frames rather than a division by zero";
     director->setAnimationInterval(1.0 / 60);
+}
+
+TEST(Durations, OutOfRangeTimesGiveATextNotUndefinedArithmetic) {
+    // Corrupt timers (huge, negative, not a number) still format; the sanitizer build checks
+    // that no signed overflow happens on the way.
+    for (float v : {1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_FALSE(gTimeToStr(v).empty()) << v;
+        EXPECT_FALSE(gTimeToStrEx(v).empty()) << v;
+        EXPECT_FALSE(gTimeXXXXToStr(v).empty()) << v;
+    }
+    EXPECT_EQ(gTimeToStr(std::numeric_limits<float>::quiet_NaN()), "1秒");
+    EXPECT_EQ(gTimeToStr(-90061000), "-1天-1时");
 }

@@ -107,11 +107,15 @@ TEST(JsonFiles, MissingEmptyAndBrokenFilesGiveNull) {
     utilstest::useDevHostConfig();
     sandbox.writeData("tables/empty.json", "");
     sandbox.writeData("tables/broken.json", scrambled("[1, 2"));
+    // Nesting past the parser's limit makes jsoncpp throw; a downloaded file must not end the game.
+    sandbox.writeData("tables/deep.json", scrambled(std::string(5000, '[')));
     engine::LogCapture log;
     EXPECT_TRUE(gLoadJsonFile(nullptr).isNull());
     EXPECT_TRUE(gLoadJsonFile("absent.json").isNull());
     EXPECT_TRUE(gLoadJsonFile("empty.json").isNull());
     EXPECT_TRUE(gLoadJsonFile("broken.json").isNull());
+    EXPECT_TRUE(gLoadJsonFile("deep.json").isNull());
     EXPECT_TRUE(log.contains("absent.json"));
     EXPECT_TRUE(log.contains("broken.json"));
+    EXPECT_TRUE(log.contains("deep.json"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <climits>
 #include <initializer_list>
 #include <utility>
 
@@ -86,4 +87,16 @@ TEST_F(RuneTable, MissingConstantsPriceAtZero) {
     EXPECT_EQ(gToRune(0, 5000), 0) << "zero thresholds put every amount in the last band, at rate 0";
     loadConstants({{177, 0}, {178, 20}});
     EXPECT_EQ(gToRune(6, 10), 0);
+}
+
+TEST(Prices, TimersFromOutsideThatOverflowAnIntStayBounded) {
+    // A server timer far beyond any real one must not wrap to a negative price.
+    for (long long ms : {LLONG_MAX, 1LL << 62}) {
+        EXPECT_EQ(gGetRunestoneByTime(ms), INT_MAX) << ms;
+        EXPECT_EQ(gGetRunestoneByTime_ArmyCDTime(ms), INT_MAX) << ms;
+        EXPECT_EQ(gGetRunestoneByTime_BossAtk(ms), INT_MAX) << ms;
+    }
+    EXPECT_EQ(gGetRunestoneByTime(LLONG_MIN), 1);
+    EXPECT_EQ(gGetRunestoneByTime_BossAtk(LLONG_MIN), 0);
+    EXPECT_EQ(gGetRunestoneByTime_BossAtk(-120000), 0) << "an expired cool-down has no negative price";
 }
