@@ -106,9 +106,18 @@ void BM_ReceivePath(benchmark::State& state) {
                 sent += static_cast<size_t>(k);
             }
         });
-        while (!socket->checkReLogin()) std::this_thread::yield();
+        // A lost connection must not hang the run.
+        const auto deadline = start + std::chrono::seconds(60);
+        while (!socket->checkReLogin() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         const auto end = std::chrono::steady_clock::now();
+        ::shutdown(peer, SHUT_RDWR);
         writer.join();
+        if (!socket->checkReLogin()) {
+            state.SkipWithError("the batch did not arrive");
+            ::close(peer);
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         ::close(peer);
         socket.reset();

@@ -66,9 +66,8 @@ inline T toIntegral(const Json::Value& v, T def) {
     }
     if (v.isDouble()) {
         const double d = std::trunc(v.asDouble());
-        // max() as double can round up past the range, so compare with a strict bound.
-        if (!std::isfinite(d) || d < static_cast<double>(Lim::min()) ||
-            d >= -2.0 * static_cast<double>(Lim::min()))
+        // max() as double can round up past the range; 2^digits is exact and just above it.
+        if (!std::isfinite(d) || d < static_cast<double>(Lim::min()) || d >= std::ldexp(1.0, Lim::digits))
             return def;
         return static_cast<T>(d);
     }

@@ -132,9 +132,14 @@ bool ZQSocket::SendData() {
     std::vector<char> body(kBufferSize, 0);
     gCode_convert("gb2312", "utf-8", text.data(), text.size(), body.data(), kBufferSize - 1);
     const int n = static_cast<int>(strnlen(body.data(), kBufferSize));
-    // A conversion that stopped early lost the closing line feed: never send a cut text.
-    if (n > kBufferSize - 4 || n == 0 || body[n - 1] != '\n') {
+    if (n > kBufferSize - 4) {
         gLogf(eLogSocket, "Failed @ [Socket] --- Socket send param is to long!!!");
+        return false;
+    }
+    // A conversion that stopped early (bytes that are not GB2312, as in a request handed to
+    // SetParams with UTF-8 texts) lost the closing line feed: never send a cut text.
+    if (n == 0 || body[n - 1] != '\n') {
+        gLogf(eLogSocket, "Failed @ [Socket] --- Socket send text is not GB2312, cmd = {}", cmd);
         return false;
     }
 
@@ -395,11 +400,31 @@ void ZQSocket::resistFunc(engine::Ref* owner, ReplyCallback callback, int cmd, b
     replyRows.push_back(std::move(row));
 }
 
+void ZQSocket::destroy(ZQSocket* socket) {
+    if (!socket) return;
+    if (socket->isDelivering()) {
+        socket->destroyAfterDelivery = true;
+        return;
+    }
+    delete socket;
+}
+
 void ZQSocket::PopCallFunc() {
     if (filledCount.load() < 1) return;
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
+    {
+        std::lock_guard<std::recursive_mutex> lk(dataLock);
+        ++deliveringDepth;
+        deliverFilledRows();
+        --deliveringDepth;
+    }
+    // The lock is released first: the receive thread may be waiting for it, and the destructor
+    // waits for the receive thread.
+    if (destroyAfterDelivery && deliveringDepth == 0) delete this;
+}
+
+void ZQSocket::deliverFilledRows() {
     // Callbacks may register rows (the vector may grow): work on copies, index afresh.
-    for (size_t i = 0; i < replyRows.size(); ++i) {
+    for (size_t i = 0; i < replyRows.size() && !destroyAfterDelivery; ++i) {
         if (!replyRows[i].filled || replyRows[i].cmd == -1) continue;
         const int cmd = replyRows[i].cmd;
         const Json::Value reply = replyRows[i].data;
@@ -421,7 +446,7 @@ void ZQSocket::PopCallFunc() {
         const bool exempt = cmd == CMD_CANCEL_SOLDIER || cmd == CMD_ARMY_SEARCH || cmd == CMD_QUE_NEXT ||
                             (cmd == CMD_LOGIN_ACCOUNT && deliverOnError);
         if (!exempt) centralReaction(cmd, result);
-        if (deliverOnError && owner) (owner.get()->*callback)(cmd, reply);
+        if (deliverOnError && owner && !destroyAfterDelivery) (owner.get()->*callback)(cmd, reply);
     }
     replyRows.erase(
         std::remove_if(replyRows.begin(), replyRows.end(), [](const ReplyRow& r) { return r.cmd == -1; }),
@@ -481,14 +506,25 @@ std::size_t ZQSocket::getReplyRowCount() {
 // ---------------------------------------------------------------------------------------------
 // Bookkeeping accessors
 
+template <class T>
+std::vector<T> ZQSocket::lockedCopy(const std::vector<T>& queue) {
+    std::lock_guard<std::recursive_mutex> lk(dataLock);
+    return queue;
+}
+
+template <class T>
+void ZQSocket::dropFirst(std::vector<T>& queue) {
+    std::lock_guard<std::recursive_mutex> lk(dataLock);
+    if (!queue.empty()) queue.erase(queue.begin());
+}
+
 int ZQSocket::getOutstandingCount() {
     std::lock_guard<std::recursive_mutex> lk(dataLock);
     return outstandingCount;
 }
 
 std::vector<int> ZQSocket::getOutstandingCmds() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return outstandingCmds;
+    return lockedCopy(outstandingCmds);
 }
 
 void ZQSocket::clearOutstanding() {
@@ -498,8 +534,7 @@ void ZQSocket::clearOutstanding() {
 }
 
 std::vector<std::string> ZQSocket::getSentTexts() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return sentTexts;
+    return lockedCopy(sentTexts);
 }
 
 void ZQSocket::eraseFirstSentTexts(std::size_t count) {
@@ -517,33 +552,27 @@ bool ZQSocket::checkReLogin() {
 }
 
 std::vector<Json::Value> ZQSocket::getRecvChatDatas() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return chatPushes;
+    return lockedCopy(chatPushes);
 }
 
 std::vector<Json::Value> ZQSocket::getRecvNewTaskDatas() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return newTaskPushes;
+    return lockedCopy(newTaskPushes);
 }
 
 std::vector<Json::Value> ZQSocket::getRecvFirstTaskProcessNotifyDatas() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return taskProgressPushes;
+    return lockedCopy(taskProgressPushes);
 }
 
 void ZQSocket::deleteFirstChatData() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    if (!chatPushes.empty()) chatPushes.erase(chatPushes.begin());
+    dropFirst(chatPushes);
 }
 
 void ZQSocket::deleteFirstRecvNewTaskDatas() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    if (!newTaskPushes.empty()) newTaskPushes.erase(newTaskPushes.begin());
+    dropFirst(newTaskPushes);
 }
 
 void ZQSocket::deleteFirstTaskProcessNotifyDatas() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    if (!taskProgressPushes.empty()) taskProgressPushes.erase(taskProgressPushes.begin());
+    dropFirst(taskProgressPushes);
 }
 
 void ZQSocket::procRecvChargeNotifyDatas() {
@@ -558,8 +587,7 @@ void ZQSocket::procRecvChargeNotifyDatas() {
 }
 
 void ZQSocket::deleteFirstRecvChargeNotifyDatas() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    if (!chargeNotices.empty()) chargeNotices.erase(chargeNotices.begin());
+    dropFirst(chargeNotices);
 }
 
 std::size_t ZQSocket::getChargeNoticeCount() {

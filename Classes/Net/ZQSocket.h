@@ -73,6 +73,11 @@ class ZQSocket {
     void SaveBufData(Json::Value message);
     // Delivers every reply that has arrived (main thread, once per frame).
     void PopCallFunc();
+    // True while PopCallFunc is calling back (main thread).
+    bool isDelivering() const { return deliveringDepth > 0; }
+    // Deletes the socket; when one of its own reply callbacks asks for that, the deletion waits
+    // until the delivery pass has returned, and no further reply of the pass is delivered.
+    static void destroy(ZQSocket* socket);
     std::size_t getReplyRowCount();
     int getFilledCount() const { return filledCount.load(); }
 
@@ -131,9 +136,14 @@ class ZQSocket {
     void markOutstanding(int cmd);
     void postIdleCheck();
     bool postToMain(std::function<void()> task);
+    void deliverFilledRows();
     void centralReaction(int cmd, int result);
     void reportCharge(const Json::Value& message);
     void reportBossRankRewards(const Json::Value& message);
+    template <class T>
+    std::vector<T> lockedCopy(const std::vector<T>& queue);
+    template <class T>
+    void dropFirst(std::vector<T>& queue);
 
     Socket* socket;
     std::atomic<int> readState{0};
@@ -161,10 +171,13 @@ class ZQSocket {
     std::vector<std::string> sentTexts;
     Json::Value resourcesBuyPush;
     bool reLogin = false;
-    bool xorEnabled = false;
+    std::atomic<bool> xorEnabled{false};  // read by the receive thread
     Json::Value userStatePush;
 
     // Lets tasks posted to the main thread see whether this object still exists.
     std::shared_ptr<ZQSocket*> life;
     std::atomic<bool> idleCheckPosted{false};
+    // Main thread only.
+    int deliveringDepth = 0;
+    bool destroyAfterDelivery = false;
 };

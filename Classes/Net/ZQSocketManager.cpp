@@ -28,7 +28,8 @@ void ZQSocketManager::ReleaseSocket() {
     socket->Disconnect();
     ZQSocket* old = socket;
     socket = nullptr;
-    delete old;
+    // A reply callback may lead here (back to the login scene) while its socket delivers.
+    ZQSocket::destroy(old);
 }
 
 bool ZQSocketManager::Connect(const char* ip, unsigned port) {

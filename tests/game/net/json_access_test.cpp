@@ -56,6 +56,19 @@ TEST(JsonAccess, ReadsUnexpectedShapesAsDefaults) {
     EXPECT_EQ(JsonAccess::getInt(parse("{}"), "v", 9), 9);
 }
 
+// Reals are truncated into any integer type, up to the type's own limits.
+TEST(JsonAccess, RealsConvertWithinTheTargetRange) {
+    EXPECT_EQ(JsonAccess::toIntegral<unsigned>(Json::Value(5.5), 9u), 5u);
+    EXPECT_EQ(JsonAccess::toIntegral<unsigned>(Json::Value(-0.5), 9u), 0u);
+    EXPECT_EQ(JsonAccess::toIntegral<unsigned>(Json::Value(-1.5), 9u), 9u);
+    EXPECT_EQ(JsonAccess::toIntegral<unsigned>(Json::Value(4294967295.5), 9u), 4294967295u);
+    EXPECT_EQ(JsonAccess::toIntegral<unsigned>(Json::Value(4294967296.5), 9u), 9u);
+    EXPECT_EQ(JsonAccess::toInt(Json::Value(2147483647.5), 9), 2147483647);
+    EXPECT_EQ(JsonAccess::toInt(Json::Value(-2147483648.5), 9), -2147483647 - 1);
+    EXPECT_EQ(JsonAccess::toInt(Json::Value(2147483648.5), 9), 9);
+    EXPECT_EQ(JsonAccess::toInt64(Json::Value(9.3e18), 9), 9);
+}
+
 TEST(JsonAccess, DeepNestingDoesNotThrow) {
     std::string deep(100000, '[');
     EXPECT_NO_THROW(ZQSocket::parseMessage(deep.data(), deep.size()));

@@ -309,3 +309,38 @@ TEST_F(RegistryTest, ChargeAndBossRewardPushesAreReportedOnTheOuterNetwork) {
     }
     ResultReactions::install(&reactions);
 }
+
+// Going back to the login scene from a reply callback replaces the socket in the middle of its
+// own delivery pass: the pass ends there and the old socket goes once it has returned.
+TEST_F(RegistryTest, CallbackThatReleasesItsSocketEndsThePass) {
+    struct Releasing : ReplyOwner {
+        void onReply(int cmd, Json::Value reply) {
+            ReplyOwner::onReply(cmd, std::move(reply));
+            ZQSocketManager::getInstance()->ReleaseSocket();
+            ZQSocketManager::getInstance()->CreateSocket();
+        }
+    };
+    engine::RefPtr<Releasing> first(new Releasing);
+    first->release();
+    auto second = ReplyOwner::make();
+    replyMode(1003, "silent");
+    manager()->AddCmd(1003);
+    manager()->SendCommand(first.get(), &Releasing::onReply, false);
+    send(1003, second.get());
+    ZQSocket* old = sock();
+    reply(obj({{"cmd", 1003}, {"result", 0}, {"n", 1}}));
+    reply(obj({{"cmd", 1003}, {"result", 0}, {"n", 2}}));
+    ASSERT_TRUE(waitUntil([&] { return old->getFilledCount() == 2; }));
+    // Keeps the receive thread busy filing while the pass runs.
+    push(obj({{"cmd", 3002}}));
+    old->PopCallFunc();
+    ASSERT_EQ(first->calls.size(), 1u);
+    EXPECT_TRUE(second->calls.empty());
+    ASSERT_NE(sock(), nullptr);
+    EXPECT_NE(sock(), old);
+    ASSERT_TRUE(connect());
+    send(1003, second.get());
+    reply(obj({{"cmd", 1003}, {"result", 0}, {"n", 3}}));
+    ASSERT_TRUE(frameUntil([&] { return second->calls.size() == 1; }));
+    EXPECT_EQ(second->calls[0].reply["n"].asInt(), 3);
+}

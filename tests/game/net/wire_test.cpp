@@ -196,6 +196,25 @@ TEST_F(WireTest, WrittenTextUpTo16379BytesIsSentAndLongerIsDropped) {
     ASSERT_TRUE(frameUntil([] { return sock()->getSentTexts().size() == 1; }));
 }
 
+// A request handed over whole may hold bytes that are not GB2312; its text would be cut short.
+TEST_F(WireTest, TextThatIsNotGb2312IsDroppedAndNothingCounted) {
+    engine::LogCapture log;
+    auto owner = ReplyOwner::make();
+    manager()
+        ->SetParams(obj({{"cmd", 2003}, {"name", "ok\x80\xff"}}))
+        ->SendCommand(owner.get(), &ReplyOwner::onReply, false);
+    EXPECT_TRUE(log.contains("Failed @ [Socket] --- Socket send text is not GB2312, cmd = 2003"));
+    EXPECT_EQ(sock()->getOutstandingCount(), 0);
+    EXPECT_TRUE(sock()->getSentTexts().empty());
+    EXPECT_EQ(sock()->getReplyRowCount(), 0u);
+    EXPECT_TRUE(NetEngine::isTouchDispatchOn());
+    send(7);
+    ASSERT_TRUE(server->waitReceived(7, 1));
+    EXPECT_TRUE(server->received(2003).empty());
+    EXPECT_TRUE(server->call("status")["rejected"].empty());
+    ASSERT_TRUE(frameUntil([] { return sock()->getSentTexts().empty(); }));
+}
+
 TEST_F(WireTest, ChineseParameterArrivesAsUtf8AndIsCutAtACharacterGb2312Lacks) {
     replyMode(1003, "silent");
     const std::string name = "\xe4\xb8\xad\xe6\x96\x87\xe5\x90\x8d";           // 中文名
