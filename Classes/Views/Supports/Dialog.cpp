@@ -14,6 +14,21 @@
 
 using namespace engine;
 
+void popInDialogFrame(Node* frame, FiniteTimeAction* then) {
+    frame->setScale(0.1f);
+    frame->setVisible(true);
+    frame->stopAllActions();
+    frame->runAction(Sequence::create(EaseSineInOut::create(ScaleTo::create(0.2f, 1.1f)),
+                                      EaseSineOut::create(ScaleTo::create(0.2f, 1.0f)), then));
+}
+
+void shrinkDialogFrame(Node* frame, FiniteTimeAction* then) {
+    frame->setVisible(true);
+    frame->stopAllActions();
+    frame->setScale(1.0f);
+    frame->runAction(Sequence::create(ScaleTo::create(0.1f, 1.2f), ScaleTo::create(0.08f, 0.1f), then));
+}
+
 Dialog::Dialog() {
     setName("NoneDialog");
 }
@@ -42,19 +57,16 @@ void Dialog::show(const Vec2&) {
     gLogf(eLogDialog, "OK @ [Dialog] --- {} show!", getName());
     setVisible(true);
     setTouchEnabled(true);
-    if (!bg) return;
-    bg->setScale(0.1f);
-    bg->setVisible(true);
-    bg->stopAllActions();
-    bg->runAction(Sequence::create(EaseSineInOut::create(ScaleTo::create(0.2f, 1.1f)),
-                                   EaseSineOut::create(ScaleTo::create(0.2f, 1.0f)),
-                                   CallFunc::create(this, callfunc_fn(&Dialog::callBackShowOver))));
+    // A dialog shown again while it shrinks away had its menus turned off for the hide.
+    enableAllMenus(true);
+    if (bg) popInDialogFrame(bg, CallFunc::create(this, callfunc_fn(&Dialog::callBackShowOver)));
 }
 
 void Dialog::showWithNoDelay(const Vec2&) {
     gLogf(eLogDialog, "OK @ [Dialog] --- {} show!", getName());
     setVisible(true);
     setTouchEnabled(true);
+    enableAllMenus(true);
     if (!bg) return;
     bg->setScale(1.0f);
     bg->setVisible(true);
@@ -69,12 +81,7 @@ void Dialog::callBackShowOver() {
 void Dialog::hide() {
     gLogf(eLogDialog, "OK @ [Dialog] --- {} hide!", getName());
     setTouchEnabled(false);
-    if (!bg) return;
-    bg->setVisible(true);
-    bg->stopAllActions();
-    bg->setScale(1.0f);
-    bg->runAction(Sequence::create(ScaleTo::create(0.1f, 1.2f), ScaleTo::create(0.08f, 0.1f),
-                                   CallFunc::create(this, callfunc_fn(&Dialog::hideOver))));
+    if (bg) shrinkDialogFrame(bg, CallFunc::create(this, callfunc_fn(&Dialog::hideOver)));
 }
 
 void Dialog::hideOver() {
@@ -116,7 +123,6 @@ void Dialog::onEnter() {
 
 void Dialog::onExit() {
     gLogf(eLogDialog, "OK @ [Dialog] --- {} is onExit!", getName());
-    if (stateMachine && stateMachine->getCurState()) stateMachine->getCurState()->onExit();
-    NotificationCenter::getInstance()->removeAllObservers(this);
+    leaveSceneWork(this, stateMachine);
     engine::Layer::onExit();
 }

@@ -8,6 +8,9 @@
 #include "engine/Layer.h"
 #include "engine/ScrollView.h"
 
+namespace engine {
+class FiniteTimeAction;
+}
 class DialogBG;
 class Note;
 class Scene;
@@ -16,6 +19,14 @@ class StateMachine;
 inline constexpr int kDialogTouchPriority = -1000;
 inline constexpr int kDialogMenuTouchPriority = -1001;
 inline constexpr int kScrollViewItemTouchPriority = -126;
+// The title every dialog draws on its frame.
+inline constexpr engine::Color3B kDialogTitleColour(254, 237, 191);
+inline constexpr int kDialogTitleFontSize = 30;
+
+// The frame animations of modal and non-modal dialogs; `then` runs when each ends. Pop-in:
+// from 0.1 up past full size and back; shrink: from full size a little up, then down to 0.1.
+void popInDialogFrame(engine::Node* frame, engine::FiniteTimeAction* then);
+void shrinkDialogFrame(engine::Node* frame, engine::FiniteTimeAction* then);
 
 class Dialog : public engine::Layer, public engine::ScrollViewDelegate {
   public:

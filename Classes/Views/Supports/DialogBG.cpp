@@ -8,28 +8,39 @@
 using namespace engine;
 
 namespace {
-// Outside the frame, measured in the dialog's own space.
+// Outside the frame, measured where its bounding box lives: its parent's space (the dialog's own
+// unless the frame hangs deeper), so a dialog placed off the origin still measures right.
 bool outsideFrame(Node* dialog, Node* frame, const Vec2& world) {
-    return !frame->boundingBox().containsPoint(dialog->convertToNodeSpace(world));
+    const Node* space = frame->getParent() ? frame->getParent() : dialog;
+    return !frame->boundingBox().containsPoint(space->convertToNodeSpace(world));
+}
+
+template <class Catcher>
+Catcher* makeCatcher() {
+    auto* c = new Catcher();
+    if (!c->init()) {
+        delete c;
+        return nullptr;
+    }
+    c->autorelease();
+    return c;
+}
+
+// Both catchers take touches at 0, swallowing, from entry to exit.
+bool startCatching(engine::Layer* catcher) {
+    catcher->setTouchPriority(0);
+    catcher->setSwallowsTouches(true);
+    catcher->setTouchEnabled(true);
+    return true;
 }
 }  // namespace
 
 DialogBG* DialogBG::create() {
-    auto* d = new DialogBG();
-    if (!d->init()) {
-        delete d;
-        return nullptr;
-    }
-    d->autorelease();
-    return d;
+    return makeCatcher<DialogBG>();
 }
 
 bool DialogBG::init() {
-    if (!engine::Layer::init()) return false;
-    setTouchPriority(0);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
-    return true;
+    return engine::Layer::init() && startCatching(this);
 }
 
 Dialog* DialogBG::dialog() const {
@@ -50,21 +61,11 @@ void DialogBG::touchEnded(Touch* touch) {
 }
 
 UnModalDialogBG* UnModalDialogBG::create() {
-    auto* d = new UnModalDialogBG();
-    if (!d->init()) {
-        delete d;
-        return nullptr;
-    }
-    d->autorelease();
-    return d;
+    return makeCatcher<UnModalDialogBG>();
 }
 
 bool UnModalDialogBG::init() {
-    if (!engine::Layer::init()) return false;
-    setTouchPriority(0);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
-    return true;
+    return engine::Layer::init() && startCatching(this);
 }
 
 UnModalDialog* UnModalDialogBG::dialog() const {

@@ -88,39 +88,27 @@ void Label::onExit() {
     LabelTTF::onExit();
 }
 
-bool Label::contains(const Vec2& world) const {
-    const Vec2 p = convertToNodeSpace(world);
-    const Size s = getContentSize();
-    return Rect(0, 0, s.width, s.height).containsPoint(p);
-}
-
 bool Label::touchBegan(Touch* touch) {
-    if (!contains(touch->getLocation())) return false;
+    if (!widgetContains(this, touch->getLocation())) return false;
     RefPtr<Label> keep(this);
-    touchEvent(this, eWidgetTouchBegan);
-    pushEvent(this);
+    firePhase(this, eWidgetTouchBegan);
     if (!swallowTouch) return false;
     noteInfo.show(this);
     return true;
 }
 
 void Label::touchMoved(Touch*) {
-    touchEvent(this, eWidgetTouchMoved);
-    moveEvent(this);
+    firePhase(this, eWidgetTouchMoved);
 }
 
 void Label::touchEnded(Touch* touch) {
     RefPtr<Label> keep(this);
     noteInfo.hide();
-    if (contains(touch->getLocation())) {
-        touchEvent(this, eWidgetTouchEnded);
-        releaseEvent(this);
-    }
+    if (widgetContains(this, touch->getLocation())) firePhase(this, eWidgetTouchEnded);
 }
 
 void Label::touchCancelled(Touch*) {
     RefPtr<Label> keep(this);
     noteInfo.hide();
-    touchEvent(this, eWidgetTouchCancelled);
-    cancelEvent(this);
+    firePhase(this, eWidgetTouchCancelled);
 }

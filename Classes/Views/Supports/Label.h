@@ -35,7 +35,6 @@ class Label : public engine::LabelTTF, public engine::TouchDelegate, public Widg
     Label() = default;
 
   private:
-    bool contains(const engine::Vec2& world) const;
     void numStep();
 
     NoteInfo noteInfo;

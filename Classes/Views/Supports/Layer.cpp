@@ -19,6 +19,11 @@ void cancelScrollViewItemTouches(engine::ScrollView* view) {
     }
 }
 
+void leaveSceneWork(engine::Ref* owner, StateMachine* machine) {
+    if (machine && machine->getCurState()) machine->getCurState()->onExit();
+    NotificationCenter::getInstance()->removeAllObservers(owner);
+}
+
 ::Layer::Layer() {
     setName("NoneLayer");
 }
@@ -64,8 +69,7 @@ void ::Layer::onEnter() {
 
 void ::Layer::onExit() {
     gLogf(eLogLayer, "OK @ [Layer] --- {} is onExit!", getName());
-    if (stateMachine && stateMachine->getCurState()) stateMachine->getCurState()->onExit();
-    NotificationCenter::getInstance()->removeAllObservers(this);
+    leaveSceneWork(this, stateMachine);
     removeAllChildrenWithCleanup(true);
     note = nullptr;
     engine::Layer::onExit();

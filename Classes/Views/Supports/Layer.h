@@ -44,3 +44,8 @@ class Layer : public engine::Layer, public engine::ScrollViewDelegate {
 
 // Cancels the touch of every scroll-list item held by the view's container.
 void cancelScrollViewItemTouches(engine::ScrollView* view);
+
+// What a layer or dialog does on leaving the scene besides its own log line: the current state
+// of its machine is left and its observers dropped, so nothing calls back into a node that may be
+// freed before it enters again.
+void leaveSceneWork(engine::Ref* owner, StateMachine* machine);

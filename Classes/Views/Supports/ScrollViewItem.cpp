@@ -69,8 +69,7 @@ bool ScrollViewItem::acceptsAt(const Vec2& world) const {
     engine::ScrollView* view = scrollView();
     Node* viewParent = view ? view->getParent() : nullptr;
     if (!viewParent) return false;
-    const Size s = getContentSize();
-    if (!Rect(0, 0, s.width, s.height).containsPoint(convertToNodeSpace(world))) return false;
+    if (!widgetContains(this, world)) return false;
     const Rect viewport(view->getPosition(), view->getViewSize());
     if (!viewport.containsPoint(viewParent->convertToNodeSpace(world))) return false;
     return view->isVisible() && viewParent->isVisible();
@@ -86,15 +85,13 @@ bool ScrollViewItem::touchBegan(Touch* touch) {
     RefPtr<ScrollViewItem> keep(this);
     stopAllActions();
     scaleTo(0.95f);
-    touchEvent(this, eWidgetTouchBegan);
-    pushEvent(this);
+    firePhase(this, eWidgetTouchBegan);
     pressed = true;
     return true;
 }
 
 void ScrollViewItem::touchMoved(Touch*) {
-    touchEvent(this, eWidgetTouchMoved);
-    moveEvent(this);
+    firePhase(this, eWidgetTouchMoved);
 }
 
 void ScrollViewItem::touchEnded(Touch* touch) {
@@ -107,8 +104,7 @@ void ScrollViewItem::touchEnded(Touch* touch) {
     }
     if (!pressed) return;
     if (!acceptsAt(touch->getLocation())) return;
-    touchEvent(this, eWidgetTouchEnded);
-    releaseEvent(this);
+    firePhase(this, eWidgetTouchEnded);
     pressed = false;
 }
 
@@ -119,7 +115,6 @@ void ScrollViewItem::touchCancelled(Touch*) {
 void ScrollViewItem::cancelTouch() {
     RefPtr<ScrollViewItem> keep(this);
     scaleTo(1.0f);
-    touchEvent(this, eWidgetTouchCancelled);
-    cancelEvent(this);
+    firePhase(this, eWidgetTouchCancelled);
     pressed = false;
 }

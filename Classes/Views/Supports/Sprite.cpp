@@ -52,38 +52,26 @@ void ::Sprite::onExit() {
     engine::Sprite::onExit();
 }
 
-bool ::Sprite::contains(const Vec2& world) const {
-    const Vec2 p = convertToNodeSpace(world);
-    const Size s = getContentSize();
-    return Rect(0, 0, s.width, s.height).containsPoint(p);
-}
-
 bool ::Sprite::touchBegan(Touch* touch) {
-    if (!contains(touch->getLocation())) return false;
+    if (!widgetContains(this, touch->getLocation())) return false;
     RefPtr<::Sprite> keep(this);
     noteInfo.show(this);
-    touchEvent(this, eWidgetTouchBegan);
-    pushEvent(this);
+    firePhase(this, eWidgetTouchBegan);
     return true;
 }
 
 void ::Sprite::touchMoved(Touch*) {
-    touchEvent(this, eWidgetTouchMoved);
-    moveEvent(this);
+    firePhase(this, eWidgetTouchMoved);
 }
 
 void ::Sprite::touchEnded(Touch* touch) {
     RefPtr<::Sprite> keep(this);
     noteInfo.hide();
-    if (contains(touch->getLocation())) {
-        touchEvent(this, eWidgetTouchEnded);
-        releaseEvent(this);
-    }
+    if (widgetContains(this, touch->getLocation())) firePhase(this, eWidgetTouchEnded);
 }
 
 void ::Sprite::touchCancelled(Touch*) {
     RefPtr<::Sprite> keep(this);
     noteInfo.hide();
-    touchEvent(this, eWidgetTouchCancelled);
-    cancelEvent(this);
+    firePhase(this, eWidgetTouchCancelled);
 }

@@ -31,6 +31,5 @@ class Sprite : public engine::Sprite, public engine::TouchDelegate, public Widge
     Sprite() = default;
 
   private:
-    bool contains(const engine::Vec2& world) const;
     NoteInfo noteInfo;
 };

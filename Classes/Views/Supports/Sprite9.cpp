@@ -31,34 +31,20 @@ void Sprite9::onExit() {
     Scale9Sprite::onExit();
 }
 
-bool Sprite9::contains(const Vec2& world) const {
-    const Vec2 p = convertToNodeSpace(world);
-    const Size s = getContentSize();
-    return Rect(0, 0, s.width, s.height).containsPoint(p);
-}
-
 bool Sprite9::touchBegan(Touch* touch) {
-    if (!contains(touch->getLocation())) return false;
-    RefPtr<Sprite9> keep(this);
-    touchEvent(this, eWidgetTouchBegan);
-    pushEvent(this);
+    if (!widgetContains(this, touch->getLocation())) return false;
+    firePhase(this, eWidgetTouchBegan);
     return true;
 }
 
 void Sprite9::touchMoved(Touch*) {
-    touchEvent(this, eWidgetTouchMoved);
-    moveEvent(this);
+    firePhase(this, eWidgetTouchMoved);
 }
 
 void Sprite9::touchEnded(Touch* touch) {
-    RefPtr<Sprite9> keep(this);
-    if (contains(touch->getLocation())) {
-        touchEvent(this, eWidgetTouchEnded);
-        releaseEvent(this);
-    }
+    if (widgetContains(this, touch->getLocation())) firePhase(this, eWidgetTouchEnded);
 }
 
 void Sprite9::touchCancelled(Touch*) {
-    touchEvent(this, eWidgetTouchCancelled);
-    cancelEvent(this);
+    firePhase(this, eWidgetTouchCancelled);
 }

@@ -18,7 +18,4 @@ class Sprite9 : public engine::Scale9Sprite, public engine::TouchDelegate, publi
     void touchCancelled(engine::Touch* touch) override;
 
     Sprite9() = default;
-
-  private:
-    bool contains(const engine::Vec2& world) const;
 };

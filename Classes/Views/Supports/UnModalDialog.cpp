@@ -41,24 +41,21 @@ void UnModalDialog::show(const Vec2&) {
     gLogf(eLogDialog, "OK @ [UnModalDialog] --- {} show!", getName());
     setVisible(true);
     setTouchEnabled(true);
-    if (!bg || getName() == kLoginAnnouncementDialogName) return;
-    bg->setScale(0.1f);
-    bg->setVisible(true);
-    bg->stopAllActions();
-    bg->runAction(Sequence::create(EaseSineInOut::create(ScaleTo::create(0.2f, 1.1f)),
-                                   EaseSineOut::create(ScaleTo::create(0.2f, 1.0f)),
-                                   CallFunc::create([this] { callBackShowOver(); })));
+    if (!bg) return;
+    if (getName() == kLoginAnnouncementDialogName) {
+        // No pop, but a shrink still running from an earlier hide must not remove it.
+        bg->stopAllActions();
+        bg->setScale(1.0f);
+        bg->setVisible(true);
+        return;
+    }
+    popInDialogFrame(bg, CallFunc::create(this, callfunc_fn(&UnModalDialog::callBackShowOver)));
 }
 
 void UnModalDialog::hide() {
     gLogf(eLogDialog, "OK @ [UnModalDialog] --- {} hide!", getName());
     setTouchEnabled(false);
-    if (!bg) return;
-    bg->setVisible(true);
-    bg->stopAllActions();
-    bg->setScale(1.0f);
-    bg->runAction(Sequence::create(ScaleTo::create(0.1f, 1.2f), ScaleTo::create(0.08f, 0.1f),
-                                   CallFunc::create(this, callfunc_fn(&UnModalDialog::hideOver))));
+    if (bg) shrinkDialogFrame(bg, CallFunc::create(this, callfunc_fn(&UnModalDialog::hideOver)));
 }
 
 void UnModalDialog::hideOver() {
@@ -94,8 +91,7 @@ void UnModalDialog::onEnter() {
 
 void UnModalDialog::onExit() {
     gLogf(eLogDialog, "OK @ [UnModalDialog] --- {} is onExit!", getName());
-    if (stateMachine && stateMachine->getCurState()) stateMachine->getCurState()->onExit();
-    NotificationCenter::getInstance()->removeAllObservers(this);
+    leaveSceneWork(this, stateMachine);
     removeAllChildrenWithCleanup(true);
     note = nullptr;
     bg = nullptr;

@@ -1,5 +1,7 @@
 #include "Views/Supports/Widget.h"
 
+#include "engine/Node.h"
+
 void Widget::addTouchEventListener(engine::Ref* target, SEL_WidgetTouchEvent selector) {
     touchTarget = target;
     touchSelector = selector;
@@ -43,4 +45,29 @@ void Widget::releaseEvent(engine::Ref* sender) {
 }
 void Widget::cancelEvent(engine::Ref* sender) {
     fire(cancelSlot, sender);
+}
+
+void Widget::firePhase(engine::Ref* sender, widgetTouchType type) {
+    engine::RefPtr<engine::Ref> keep(sender);
+    touchEvent(sender, type);
+    switch (type) {
+        case eWidgetTouchBegan:
+            pushEvent(sender);
+            break;
+        case eWidgetTouchMoved:
+            moveEvent(sender);
+            break;
+        case eWidgetTouchEnded:
+            releaseEvent(sender);
+            break;
+        case eWidgetTouchCancelled:
+            cancelEvent(sender);
+            break;
+    }
+}
+
+bool widgetContains(const engine::Node* node, const engine::Vec2& world) {
+    if (!node) return false;
+    const engine::Size s = node->getContentSize();
+    return engine::Rect(0, 0, s.width, s.height).containsPoint(node->convertToNodeSpace(world));
 }

@@ -4,7 +4,12 @@
 // back into an object that is gone.
 
 #include "engine/Callbacks.h"
+#include "engine/Geometry.h"
 #include "engine/Ref.h"
+
+namespace engine {
+class Node;
+}
 
 enum widgetTouchType {
     eWidgetTouchBegan = 0,
@@ -55,6 +60,9 @@ class Widget {
     void moveEvent(engine::Ref* sender);
     void releaseEvent(engine::Ref* sender);
     void cancelEvent(engine::Ref* sender);
+    // One touch phase as the controls report it: the listener first, then the phase's own slot.
+    // The sender is kept alive across both, whatever the callbacks do to the tree.
+    void firePhase(engine::Ref* sender, widgetTouchType type);
 
   private:
     struct Slot {
@@ -67,3 +75,6 @@ class Widget {
     SEL_WidgetTouchEvent touchSelector = nullptr;
     Slot pushSlot, moveSlot, releaseSlot, cancelSlot;
 };
+
+// Whether a world point lies on the node: inside (0, 0, width, height) of its own space.
+bool widgetContains(const engine::Node* node, const engine::Vec2& world);

@@ -166,6 +166,84 @@ INSTANTIATE_TEST_SUITE_P(Taps, DialogTapTest,
                                            OutsideCase{"inside", {400, 450}, true, false},
                                            OutsideCase{"outside, catcher off", {50, 50}, false, false}));
 
+// A dialog whose frame the test lays out: none at all, or one hung inside a holder node that is
+// shifted left, so the frame's box lives in the holder's space rather than the dialog's.
+class LaidOutDialog : public Dialog {
+  public:
+    static constexpr float kHolderShift = 200;
+    static LaidOutDialog* create(const std::string& name, bool framed) {
+        auto* d = engine::makeAutoreleased<LaidOutDialog>();
+        d->init(name);
+        if (framed) {
+            engine::Node* holder = engine::Node::create();
+            holder->setPosition(engine::Vec2(-kHolderShift, 0));
+            d->addChild(holder);
+            engine::Sprite* frame = engine::Sprite::create();
+            frame->setContentSize(engine::Size(400, 300));
+            frame->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+            frame->setPosition(kCentre + engine::Vec2(kHolderShift, 0));  // on screen at the centre
+            holder->addChild(frame);
+            d->bg = frame;
+        }
+        return d;
+    }
+};
+
+TEST_F(DialogTest, FramelessDialogShowsAtOnceAndNeverClosesItself) {
+    Scene::registerDialog(kDialogA, [] { return LaidOutDialog::create(kDialogA, false); });
+    scene->showDialog(kDialogA);
+    engine::WeakRef<Dialog> d(scene->getCurDialog());
+    ASSERT_FALSE(d.expired());
+    EXPECT_TRUE(d->isShown());
+    driver.advance(1.2);
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_SHOW), 0);
+    driver.tap(engine::Vec2(50, 50));
+    EXPECT_EQ(scene->getCurDialog(), d.get());
+    // Without a frame to shrink, hiding leaves it on screen until it is removed.
+    scene->hideDialog();
+    driver.advance(0.5);
+    ASSERT_FALSE(d.expired());
+    EXPECT_TRUE(d->isShown());
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_CLOSE), 0);
+    scene->removeDialogByName(kDialogA);
+    driver.step();
+    EXPECT_TRUE(d.expired());
+}
+
+TEST_F(DialogTest, TapIsMeasuredAgainstTheFrameWhereverItHangs) {
+    Scene::registerDialog(kDialogA, [] { return LaidOutDialog::create(kDialogA, true); });
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    engine::WeakRef<Dialog> d(scene->getCurDialog());
+    // Inside the frame on screen, though outside where the frame's box would be in the dialog's space.
+    driver.tap(kCentre - engine::Vec2(190, 0));
+    driver.advance(0.3);
+    ASSERT_FALSE(d.expired());
+    EXPECT_EQ(scene->getCurDialog(), d.get());
+    // Right of the frame on screen, though inside its box read in the dialog's space.
+    driver.tap(kCentre + engine::Vec2(300, 0));
+    driver.advance(0.3);
+    EXPECT_TRUE(d.expired());
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_CLOSE), 1);
+}
+
+TEST_F(DialogTest, ShownAgainWhileShrinkingItStaysAndClosesOnATapOutside) {
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    engine::WeakRef<TestDialog> a(dialog(kDialogA));
+    scene->hideDialog();
+    driver.advance(0.05);
+    scene->showDialog(kDialogA);
+    driver.advance(1.2);
+    ASSERT_FALSE(a.expired());
+    EXPECT_EQ(scene->getCurDialog(), a.get());
+    EXPECT_FLOAT_EQ(a->getBg()->getScale(), 1.0f);
+    driver.tap(engine::Vec2(50, 50));
+    driver.advance(0.3);
+    EXPECT_TRUE(a.expired());
+    EXPECT_EQ(recorder.count(EVENT_TYPE_DIALOG_CLOSE), 1);
+}
+
 TEST_F(DialogTest, CloseButtonRaisesPressAndAHiddenDialogIsRebuilt) {
     scene->showDialog(kDialogA);
     driver.advance(1.2);
@@ -252,12 +330,21 @@ TEST_F(UnModalTest, EachNewOneStacksAboveTheLast) {
 
 TEST_F(UnModalTest, AnnouncementNeitherPopsNorDims) {
     scene->showUnModalDialog(kLoginAnnouncementDialogName);
-    TestUnModalDialog* d = unmodal[kLoginAnnouncementDialogName].get();
-    ASSERT_NE(d, nullptr);
+    engine::WeakRef<TestUnModalDialog> d(unmodal[kLoginAnnouncementDialogName].get());
+    ASSERT_FALSE(d.expired());
     EXPECT_TRUE(d->isShown());
     EXPECT_FLOAT_EQ(d->getBg()->getScale(), 1.0f);
     driver.advance(1.2);
     EXPECT_EQ(dim(), 0);
+
+    // Shown again while it shrinks away: it stays, at full size.
+    scene->hideUnModalDialog(kLoginAnnouncementDialogName);
+    driver.advance(0.05);
+    scene->showUnModalDialog(kLoginAnnouncementDialogName);
+    driver.advance(0.5);
+    ASSERT_FALSE(d.expired());
+    EXPECT_TRUE(d->isShown());
+    EXPECT_FLOAT_EQ(d->getBg()->getScale(), 1.0f);
 }
 
 TEST_F(UnModalTest, TapOutsideClosesWithoutEventAndRestoresTheModalMenus) {
