@@ -24,13 +24,24 @@ struct ActionManager::Element {
     bool removed = false;
 };
 
+namespace {
+
+// Lets go of an action without calling it (its node may be gone). One that someone else still
+// holds must not keep pointing at that node: it would read as running and never run again.
+void dropWithoutStopping(Action* a) {
+    a->setTarget(nullptr);
+    a->release();
+}
+
+}  // namespace
+
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
     // Drop everything without calling stop(): targets may already be gone.
     for (auto& e : elements_)
         for (Action* a : e->actions)
-            if (a) a->release();
+            if (a) dropWithoutStopping(a);
 }
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
@@ -119,7 +130,7 @@ void ActionManager::forgetTarget(const Node* target) {
     actions.swap(e->actions);
     markRemoved(e);
     for (Action* a : actions)
-        if (a) a->release();
+        if (a) dropWithoutStopping(a);
 }
 
 void ActionManager::removeAllActions() {
@@ -176,7 +187,7 @@ void ActionManager::update(float dt) {
             // The node died without cleaning up: release its actions without touching it.
             for (Action*& a : e->actions)
                 if (a) {
-                    a->release();
+                    dropWithoutStopping(a);
                     a = nullptr;
                 }
             markRemoved(e);

@@ -1,6 +1,7 @@
 #include "engine/Director.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Accelerometer.h"
 #include "engine/Action.h"
@@ -98,20 +99,26 @@ Vec2 GLView::worldToFrame(const Vec2& world) const {
 // --- Director ---
 
 namespace {
-Director* g_director = nullptr;
-}
+// Atomic because the receive thread peeks at it to post tasks; creation and destruction stay on
+// the main thread.
+std::atomic<Director*> g_director{nullptr};
+}  // namespace
 
 Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();
-    return g_director;
+    Director* d = g_director.load();
+    if (!d) {
+        d = new Director();
+        g_director.store(d);
+    }
+    return d;
 }
 
 Director* Director::peekInstance() {
-    return g_director;
+    return g_director.load();
 }
 
 void Director::destroyInstance() {
-    Director* d = g_director;
+    Director* d = g_director.load();
     if (!d) return;
     // End the scenes while the services still exist, so exit hooks can unregister.
     d->next_.reset();
@@ -228,6 +235,11 @@ void Director::applySceneSwitch() {
         exitScene(old.get(), true);
         running_ = back;
         enterScene(back.get());
+        // As for a replaced scene: anything still pointing at it this frame stays valid.
+        if (old) {
+            old->retain();
+            old->autorelease();
+        }
         return;
     }
     if (!next_) return;

@@ -104,7 +104,8 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
 std::string FileUtils::getFileData(const std::string& filename, bool* ok) const {
     if (ok) *ok = false;
     std::string path = fullPathForFilename(filename);
-    if (path.empty()) {
+    // An absolute name passes the lookup unchecked; a folder there would read as an empty file.
+    if (path.empty() || !isRegularFile(path)) {
         log(LogLevel::Warn, "FileUtils: file not found: " + filename);
         return {};
     }

@@ -69,9 +69,12 @@ void Node::addChild(Node* child, int zOrder, int tag) {
         log(LogLevel::Error, "Node::addChild: child already has a parent; ignored");
         return;
     }
-    if (child == this) {
-        log(LogLevel::Error, "Node::addChild: a node cannot be its own child; ignored");
-        return;
+    for (const Node* n = this; n; n = n->parent_) {
+        if (n == child) {
+            // A node under itself would make every walk of the tree endless.
+            log(LogLevel::Error, "Node::addChild: a node cannot be its own child or descendant; ignored");
+            return;
+        }
     }
     child->retain();
     child->tag_ = tag;

@@ -31,35 +31,41 @@ void NotificationCenter::destroyInstance() {
 void NotificationCenter::addObserver(Ref* target, SEL_CallFuncO selector, const std::string& name,
                                      Ref* object) {
     if (!target || !selector) return;
-    for (auto& o : observers_)
-        if (!o->removed && o->key == target && o->name == name) return;
-    auto o = std::make_shared<Observer>();
-    o->key = target;
-    o->target = WeakRef<Ref>(target);
-    o->selector = selector;
-    o->name = name;
-    o->object = object;
-    observers_.push_back(std::move(o));
+    add(target, selector, nullptr, name, object);
 }
 
 void NotificationCenter::addObserver(Ref* target, std::function<void(Ref*)> fn, const std::string& name) {
     if (!target || !fn) return;
-    for (auto& o : observers_)
-        if (!o->removed && o->key == target && o->name == name) return;
+    add(target, nullptr, std::move(fn), name, nullptr);
+}
+
+void NotificationCenter::add(Ref* target, SEL_CallFuncO selector, std::function<void(Ref*)> fn,
+                             const std::string& name, Ref* object) {
+    for (auto& o : observers_) {
+        if (o->key != target) continue;
+        // What a dead object at this address left behind does not count: the newcomer must be able
+        // to register.
+        if (o->target.expired()) {
+            o->removed = true;
+        } else if (!o->removed && o->name == name) {
+            return;
+        }
+    }
     auto o = std::make_shared<Observer>();
     o->key = target;
     o->target = WeakRef<Ref>(target);
+    o->selector = selector;
     o->fn = std::move(fn);
     o->name = name;
+    o->object = object;
     observers_.push_back(std::move(o));
+    prune();
 }
 
 void NotificationCenter::removeObserver(Ref* target, const std::string& name) {
     for (auto& o : observers_)
         if (o->key == target && o->name == name) o->removed = true;
-    observers_.erase(
-        std::remove_if(observers_.begin(), observers_.end(), [](const auto& o) { return o->removed; }),
-        observers_.end());
+    prune();
 }
 
 int NotificationCenter::removeAllObservers(Ref* target) {
@@ -69,9 +75,7 @@ int NotificationCenter::removeAllObservers(Ref* target) {
             o->removed = true;
             ++n;
         }
-    observers_.erase(
-        std::remove_if(observers_.begin(), observers_.end(), [](const auto& o) { return o->removed; }),
-        observers_.end());
+    prune();
     return n;
 }
 
@@ -94,6 +98,10 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
             (target->*(o->selector))(object);
         }
     }
+    prune();
+}
+
+void NotificationCenter::prune() {
     observers_.erase(
         std::remove_if(observers_.begin(), observers_.end(), [](const auto& o) { return o->removed; }),
         observers_.end());

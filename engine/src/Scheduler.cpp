@@ -25,8 +25,10 @@ struct Scheduler::Timer {
     bool delayDone = false;
     bool dead = false;
 
+    // A timer whose target died is stale even before it is swept: a new object at the same address
+    // must get a timer of its own.
     bool matches(const Ref* t, SEL_SCHEDULE sel, const std::string* n) const {
-        if (dead || key != t) return false;
+        if (dead || key != t || target.expired()) return false;
         if (n) return fn && name == *n;
         return !fn && selector == sel;
     }
@@ -64,9 +66,8 @@ void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Ref* target, float inter
     if (!selector || !target) return;
     if (paused) pauseTarget(target);
     if (Timer* t = findTimer(target, selector, nullptr)) {
-        // Already scheduled: one timer, new interval.
+        // Already scheduled: one timer, and only its interval changes; its count and beat go on.
         t->interval = std::max(0.0f, interval);
-        t->repeat = repeat;
         return;
     }
     auto t = std::make_unique<Timer>();
@@ -86,7 +87,6 @@ void Scheduler::scheduleFunction(std::function<void(float)> fn, Ref* target, con
     if (paused) pauseTarget(target);
     if (Timer* t = findTimer(target, nullptr, &key)) {
         t->interval = std::max(0.0f, interval);
-        t->repeat = repeat;
         t->fn = std::move(fn);
         return;
     }
@@ -135,7 +135,7 @@ void Scheduler::scheduleUpdateForTarget(Node* target, int priority, bool paused)
     if (paused) pauseTarget(target);
     for (auto* list : {&updates_, &pendingUpdates_})
         for (auto& u : *list)
-            if (!u->dead && u->key == target) {
+            if (!u->dead && u->key == target && !u->target.expired()) {
                 u->priority = priority;
                 if (!updating_) sortUpdates();
                 return;
@@ -163,7 +163,7 @@ void Scheduler::unscheduleUpdateForTarget(const Ref* target) {
 bool Scheduler::hasUpdate(const Ref* target) const {
     for (auto* list : {&updates_, &pendingUpdates_})
         for (auto& u : *list)
-            if (!u->dead && u->key == target) return true;
+            if (!u->dead && u->key == target && !u->target.expired()) return true;
     return false;
 }
 

@@ -159,6 +159,11 @@ void TouchDispatcher::dispatch(const TouchSet& touches, Phase phase) {
 
     for (Touch* touch : touches) {
         if (!touch) continue;
+        if (phase == Phase::Began) {
+            // A finger id beginning again means its last touch is over, even if that touch's end
+            // was never delivered (dispatch was off): an old claimer must not receive the new one.
+            for (const auto& h : targeted) h->unclaim(touch->getId());
+        }
         bool swallowed = false;
         for (const auto& h : targeted) {
             if (h->removed) continue;

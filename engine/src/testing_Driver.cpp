@@ -189,6 +189,9 @@ void Driver::drag(const Vec2& from, const Vec2& to, int steps, int touchId) {
 }
 
 void Driver::pinch(const Vec2& centre, float startDistance, float endDistance, int steps) {
+    // Fingers still down from an earlier press lift first, so claimers are not left hanging.
+    release(0);
+    release(1);
     auto* disp = Director::getInstance()->getTouchDispatcher();
     auto at = [&](float d, int side) { return centre + Vec2(side * d / 2, 0); };
     RefPtr<Touch> a(Touch::create(0, at(startDistance, -1)));

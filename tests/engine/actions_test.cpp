@@ -236,6 +236,17 @@ TEST_F(ActionsTest, CallFuncDoesNotCallDestroyedTarget) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionsTest, AKeptActionOutlivesItsDeadNodeAndRunsAgainElsewhere) {
+    engine::RefPtr<engine::Action> kept(engine::MoveBy::create(0.1f, Vec2(60, 0)));
+    Node* doomed = Node::create();  // never added: its action waits, then the pool takes the node
+    doomed->runAction(kept.get());
+    driver.step(1);
+    EXPECT_EQ(kept->getTarget(), nullptr);
+    node->runAction(kept.get());
+    driver.step(6);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
+}
+
 TEST_F(ActionsTest, TaggedActionsAndStopping) {
     auto* jump = engine::JumpBy::create(1.0f, Vec2(100, 0), 80, 2);
     jump->setTag(8008);

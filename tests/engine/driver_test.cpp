@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/Ime.h"
 #include "engine/Layer.h"
 #include "engine/SceneNode.h"
@@ -68,6 +70,45 @@ TEST(Driver, FindByNameTagPathAndPredicate) {
     EXPECT_EQ(driver.findIf([](Node* n) { return n->getTag() == 3; }), b);
     EXPECT_EQ(driver.findAll([](Node* n) { return n->getTag() > 0; }).size(), 3u);
     EXPECT_EQ(driver.findType<engine::SceneNode>(), scene);
+}
+
+// Hears keys and samples; may take another delegate off the lists when it hears one.
+struct Listener : engine::KeypadDelegate, engine::AccelerometerDelegate {
+    void keyBackClicked() override {
+        ++heard;
+        if (victim) engine::Director::getInstance()->getKeypadDispatcher()->removeDelegate(victim);
+    }
+    void didAccelerate(const engine::Acceleration&) override {
+        ++heard;
+        if (victim) engine::Director::getInstance()->getAccelerometer()->removeDelegate(victim);
+    }
+    int heard = 0;
+    Listener* victim = nullptr;
+};
+
+TEST(Driver, KeyAndSensorDelegatesMayLeaveAtAnyTimeFromEitherSide) {
+    auto survivor = std::make_unique<Listener>();
+    {
+        Driver driver;
+        auto* keys = driver.director().getKeypadDispatcher();
+        auto* sensor = driver.director().getAccelerometer();
+        Listener first, second;
+        auto gone = std::make_unique<Listener>();
+        for (Listener* l : {&first, &second, gone.get(), survivor.get()}) {
+            keys->addDelegate(l);
+            sensor->addDelegate(l);
+        }
+        keys->addDelegate(&first);  // kept once
+        gone.reset();               // destroyed while registered: leaves both lists
+        first.victim = &second;     // taken off during the delivery that reaches it next
+        driver.backKey();
+        driver.shake(0, 0, 1);
+        EXPECT_EQ(first.heard, 2);
+        EXPECT_EQ(second.heard, 0);
+        EXPECT_EQ(survivor->heard, 2);
+        EXPECT_FALSE(keys->isRegistered(&second));
+    }  // the director and its dispatchers go first: the survivor must not reach back into them
+    survivor.reset();
 }
 
 struct Field : engine::ImeDelegate {

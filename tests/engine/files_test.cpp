@@ -69,6 +69,9 @@ TEST_F(FilesTest, MissingFilesAndAbsolutePaths) {
     EXPECT_EQ(files->fullPathForFilename(abs), abs);
     EXPECT_EQ(files->getFileData(abs, &ok), std::string("a\0b", 3));
     EXPECT_TRUE(ok);
+    // A folder is not a file, whatever reading it yields.
+    EXPECT_EQ(files->getFileData(driver.writablePath(), &ok), "");
+    EXPECT_FALSE(ok);
 }
 
 TEST_F(FilesTest, WritablePathAndDirectories) {

@@ -46,7 +46,7 @@ TEST(Node, ChildrenByZThenArrivalAndLookups) {
     EXPECT_EQ(root->getChildrenCount(), 0u);
 }
 
-TEST(Node, AddingAChildThatHasAParentIsRefused) {
+TEST(Node, AddingAChildThatHasAParentOrIsAnAncestorIsRefused) {
     Driver driver;
     Node* a = Node::create();
     Node* b = Node::create();
@@ -58,6 +58,12 @@ TEST(Node, AddingAChildThatHasAParentIsRefused) {
     a->addChild(nullptr);
     a->addChild(a);
     EXPECT_EQ(a->getChildrenCount(), 1u);
+    // The root put under its own grandchild would be a loop that every tree walk follows forever.
+    Node* d = Node::create();
+    c->addChild(d);
+    d->addChild(a);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(d->getChildrenCount(), 0u);
 }
 
 TEST(Node, TransformsAndConversions) {

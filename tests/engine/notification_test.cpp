@@ -2,6 +2,7 @@
 
 #include "engine/NotificationCenter.h"
 #include "engine/testing/Driver.h"
+#include "same_address.h"
 
 namespace {
 
@@ -63,6 +64,26 @@ TEST(NotificationCenter, ObserversAreWeakAndRemovalDuringPostIsSafe) {
     EXPECT_EQ(first->calls, 1);
     EXPECT_EQ(second->calls, 0) << "removed by an earlier observer during the post";
     EXPECT_EQ(nc->observerCount("report"), 0);
+}
+
+struct Reborn : engine::Ref, engine_test::SameAddress<Reborn> {
+    void onReport(engine::Ref*) { ++calls; }
+    int calls = 0;
+};
+
+TEST(NotificationCenter, NewcomerAtADeadObserversAddressIsRegistered) {
+    engine::testing::Driver driver;
+    auto* nc = NotificationCenter::getInstance();
+    auto* first = new Reborn();
+    nc->addObserver(first, engine::callfuncO_fn(&Reborn::onReport), "show rank");
+    first->release();  // gone without unregistering
+    auto* second = new Reborn();
+    ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    nc->addObserver(second, engine::callfuncO_fn(&Reborn::onReport), "show rank");
+    nc->postNotification("show rank");
+    EXPECT_EQ(second->calls, 1);
+    EXPECT_EQ(nc->observerCount("show rank"), 1);
+    second->release();
 }
 
 }  // namespace

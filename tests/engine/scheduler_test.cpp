@@ -5,6 +5,7 @@
 #include "engine/SceneNode.h"
 #include "engine/Scheduler.h"
 #include "engine/testing/Driver.h"
+#include "same_address.h"
 
 namespace {
 
@@ -70,6 +71,13 @@ TEST_F(SchedulerTest, ReschedulingKeepsOneTimerWithTheNewInterval) {
     driver.step(60);
     // The half second already counted is past the new interval: it fires at once, then every 15 frames.
     EXPECT_EQ(relativeTicks(), (std::vector<uint64_t>{31, 46, 61, 76}));
+
+    // A second call that names another repeat count still only changes the interval.
+    auto once = engine::schedule_fn(&Ticker::other);
+    ticker->schedule(once, 0.1f, 1, 0);
+    ticker->schedule(once, 0.1f);
+    driver.step(60);
+    EXPECT_EQ(ticker->others, 2);
 }
 
 TEST_F(SchedulerTest, OnceAndEveryFrameAndUnscheduleInsideCallback) {
@@ -110,6 +118,26 @@ TEST_F(SchedulerTest, DestroyedTargetIsNeverCalled) {
     EXPECT_EQ(lone->ticks.size(), 1u);
     lone->release();  // destructor unschedules; a stale timer would be a use-after-free under ASan
     driver.step(5);
+}
+
+struct Beat : engine::Ref, engine_test::SameAddress<Beat> {
+    void tick(float) { ++ticks; }
+    int ticks = 0;
+};
+
+TEST_F(SchedulerTest, NewTargetAtADeadTargetsAddressGetsItsOwnTimer) {
+    auto* scheduler = driver.director().getScheduler();
+    auto sel = engine::schedule_fn(&Beat::tick);
+    auto* first = new Beat();
+    scheduler->scheduleSelector(sel, first, 0, engine::kRepeatForever, 0, false);
+    first->release();  // a plain Ref does not unschedule itself; its timer is swept on the next frame
+    auto* second = new Beat();
+    ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    scheduler->scheduleSelector(sel, second, 0, engine::kRepeatForever, 0, false);
+    driver.step(3);
+    EXPECT_EQ(second->ticks, 3);
+    scheduler->unscheduleAllForTarget(second);
+    second->release();
 }
 
 }  // namespace

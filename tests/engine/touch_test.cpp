@@ -120,6 +120,25 @@ TEST(TouchDispatch, DispatchSwitchFromAnotherThread) {
     EXPECT_EQ(journal.size(), 2u);
 }
 
+TEST(TouchDispatch, AnEndLostWhileSwitchedOffLeavesNoClaimBehind) {
+    // A button pressed, then a request switched touches off before the finger lifted: the next
+    // touch with that finger id belongs to whoever claims it, not to the old claimer.
+    Driver driver;
+    std::vector<std::string> journal;
+    Probe top("top", true, &journal), below("below", true, &journal);
+    auto* d = driver.director().getTouchDispatcher();
+    d->addTargetedDelegate(&top, 0, true);
+    d->addTargetedDelegate(&below, 1, true);
+    driver.press(Vec2(1, 1));
+    d->setDispatchEvents(false);
+    driver.release();
+    d->setDispatchEvents(true);
+    top.claims = false;
+    journal.clear();
+    driver.tap(Vec2(1, 1));
+    EXPECT_EQ(journal, (std::vector<std::string>{"top:began", "below:began", "below:ended"}));
+}
+
 // Removes itself (or a neighbour) while being dispatched to.
 struct Remover : engine::TouchDelegate {
     engine::TouchDispatcher* d = nullptr;

@@ -1,9 +1,8 @@
 #pragma once
-// Accelerometer samples, delivered to every registered delegate in registration order.
+// Accelerometer samples, delivered to every registered delegate in registration order. Removing a
+// delegate during delivery is safe; a delegate unregisters itself when destroyed.
 
-#include <memory>
-#include <utility>
-#include <vector>
+#include "engine/DelegateList.h"
 
 namespace engine {
 
@@ -15,16 +14,14 @@ struct Acceleration {
     double timestamp = 0;
 };
 
-class Accelerometer;
-
 class AccelerometerDelegate {
   public:
-    virtual ~AccelerometerDelegate();
+    virtual ~AccelerometerDelegate() { DelegateList<AccelerometerDelegate>::leaveAll(this, memberships_); }
     virtual void didAccelerate(const Acceleration& sample) {}
 
   private:
-    friend class Accelerometer;
-    std::vector<std::pair<std::weak_ptr<bool>, Accelerometer*>> registeredWith_;
+    friend class DelegateList<AccelerometerDelegate>;
+    DelegateList<AccelerometerDelegate>::Memberships memberships_;
 };
 
 class Accelerometer {
@@ -34,21 +31,15 @@ class Accelerometer {
     Accelerometer(const Accelerometer&) = delete;
     Accelerometer& operator=(const Accelerometer&) = delete;
 
-    void addDelegate(AccelerometerDelegate* delegate);
-    void removeDelegate(AccelerometerDelegate* delegate);
-    bool isRegistered(const AccelerometerDelegate* delegate) const;
+    void addDelegate(AccelerometerDelegate* delegate) { delegates_.add(delegate); }
+    void removeDelegate(AccelerometerDelegate* delegate) { delegates_.remove(delegate); }
+    bool isRegistered(const AccelerometerDelegate* delegate) const { return delegates_.contains(delegate); }
     void setInterval(double seconds) { interval_ = seconds; }
     double getInterval() const { return interval_; }
     void onAcceleration(const Acceleration& sample);
 
   private:
-    friend class AccelerometerDelegate;
-    struct Entry {
-        AccelerometerDelegate* delegate;
-        bool removed;
-    };
-    std::vector<std::shared_ptr<Entry>> entries_;
-    std::shared_ptr<bool> alive_;
+    DelegateList<AccelerometerDelegate> delegates_;
     double interval_ = 1.0 / 60;
 };
 

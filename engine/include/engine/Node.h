@@ -171,7 +171,7 @@ class Node : public Ref {
     void scheduleUpdateWithPriority(int priority);
     void unscheduleUpdate();
     // Every `interval` seconds (0: every frame) after `delay`, repeat + 1 times in all.
-    // Scheduling a selector again only changes its interval (and repeat/delay).
+    // Scheduling a selector again only changes its interval; its repeat count and delay stay.
     void schedule(SEL_SCHEDULE selector, float interval, unsigned repeat, float delay);
     void schedule(SEL_SCHEDULE selector, float interval = 0) {
         schedule(selector, interval, kRepeatForever, 0);

@@ -32,6 +32,9 @@ class NotificationCenter {
   private:
     NotificationCenter() = default;
     struct Observer;
+    void add(Ref* target, SEL_CallFuncO selector, std::function<void(Ref*)> fn, const std::string& name,
+             Ref* object);
+    void prune();
     std::vector<std::shared_ptr<Observer>> observers_;
 };
 

@@ -3,9 +3,11 @@
 //
 // Targeted delegates are asked one by one: lower priority number first; at equal priority the
 // later registration first. A delegate claims a touch by answering true to touchBegan; the
-// touch's moved/ended/cancelled phases then go only to the delegates that claimed it. A swallowing
-// delegate that claims a touch hides it from every delegate after it. Touches no swallowing
-// delegate claimed then go, as sets, to the standard (multi-touch) delegates in the same order.
+// touch's moved/ended/cancelled phases then go only to the delegates that claimed it (a finger id
+// that begins again first drops the claims of its last touch, whose end may have been lost while
+// dispatch was switched off). A swallowing delegate that claims a touch hides it from every
+// delegate after it. Touches no swallowing delegate claimed then go, as sets, to the standard
+// (multi-touch) delegates in the same order.
 //
 // Delegates may register or unregister during dispatch: a removed delegate is not called again,
 // one added takes part from the next touch phase. A delegate unregisters itself when destroyed.
