@@ -1,14 +1,24 @@
 #include "Views/Supports/Scene.h"
 
+#include "Net/NetEngine.h"
 #include "Net/ZQSocket.h"
 #include "Net/ZQSocketManager.h"
+#include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/Dialog.h"
 #include "Views/Supports/Layer.h"
+#include "Views/Supports/ResAsyncManager.h"
+#include "Views/Supports/SceneReactions.h"
+#include "Views/Supports/TeachLayer.h"
+#include "Views/Supports/TeachManager.h"
 #include "Views/Supports/UnModalDialog.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
+#include "engine/Armature.h"
+#include "engine/Director.h"
+#include "engine/SimpleAudio.h"
 #include "engine/SpriteFrameCache.h"
 
 using namespace engine;
@@ -24,11 +34,17 @@ std::map<std::string, Scene::UnModalDialogFactory>& unModalDialogFactories() {
 }
 
 void resetConnectionCounters() {
-    if (!ZQSocketManager::exists()) return;
-    if (ZQSocket* socket = ZQSocketManager::getInstance()->getSocket()) {
-        socket->setSilenceSeconds(0);
-        socket->setIdleSeconds(0);
-    }
+    KeepAlive::resetCounters();
+}
+
+ZQSocket* currentSocket() {
+    return ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
+}
+
+void stopAllSound(bool music) {
+    SimpleAudio* audio = SimpleAudio::getInstance();
+    if (music) audio->stopBackgroundMusic(true);
+    audio->stopAllEffects();
 }
 }  // namespace
 
@@ -46,17 +62,40 @@ void Scene::unregisterUnModalDialog(const std::string& name) {
 }
 
 Scene::Scene() {
-    setName("NoneScene");
+    setName(kSceneNone);
 }
 
 Scene::~Scene() = default;
 
 bool Scene::init(std::string sceneName) {
     if (!SceneNode::init()) return false;
+    SceneReactions::installIfDefault();
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("newCommon.plist");
+
+    // The login screen opens on its own background; every other screen fades in from black.
+    const bool opaque = !(sceneName == kSceneLogin && !loginReloadMode);
+    LayerColor* fade = LayerColor::create(Color4B(0, 0, 0, opaque ? 255 : 0));
+    if (opaque) fade->runAction(FadeOut::create(kSceneFadeSeconds));
+    addChild(fade, kFadeLayerZOrder);
+    fadeLayer = fade;
+
     setName(sceneName);
     gLogf(eLogScene, "OK @ [Scene] --- {} is initializing! ", sceneName);
-    nextSceneName = "NoneScene";
+    nextSceneName = kSceneNone;
+
+    engine::Layer* loading = engine::Layer::create();
+    engine::Sprite* circle = engine::Sprite::createWithSpriteFrameName(kLoadingCircleFrame);
+    if (!circle) {
+        gLogf(eLogScene, "FAILED @ [Scene] --- {} is missing!", kLoadingCircleFrame);
+        circle = engine::Sprite::create();
+    }
+    circle->setPosition(VisibleRect::center());
+    loading->addChild(circle);
+    addChild(loading, kLoadingLayerZOrder);
+    loading->setTouchEnabled(true);
+    loading->setVisible(false);
+    loadingLayer = loading;
+    loadingCircle = circle;
     return true;
 }
 
@@ -64,10 +103,13 @@ void Scene::onEnter() {
     SceneNode::onEnter();
     gLogf(eLogScene, "OK @ [Scene] --- {} is onEnter!", getName());
     scheduleUpdate();
+    const float ping = KeepAlive::pingIntervalFor(getName());
+    if (ping > 0) scheduleKeepAlive(ping);
     if (!dimLayer) {
-        dimLayer = LayerColor::create(Color4B(0, 0, 0, 255));
-        dimLayer->setOpacity(0);
-        addChild(dimLayer, kDimLayerZOrder);
+        LayerColor* dim = LayerColor::create(Color4B(0, 0, 0, 255));
+        dim->setOpacity(0);
+        addChild(dim, kDimLayerZOrder);
+        dimLayer = dim;
     }
     switching = false;
 }
@@ -76,20 +118,26 @@ void Scene::onExit() {
     gLogf(eLogScene, "OK @ [Scene] --- {} is onExit!", getName());
     unscheduleAllSelectors();
     unscheduleUpdate();
+    dropChildren();
+    SceneNode::onExit();
+}
+
+void Scene::dropChildren() {
     removeAllChildrenWithCleanup(true);
     // The registries only point at children; none of them is ours any more.
     curDialog = nullptr;
     dimLayer = nullptr;
+    fadeLayer = nullptr;
+    loadingLayer = nullptr;
+    loadingCircle = nullptr;
     dialogs.clear();
     layers.clear();
     unModalDialogs.clear();
-    SceneNode::onExit();
 }
 
 void Scene::update(float dt) {
-    if (ZQSocketManager::exists()) {
-        if (ZQSocket* socket = ZQSocketManager::getInstance()->getSocket()) socket->PopCallFunc();
-    }
+    if (ZQSocket* socket = currentSocket()) socket->PopCallFunc();
+
     updateScratch.clear();
     if (curDialog) updateScratch.emplace_back(curDialog);
     const std::size_t dialogEnd = updateScratch.size();
@@ -112,7 +160,248 @@ void Scene::update(float dt) {
         }
     }
     updateScratch.clear();
+
+    if (TeachManager::exists()) {
+        if (TeachLayer* teach = TeachManager::getInstance()->getTeachLayer()) teach->update(dt);
+    }
+
+    if (loadingLayer && loadingCircle && loadingLayer->isVisible())
+        loadingCircle->setRotation(
+            static_cast<float>((static_cast<int>(loadingCircle->getRotation()) + 5) % 360));
+
+    ZQSocket* socket = currentSocket();
+    if (socket && socket->checkReLogin() && !reLoginShown) {
+        ZQSocketManager::getInstance()->Disconnect();
+        showReLoginQuestion();
+    }
+
+    SceneRegistry::updateScript(dt);
+
+    if (CommonDialog* box = InfoBoxManager::pCommonDialog) {
+        if (box->isVisible()) box->update(dt);
+    }
+
+    // An account switch on the login screen waits until another screen runs. A failed connect
+    // keeps the flag: the next frame tries again.
+    if (getName() != kSceneLogin && backToLogin) {
+        if (toLoginScene()) backToLogin = false;
+    }
 }
+
+void Scene::showReLoginQuestion() {
+    reLoginShown = true;
+    InfoBoxManager::getInstance()->showInfoBoxEx(LanguageManager::getInstance()->getStrByID(kReLoginTextId),
+                                                 "", this, ASK_TYPE_RELOGIN, false, -1, true, eFinancesRune);
+    // The question must be answerable whatever is still outstanding.
+    NetEngine::setTouchDispatch(true);
+    if (Scene* running = SceneReactions::runningScene()) running->setLoadingVisible(false);
+}
+
+void Scene::setLoadingVisible(bool visible) {
+    if (loadingLayer) loadingLayer->setVisible(visible);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Switching
+
+void Scene::furnish(Scene* scene) {
+    CommonDialog* box = CommonDialog::create();
+    if (box) {
+        InfoBoxManager::pCommonDialog = box;
+        scene->addChild(box, kCommonDialogZOrder);
+    } else {
+        gLogAlways("FAILED @ [Scene] --- the shared box could not be built");
+    }
+    TeachManager::getInstance()->addTeachLayerToScene(scene);
+}
+
+Scene* Scene::createScene(const std::string& sceneName) {
+    Scene* scene = nullptr;
+    if (sceneName == kSceneLogin) {
+        if (backToLogin) {
+            scene = SceneRegistry::createLogin(false, false);
+        } else if (getName() == kSceneBattle) {
+            // The way home after a battle: the line-ups of the battle are done with.
+            SceneRegistry::releaseOne("BattleConfigurationManager");
+            scene = SceneRegistry::createLogin(true, false);
+        } else {
+            scene = SceneRegistry::createLogin(false, SceneRegistry::getNeedUpdate());
+        }
+    } else if (sceneName == kSceneSplash || sceneName == kSceneHome || sceneName == kSceneBattle ||
+               sceneName == kSceneBattleTransfer) {
+        scene = SceneRegistry::create(sceneName);
+    } else {
+        gLogf(eLogScene, "FAILED @ [Scene] --- {} is not a scene!", sceneName);
+    }
+    if (scene) furnish(scene);
+    return scene;
+}
+
+void Scene::toNextScene(const std::string& sceneName) {
+    gLogAlwaysf("{}", nextSceneName);
+    nextSceneName = sceneName;
+    hideDialog();
+    if ((sceneName == kSceneLogin && getName() == kSceneSplash) || !fadeLayer) {
+        toScene();
+        return;
+    }
+    fadeLayer->stopAllActions();
+    fadeLayer->runAction(Sequence::create(FadeIn::create(kSceneFadeSeconds),
+                                          CallFunc::create(this, callfunc_fn(&Scene::toScene))));
+}
+
+void Scene::purgeEngineCaches() {
+    ArmatureDataManager::getInstance()->removeAll();
+    Director::getInstance()->purgeCachedData();
+    SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+}
+
+void Scene::toScene() {
+    if (nextSceneName == kSceneNone) {
+        gAssertLog("toScene()'s _strNextSceneName must not be SCENE_NONE", __FILE__, __func__, __LINE__);
+        return;
+    }
+    // Alive until the switch is done, whatever the clean-up releases.
+    RefPtr<Scene> keep(this);
+    unscheduleAllSelectors();
+    unscheduleUpdate();
+    dropChildren();
+    switching = true;
+    SimpleAudio::getInstance()->stopAllEffects();
+
+    const std::string from = getName();
+    Director* director = Director::getInstance();
+    if (restartPending) {
+        purgeEngineCaches();
+        Scene* next = createScene(nextSceneName);
+        SceneRegistry::reloadScript(kTeachScriptFile);
+        if (next) {
+            gLogf(eLogScene, "OK @ [Scene] --- {} to {}!", from, nextSceneName);
+            director->replaceScene(next);
+        } else {
+            gLogAlwaysf("FAILED @ [Scene] --- {} to {}: no such scene!", from, nextSceneName);
+        }
+        Singleton<ZQSocketManager>::release();
+        return;
+    }
+    if (from != kSceneLogin && from != kSceneBattleTransfer) {
+        purgeEngineCaches();
+        Scene* next = createScene(nextSceneName);
+        if (!next) {
+            gLogAlwaysf("FAILED @ [Scene] --- {} to {}: no such scene!", from, nextSceneName);
+            return;
+        }
+        gLogf(eLogScene, "OK @ [Scene] --- {} to {}!", from, nextSceneName);
+        director->replaceScene(next);
+        return;
+    }
+
+    // The login and battle-loading screens built their successor ahead of time.
+    RefPtr<Scene> kept(ResAsyncManager::exists() ? ResAsyncManager::getInstance()->getKeptScene() : nullptr);
+    if (!kept) {
+        gLogAlwaysf("FAILED @ [Scene] --- {} has no preloaded {}: building it now", from, nextSceneName);
+        Scene* next = createScene(nextSceneName);
+        if (next) director->replaceScene(next);
+        return;
+    }
+    gLogf(eLogScene, "OK @ [Scene] --- {} to {}!", from, kept->getName());
+    director->replaceScene(kept.get());
+    if (kept->fadeLayer) {
+        kept->fadeLayer->stopAllActions();
+        kept->fadeLayer->setColor(Color3B(0, 0, 0));
+        kept->fadeLayer->setOpacity(255);
+        kept->fadeLayer->runAction(FadeOut::create(kSceneFadeSeconds));
+    }
+    ResAsyncManager::getInstance()->unloadSceneTemporary();
+    // Built by its class's create(), not by createScene: this is where it gets them.
+    furnish(kept.get());
+}
+
+bool Scene::toLoginScene() {
+    // Connect first: a failed connect leaves this screen and every manager as they are.
+    ZQSocketManager::getInstance()->Disconnect();
+    ZQSocketManager::getInstance()->ReleaseSocket();
+    Singleton<ZQSocketManager>::release();
+    ZQSocketManager* manager = ZQSocketManager::getInstance();
+    manager->CreateSocket();
+    if (!manager->ConnectEnter()) {
+        gLogAlwaysf("FAILED @ [Scene] --- {} cannot reach the entry server; staying", getName());
+        return false;
+    }
+
+    RefPtr<Scene> keep(this);
+    SceneRegistry::runReleases(SceneRegistry::Sequence::BackToLogin);
+    stopAllSound(true);
+    nextSceneName = kSceneLogin;
+    unscheduleAllSelectors();
+    unscheduleUpdate();
+    dropChildren();
+    purgeEngineCaches();
+    switching = true;
+    Scene* next = createScene(kSceneLogin);
+    if (!next) {
+        gLogAlwaysf("FAILED @ [Scene] --- {} to {}: no such scene!", getName(), kSceneLogin);
+        return true;
+    }
+    gLogf(eLogScene, "OK @ [Scene] --- {} to {}!", getName(), kSceneLogin);
+    Director::getInstance()->replaceScene(next);
+    return true;
+}
+
+void Scene::onInfoBoxButtonClick(InfoBoxButtonType button) {
+    // 4 is kept with 3 and 5 although no box asks it today.
+    const int ask = getAskType();
+    if (button != eInfoBoxButtonOk || (ask != ASK_TYPE_ERROR_RESTART && ask != 4 && ask != ASK_TYPE_RELOGIN))
+        return;
+    restartPending = true;
+    // The connection carrying the re-login flag goes with the restart.
+    if (ask == ASK_TYPE_RELOGIN) reLoginShown = false;
+    SceneRegistry::runReleases(SceneRegistry::Sequence::Restart);
+    if (ZQSocketManager::exists()) ZQSocketManager::getInstance()->Disconnect();
+    stopAllSound(true);
+    nextSceneName = kSceneSplash;
+    toScene();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keep-alive
+
+void Scene::scheduleKeepAlive(float pingInterval) {
+    resetConnectionCounters();
+    schedule(schedule_fn(&Scene::updateIntervalPing), pingInterval);
+    schedule(schedule_fn(&Scene::updatePingCounter), 0);
+}
+
+void Scene::updateIntervalPing(float) {
+    KeepAlive::sendPing();
+}
+
+void Scene::updatePingCounter(float dt) {
+    switch (keepAlive.count(getName(), dt)) {
+        case KeepAlive::Tick::Reconnect:
+            reconnection();
+            break;
+        case KeepAlive::Tick::GaveUp:
+            showReLoginQuestion();
+            break;
+        case KeepAlive::Tick::Nothing:
+            break;
+    }
+}
+
+void Scene::reconnection() {
+    if (keepAlive.reconnect(this, replyCallback(&Scene::responseReconnection)) == KeepAlive::Attempt::GaveUp)
+        showReLoginQuestion();
+}
+
+void Scene::responseReconnection(int cmd, Json::Value reply) {
+    if (!keepAlive.onReply(cmd, reply)) return;
+    const float ping = KeepAlive::pingIntervalFor(getName());
+    if (ping > 0) scheduleKeepAlive(ping);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs and layers
 
 void Scene::dimTo(uint8_t opacity, float seconds) {
     if (!dimLayer) return;

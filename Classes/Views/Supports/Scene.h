@@ -1,19 +1,29 @@
 #pragma once
 // Base of every screen: named layers, the one current modal dialog over the dim layer, and the
-// non-modal dialogs, each kept in a registry by name. Dialog classes are made by name through a
-// process-wide factory table that the screens fill when they start up.
+// non-modal dialogs, each kept in a registry by name; the fade layer of the switches, the loading
+// circle of outstanding requests, the per-frame loop, the switches by name, the restart, and the
+// keep-alive of the game-server connection. Dialog classes are made by name through a
+// process-wide factory table that the screens fill when they start up; scene classes through
+// SceneRegistry.
 //
-// Z orders: layers at their own z + 10000, dim layer 20000, modal dialogs 30000, non-modal dialogs
-// 30000000 + their count.
+// Z orders: layers at their own z + 10000, dim layer 20000, modal dialogs 30000, tutorial overlay
+// 30100, shared box 30200, non-modal dialogs 30000000 + their count, fade layer 99999, loading
+// layer 999999999.
+
+#include <json/value.h>
 
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Views/Supports/InfoBoxManager.h"
+#include "Views/Supports/KeepAlive.h"
+#include "Views/Supports/SceneRegistry.h"
 #include "engine/LayerColor.h"
 #include "engine/Ref.h"
 #include "engine/SceneNode.h"
+#include "engine/Sprite.h"
 
 class Dialog;
 class Layer;
@@ -23,9 +33,15 @@ inline constexpr int kLayerZBase = 10000;
 inline constexpr int kDimLayerZOrder = 20000;
 inline constexpr int kDialogZOrder = 30000;
 inline constexpr int kUnModalDialogZBase = 30000000;
+inline constexpr int kFadeLayerZOrder = 99999;
+inline constexpr int kLoadingLayerZOrder = 999999999;
 inline constexpr int kDimOpacity = 170;
+inline constexpr float kSceneFadeSeconds = 0.5f;
+inline constexpr const char* kLoadingCircleFrame = "commonBar/loadingCircle.png";
+inline constexpr const char* kTeachScriptFile = "teach.lua";
+inline constexpr int kReLoginTextId = 944;
 
-class Scene : public engine::SceneNode {
+class Scene : public engine::SceneNode, public InfoBoxListener {
   public:
     using DialogFactory = std::function<Dialog*()>;
     using UnModalDialogFactory = std::function<UnModalDialog*()>;
@@ -63,7 +79,40 @@ class Scene : public engine::SceneNode {
     void addLayer(Layer* layer, int z);
     const std::map<std::string, Layer*>& getLayers() const { return layers; }
 
-    engine::LayerColor* getDimLayer() const { return dimLayer; }
+    // Switching. createScene gives the new scene its shared box and tutorial overlay.
+    Scene* createScene(const std::string& name);
+    void toNextScene(const std::string& name);
+    void toScene();
+    // True when the entry server answered and the login scene is on its way.
+    bool toLoginScene();
+
+    // The restart on OK of a box asking ASK_TYPE 3, 4 or 5.
+    void onInfoBoxButtonClick(InfoBoxButtonType button) override;
+
+    // Keep-alive, scheduled by the entry of the home, battle and battle-loading scenes (the login
+    // scene schedules them itself once the game login is answered).
+    void updateIntervalPing(float dt);
+    void updatePingCounter(float dt);
+    void reconnection();
+    void responseReconnection(int cmd, Json::Value reply);
+    // Pings every interval seconds and counts every frame.
+    void scheduleKeepAlive(float pingInterval);
+
+    // Set by the user plug-in when the account was switched; the next frame goes back to login.
+    void setBackToLogin(bool on) { backToLogin = on; }
+    bool isBackToLogin() const { return backToLogin; }
+    bool isRestartPending() const { return restartPending; }
+    bool isSwitching() const { return switching; }
+    const std::string& getNextSceneName() const { return nextSceneName; }
+    bool isReconnecting() const { return keepAlive.isReconnecting(); }
+    int getReconnectAttempts() const { return keepAlive.getAttempts(); }
+    bool isReLoginShown() const { return reLoginShown; }
+
+    engine::LayerColor* getDimLayer() const { return dimLayer.get(); }
+    engine::LayerColor* getFadeLayer() const { return fadeLayer.get(); }
+    engine::Layer* getLoadingLayer() const { return loadingLayer.get(); }
+    engine::Sprite* getLoadingCircle() const { return loadingCircle.get(); }
+    void setLoadingVisible(bool visible);
 
     void onEnter() override;
     void onExit() override;
@@ -75,16 +124,35 @@ class Scene : public engine::SceneNode {
 
     void dimTo(uint8_t opacity, float seconds);
     void enableLayerMenus(bool on);
+    // The shared box asking the forced re-login; its OK restarts the client.
+    void showReLoginQuestion();
 
+    bool backToLogin = false;
+    bool restartPending = false;
+    // Children, watched: whoever removes them, the scene never reaches a dead one.
+    engine::WeakRef<engine::Layer> loadingLayer;
+    engine::WeakRef<engine::Sprite> loadingCircle;
     bool switching = true;
-    std::string nextSceneName = "NoneScene";
-    engine::LayerColor* dimLayer = nullptr;
+    std::string nextSceneName = kSceneNone;
+    engine::WeakRef<engine::LayerColor> fadeLayer;
+    engine::WeakRef<engine::LayerColor> dimLayer;
     Dialog* curDialog = nullptr;
     std::map<std::string, Dialog*> dialogs;
     std::map<std::string, Layer*> layers;
     std::map<std::string, UnModalDialog*> unModalDialogs;
+    KeepAlive keepAlive;
+    bool reLoginShown = false;
+    // Set by the login scene before init when it is the way home after a battle: its fade starts
+    // opaque.
+    bool loginReloadMode = false;
 
   private:
+    // Removes every child with clean-up and forgets what pointed at them.
+    void dropChildren();
+    void purgeEngineCaches();
+    // The shared box and tutorial overlay every new scene carries.
+    static void furnish(Scene* scene);
+
     // Reused every frame so the update allocates nothing once warm.
     std::vector<engine::RefPtr<engine::Node>> updateScratch;
 };

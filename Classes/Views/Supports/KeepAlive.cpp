@@ -1,0 +1,177 @@
+#include "Views/Supports/KeepAlive.h"
+
+#include "Net/JsonAccess.h"
+#include "Net/NetCommands.h"
+#include "Net/NetEngine.h"
+#include "Net/ResultReactions.h"
+#include "Net/ZQSocketManager.h"
+#include "Utils/LanguageManager.h"
+#include "Utils/LogHelper.h"
+#include "Views/Supports/SceneRegistry.h"
+
+namespace {
+
+KeepAlive::SessionSource& sessionSource() {
+    static KeepAlive::SessionSource source;
+    return source;
+}
+
+ZQSocket* currentSocket() {
+    return ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
+}
+
+}  // namespace
+
+KeepAlive::Limits KeepAlive::limitsFor(const std::string& sceneName) {
+    Limits l;
+    if (sceneName == kSceneHome) {
+        l = {true, true, 600.0f, 25.0f};
+    } else if (sceneName == kSceneBattle) {
+        l = {true, false, 0.0f, 90.0f};
+    } else if (sceneName == kSceneLogin || sceneName == kSceneBattleTransfer) {
+        l = {true, false, 0.0f, 60.0f};
+    }
+    return l;
+}
+
+// The login scene schedules its own pings once the game login has been answered.
+float KeepAlive::pingIntervalFor(const std::string& sceneName) {
+    if (sceneName == kSceneHome || sceneName == kSceneBattleTransfer) return kPingSeconds;
+    if (sceneName == kSceneBattle) return kBattlePingSeconds;
+    return 0.0f;
+}
+
+void KeepAlive::sendPing() {
+    if (!currentSocket()) return;
+    ZQSocketManager* manager = ZQSocketManager::getInstance();
+    manager->AddCmd(CMD_PING);
+    manager->SendCommand(static_cast<engine::Ref*>(nullptr), ReplyCallback{nullptr}, false);
+}
+
+void KeepAlive::resetCounters() {
+    if (ZQSocket* socket = currentSocket()) {
+        socket->setIdleSeconds(0);
+        socket->setSilenceSeconds(0);
+    }
+}
+
+KeepAlive::Tick KeepAlive::count(const std::string& sceneName, float dt) {
+    ZQSocket* socket = currentSocket();
+    // The forced re-login of the frame update takes over.
+    if (socket && socket->checkReLogin()) return Tick::Nothing;
+
+    const Limits limits = limitsFor(sceneName);
+    if (reconnecting) {
+        waitSeconds += dt;
+        const float bound = limits.counted ? limits.silenceSeconds : kDefaultReplyWaitSeconds;
+        if (waitSeconds >= bound) {
+            gLogf(eLogSocket, "Failed @ [Scene] --- {} got no reconnect reply in {} s", sceneName, bound);
+            reconnecting = false;
+            waitSeconds = 0;
+            ++attempts;
+            // The next frame finds the link down and tries again.
+            if (ZQSocketManager::exists()) ZQSocketManager::getInstance()->Disconnect();
+            return attempts >= kMaxReconnectAttempts ? Tick::GaveUp : Tick::Nothing;
+        }
+    }
+
+    if (!ZQSocketManager::exists() || !ZQSocketManager::getInstance()->IsConnected()) return Tick::Reconnect;
+    if (!socket || !limits.counted) return Tick::Nothing;
+
+    const float idle = limits.countsIdle ? socket->getIdleSeconds() + dt : 0.0f;
+    const float silence = socket->getSilenceSeconds() + dt;
+    socket->setIdleSeconds(idle);
+    socket->setSilenceSeconds(silence);
+    if (limits.idleSeconds > 0 && idle >= limits.idleSeconds) return Tick::Reconnect;
+    if (silence >= limits.silenceSeconds) return Tick::Reconnect;
+    return Tick::Nothing;
+}
+
+KeepAlive::Attempt KeepAlive::reconnect(engine::Ref* owner, ReplyCallback callback) {
+    if (reconnecting || attempts >= kMaxReconnectAttempts) return Attempt::Skipped;
+    ZQSocketManager* manager = ZQSocketManager::getInstance();
+    manager->Disconnect();
+    const ReconnectSession session = currentSession();
+    if (!manager->Connect(session.ip.c_str(), session.port)) {
+        ++attempts;
+        gLogf(eLogSocket, "Failed @ [Scene] --- reconnection {} of {} failed", attempts,
+              kMaxReconnectAttempts);
+        return attempts >= kMaxReconnectAttempts ? Attempt::GaveUp : Attempt::Failed;
+    }
+    // The failure count is reset by the answer, not by the connect: a server that takes the
+    // connection and never answers must not be retried for ever.
+    reconnecting = true;
+    waitSeconds = 0;
+    manager->AddCmd(CMD_RECONNECT)
+        ->AddParam("name", session.name)
+        ->AddParam("pass", session.password)
+        ->AddParam("uid", session.uid)
+        ->AddParam("device", 0)
+        ->AddParam("language", LanguageManager::getInstance()->getLanguageType());
+    // Errors are delivered too, so that a refused reconnection ends the attempts instead of
+    // leaving the wait to run out.
+    manager->SendCommand(owner, callback, true);
+    return Attempt::Sent;
+}
+
+bool KeepAlive::onReply(int cmd, const Json::Value& reply) {
+    if (cmd != CMD_RECONNECT) return false;
+    if (JsonAccess::getInt(reply, "result") != 0) {
+        gLogf(eLogSocket, "Failed @ [Scene] --- reconnection refused, result = {}",
+              JsonAccess::getInt(reply, "result"));
+        reconnecting = false;
+        waitSeconds = 0;
+        attempts = kMaxReconnectAttempts;
+        return false;
+    }
+    ZQSocket* socket = currentSocket();
+    if (!socket) return false;
+
+    std::lock_guard<std::recursive_mutex> lk(socket->getDataLock());
+    const std::vector<std::string> texts = socket->getSentTexts();
+    gLogf(eLogSocket, "{}", std::string(75, '-'));
+    socket->clearOutstanding();
+
+    ZQSocketManager* manager = ZQSocketManager::getInstance();
+    std::size_t handled = 0;
+    for (const std::string& text : texts) {
+        const Json::Value request = ZQSocket::parseMessage(text.data(), text.size());
+        if (!request.isObject() || JsonAccess::getInt(request, "cmd") == CMD_RECONNECT) {
+            if (!request.isObject()) gLogf(eLogSocket, "Failed @ [Scene] --- unreadable sent text dropped");
+            ++handled;
+            continue;
+        }
+        manager->SetParams(request);
+        // The link dropped again: what is left waits for the next reconnection.
+        if (!socket->SendData()) break;
+        ++handled;
+    }
+    // The next request must not carry the keys of the last re-sent one.
+    socket->getPendingRequest() = Json::Value();
+    socket->setCurrentCmd(-1);
+    socket->eraseFirstSentTexts(handled);
+
+    if (socket->getOutstandingCount() == 0) {
+        NetEngine::setTouchDispatch(true);
+        ResultReactions& reactions = ResultReactions::current();
+        if (!reactions.isSceneSwitching()) reactions.setLoadingCircleVisible(false);
+    }
+    reconnecting = false;
+    attempts = 0;
+    waitSeconds = 0;
+    return true;
+}
+
+void KeepAlive::setSessionSource(SessionSource source) {
+    sessionSource() = std::move(source);
+}
+
+ReconnectSession KeepAlive::currentSession() {
+    if (sessionSource()) return sessionSource()();
+    ReconnectSession session;
+    if (ZQSocketManager::exists()) {
+        session.ip = ZQSocketManager::getInstance()->getGameAddress();
+        session.port = ZQSocketManager::getInstance()->getGamePort();
+    }
+    return session;
+}

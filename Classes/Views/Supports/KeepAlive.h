@@ -1,0 +1,78 @@
+#pragma once
+// Keeps the game-server connection of a running scene alive: pings, the idle and silence limits
+// per scene, and the reconnection with CMD_RECONNECT that sends once more every request whose
+// reply never came. The scene owns one and calls it from its schedules; main thread only.
+//
+// States: idle -> connecting (blocking) -> waiting for the reply (reconnecting) -> idle. A reply
+// that never comes is given up after the scene's silence limit and counts as a failed attempt;
+// after ten failed attempts in a row, or a refused reply, the scene stops trying.
+
+#include <json/value.h>
+
+#include <functional>
+#include <string>
+
+#include "Net/ZQSocket.h"
+
+namespace engine {
+class Ref;
+}
+
+// Where the reconnection goes and who it logs in as: the game server chosen at login and the
+// player's credentials.
+struct ReconnectSession {
+    std::string ip;
+    unsigned port = 0;
+    std::string name;
+    std::string password;
+    long long uid = 0;
+};
+
+class KeepAlive {
+  public:
+    static constexpr int kMaxReconnectAttempts = 10;
+    static constexpr float kPingSeconds = 15.0f;
+    static constexpr float kBattlePingSeconds = 55.0f;
+    // The reply wait of a scene without a silence limit of its own.
+    static constexpr float kDefaultReplyWaitSeconds = 60.0f;
+
+    struct Limits {
+        bool counted = false;     // false: the counters are left alone and never trigger
+        bool countsIdle = false;  // false: idle is held at 0
+        float idleSeconds = 0;    // 0: no idle limit
+        float silenceSeconds = 0;
+    };
+    static Limits limitsFor(const std::string& sceneName);
+    // The scene's ping interval; 0 for a scene without keep-alive.
+    static float pingIntervalFor(const std::string& sceneName);
+
+    static void sendPing();
+    // idle and silence back to 0 (a scene's entry, a dialog shown).
+    static void resetCounters();
+
+    enum class Tick { Nothing, Reconnect, GaveUp };
+    // One frame of counting for the scene; says whether a reconnection is due, or whether the
+    // reply wait just ran out for the last allowed time.
+    Tick count(const std::string& sceneName, float dt);
+
+    enum class Attempt { Skipped, Failed, GaveUp, Sent };
+    // Reconnects and sends CMD_RECONNECT with owner/callback as the reply's receiver.
+    Attempt reconnect(engine::Ref* owner, ReplyCallback callback);
+    // The CMD_RECONNECT reply. True when the link is back and the lost requests went out again.
+    bool onReply(int cmd, const Json::Value& reply);
+
+    bool isReconnecting() const { return reconnecting; }
+    int getAttempts() const { return attempts; }
+    float getReplyWaitSeconds() const { return waitSeconds; }
+
+    using SessionSource = std::function<ReconnectSession()>;
+    // The player's profile provides the session; without a source the default game server is
+    // used with empty credentials.
+    static void setSessionSource(SessionSource source);
+    static ReconnectSession currentSession();
+
+  private:
+    bool reconnecting = false;
+    int attempts = 0;
+    float waitSeconds = 0;
+};
