@@ -112,7 +112,10 @@ TEST_F(ManagerTest, ConnectToAClosedPortFailsAfterTenAttempts) {
 
     ASSERT_TRUE(server->call("accept", {{"listener", "game"}})["ok"].asBool());
     EXPECT_TRUE(connect());
-    EXPECT_EQ(server->call("status")["listeners"]["game"]["accepted"].asInt(), acceptedBefore + 1);
+    // The server counts the accept on its own thread: wait for it rather than read it at once.
+    EXPECT_TRUE(waitUntil([&] {
+        return server->call("status")["listeners"]["game"]["accepted"].asInt() == acceptedBefore + 1;
+    }));
 }
 
 TEST_F(ManagerTest, LogLinesNeverCarryABody) {
