@@ -1,10 +1,9 @@
 #include "engine/Armature.h"
 
-#include <json/reader.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "JsonFields.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -17,24 +16,11 @@ namespace {
 ArmatureDataManager* gArmatureData = nullptr;
 constexpr double kEps = 1e-4;
 
-float numberOf(const Json::Value& v, const char* key, float fallback = 0) {
-    const Json::Value& x = v[key];
-    return x.isNumeric() ? x.asFloat() : fallback;
-}
-std::string stringOf(const Json::Value& v, const char* key) {
-    const Json::Value& x = v[key];
-    return x.isString() ? x.asString() : std::string();
-}
-bool boolOf(const Json::Value& v, const char* key) {
-    const Json::Value& x = v[key];
-    if (x.isBool()) return x.asBool();
-    if (x.isNumeric()) return x.asInt() != 0;
-    return false;
-}
-const Json::Value& member(const Json::Value& v, const char* key) {
-    static const Json::Value kNull;
-    return v.isObject() && v.isMember(key) ? v[key] : kNull;
-}
+using jsonfields::field;
+using jsonfields::flag;
+using jsonfields::integer;
+using jsonfields::number;
+using jsonfields::text;
 
 }  // namespace
 
@@ -59,38 +45,36 @@ int AnimationData::movementIndex(const std::string& n) const {
 bool parseArmatureDescription(const std::string& json, std::vector<ArmatureData>& armatures,
                               std::vector<AnimationData>& animations, std::string* error) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errs;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errs) || !root.isObject()) {
+    if (!jsonfields::parse(json, root, &errs) || !root.isObject()) {
         if (error) *error = errs.empty() ? "not a JSON object" : errs;
         return false;
     }
-    float fileRate = numberOf(root, "frameRate", 60);
-    const Json::Value& arms = member(root, "armatures");
+    float fileRate = number(root, "frameRate", 60);
+    const Json::Value& arms = field(root, "armatures");
     if (arms.isArray()) {
         for (const auto& a : arms) {
             ArmatureData ad;
-            ad.name = stringOf(a, "name");
+            ad.name = text(a, "name");
             if (ad.name.empty()) continue;
-            const Json::Value& bones = member(a, "bones");
+            const Json::Value& bones = field(a, "bones");
             if (bones.isArray()) {
                 for (const auto& b : bones) {
                     BoneData bd;
-                    bd.name = stringOf(b, "name");
+                    bd.name = text(b, "name");
                     if (bd.name.empty() || ad.bone(bd.name)) continue;
-                    bd.parent = stringOf(b, "parent");
-                    bd.position = Vec2(numberOf(b, "x"), numberOf(b, "y"));
-                    bd.z = static_cast<int>(numberOf(b, "z"));
-                    const Json::Value& displays = member(b, "displays");
+                    bd.parent = text(b, "parent");
+                    bd.position = Vec2(number(b, "x"), number(b, "y"));
+                    bd.z = integer(b, "z");
+                    const Json::Value& displays = field(b, "displays");
                     if (displays.isArray()) {
                         for (const auto& d : displays) {
                             DisplayData dd;
-                            dd.kind = stringOf(d, "type") == "armature" ? DisplayData::Kind::Armature
-                                                                        : DisplayData::Kind::Sprite;
-                            dd.name = stringOf(d, "name");
-                            dd.size = Size(numberOf(d, "width"), numberOf(d, "height"));
-                            dd.anchor = Vec2(numberOf(d, "anchorX", 0.5f), numberOf(d, "anchorY", 0.5f));
+                            dd.kind = text(d, "type") == "armature" ? DisplayData::Kind::Armature
+                                                                    : DisplayData::Kind::Sprite;
+                            dd.name = text(d, "name");
+                            dd.size = Size(number(d, "width"), number(d, "height"));
+                            dd.anchor = Vec2(number(d, "anchorX", 0.5f), number(d, "anchorY", 0.5f));
                             bd.displays.push_back(dd);
                         }
                     }
@@ -100,36 +84,36 @@ bool parseArmatureDescription(const std::string& json, std::vector<ArmatureData>
             armatures.push_back(std::move(ad));
         }
     }
-    const Json::Value& anims = member(root, "animations");
+    const Json::Value& anims = field(root, "animations");
     if (anims.isArray()) {
         for (const auto& a : anims) {
             AnimationData an;
-            an.name = stringOf(a, "name");
+            an.name = text(a, "name");
             if (an.name.empty()) continue;
-            an.frameRate = numberOf(a, "frameRate", fileRate);
+            an.frameRate = number(a, "frameRate", fileRate);
             if (!(an.frameRate > 0)) an.frameRate = 60;
-            const Json::Value& movs = member(a, "movements");
+            const Json::Value& movs = field(a, "movements");
             if (movs.isArray()) {
                 for (const auto& m : movs) {
                     MovementData md;
-                    md.name = stringOf(m, "name");
+                    md.name = text(m, "name");
                     if (md.name.empty() || an.movement(md.name)) continue;
-                    md.duration = std::max(1, static_cast<int>(numberOf(m, "duration", 1)));
-                    md.loop = boolOf(m, "loop");
-                    md.tweenEasing = static_cast<int>(numberOf(m, "tweenEasing"));
-                    const Json::Value& evs = member(m, "events");
+                    md.duration = std::max(1, integer(m, "duration", 1));
+                    md.loop = flag(m, "loop");
+                    md.tweenEasing = integer(m, "tweenEasing");
+                    const Json::Value& evs = field(m, "events");
                     if (evs.isArray()) {
                         for (const auto& e : evs) {
                             FrameEventData fe;
-                            fe.frame = std::clamp(static_cast<int>(numberOf(e, "frame")), 0, md.duration);
-                            fe.name = stringOf(e, "name");
-                            fe.bone = stringOf(e, "bone");
+                            fe.frame = std::clamp(integer(e, "frame"), 0, md.duration);
+                            fe.name = text(e, "name");
+                            fe.bone = text(e, "bone");
                             if (!fe.name.empty()) md.events.push_back(fe);
                         }
                         std::stable_sort(md.events.begin(), md.events.end(),
                                          [](const auto& l, const auto& r) { return l.frame < r.frame; });
                     }
-                    const Json::Value& bones = member(m, "bones");
+                    const Json::Value& bones = field(m, "bones");
                     if (bones.isObject()) {
                         for (const auto& boneName : bones.getMemberNames()) {
                             const Json::Value& frames = bones[boneName];
@@ -137,9 +121,9 @@ bool parseArmatureDescription(const std::string& json, std::vector<ArmatureData>
                             std::vector<BoneKeyFrame> keys;
                             for (const auto& f : frames) {
                                 BoneKeyFrame k;
-                                k.frame = std::max(0, static_cast<int>(numberOf(f, "frame")));
-                                k.offset = Vec2(numberOf(f, "x"), numberOf(f, "y"));
-                                k.display = static_cast<int>(numberOf(f, "display", 0));
+                                k.frame = std::max(0, integer(f, "frame"));
+                                k.offset = Vec2(number(f, "x"), number(f, "y"));
+                                k.display = integer(f, "display", 0);
                                 keys.push_back(k);
                             }
                             std::stable_sort(keys.begin(), keys.end(),
@@ -426,6 +410,10 @@ void ArmatureAnimation::dispatchMovementEvent(MovementEventType type) {
 }
 
 void ArmatureAnimation::dispatchFrameEvent(const std::string& name, Bone* bone) {
+    deliverFrameEvent(name, bone, getCurrentFrameIndex());
+}
+
+void ArmatureAnimation::deliverFrameEvent(const std::string& name, Bone* bone, int originFrame) {
     RefPtr<Armature> keepOwner(owner_);
     RefPtr<ArmatureAnimation> keepSelf(this);
     if (!bone && owner_ && !owner_->getBones().empty()) bone = owner_->getBones().front().get();
@@ -433,11 +421,11 @@ void ArmatureAnimation::dispatchFrameEvent(const std::string& name, Bone* bone) 
     int frame = getCurrentFrameIndex();
     if (Ref* t = frameTarget_.get(); t && frameSelector_) {
         RefPtr<Ref> keep(t);
-        (t->*frameSelector_)(bone, name, frame, frame);
+        (t->*frameSelector_)(bone, name, originFrame, frame);
     }
     if (frameFn_) {
         auto fn = frameFn_;
-        fn(bone, name, frame, frame);
+        fn(bone, name, originFrame, frame);
     }
 }
 
@@ -478,7 +466,7 @@ void ArmatureAnimation::update(float dt) {
             bool after = includeFrom ? e.frame >= from - kEps : e.frame > from + kEps;
             if (after && e.frame <= to + kEps) {
                 Bone* bone = owner_ ? owner_->getBone(e.bone) : nullptr;
-                dispatchFrameEvent(e.name, bone);
+                deliverFrameEvent(e.name, bone, e.frame);
                 if (serial != playSerial_ || !playing_) return false;
             }
         }
@@ -510,8 +498,11 @@ void ArmatureAnimation::update(float dt) {
         dispatchMovementEvent(MovementEventType::COMPLETE);
         return;
     }
-    // Loop: finish this lap, report it, go on from the start.
+    // Loop: finish this lap, report it, go on from the start. A step far longer than the movement
+    // (a huge frame rate in the file) reports a bounded number of laps instead of hanging.
     if (!fireRange(prev, length, false)) return;
+    constexpr double kMaxLapsPerStep = 64;
+    if (playhead_ > length * kMaxLapsPerStep) playhead_ = length + std::fmod(playhead_, length);
     while (playhead_ + kEps >= length) {
         playhead_ -= length;
         dispatchMovementEvent(MovementEventType::LOOP_COMPLETE);
@@ -556,6 +547,16 @@ bool Armature::init(const std::string& name) {
         log("Armature: \"" + name + "\" is not registered");
         return false;
     }
+    // A description whose child displays lead back to an armature being built would recurse forever.
+    static std::vector<std::string> building;
+    if (std::find(building.begin(), building.end(), name) != building.end()) {
+        log("Armature: \"" + name + "\" contains itself as a child display; display skipped");
+        return false;
+    }
+    building.push_back(name);
+    struct Pop {
+        ~Pop() { building.pop_back(); }
+    } pop;
     armatureName_ = name;
     setName(name);
     animation_->data_ = manager->findAnimationData(name);

@@ -178,8 +178,13 @@ void LabelBMFont::relayout() {
     const float size = config_ ? config_->size : 32.0f;
     const float lh = config_ ? config_->effectiveLineHeight() : TextMetrics::lineHeight(32);
     if (!text_.empty()) {
-        // Wrap with the TrueType rules, then measure with the font's advances.
-        lines_ = TextMetrics::wrap(text_, size, width_);
+        // The TrueType breaking rules, measured with the font's own advances where it has them.
+        if (config_) {
+            lines_ =
+                TextMetrics::wrapWith(text_, width_, [this](char32_t c) { return config_->advanceOf(c); });
+        } else {
+            lines_ = TextMetrics::wrap(text_, size, width_);
+        }
     }
     float w = 0;
     for (const auto& l : lines_) w = std::max(w, lineWidth(l));

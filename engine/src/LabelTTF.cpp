@@ -78,14 +78,17 @@ float TextMetrics::width(const std::string& utf8, float fontSize) {
 
 namespace {
 
-float widthOf(const std::u32string& s, std::size_t from, std::size_t to, float fontSize) {
+using Advance = std::function<float(char32_t)>;
+
+float widthOf(const std::u32string& s, std::size_t from, std::size_t to, const Advance& advance) {
     float w = 0;
-    for (std::size_t i = from; i < to; ++i) w += TextMetrics::advance(s[i], fontSize);
+    for (std::size_t i = from; i < to; ++i) w += advance(s[i]);
     return w;
 }
 
-void wrapParagraph(const std::u32string& p, float fontSize, float maxWidth, std::vector<std::string>& out) {
-    if (maxWidth <= 0 || widthOf(p, 0, p.size(), fontSize) <= maxWidth + 1e-3f) {
+void wrapParagraph(const std::u32string& p, const Advance& advance, float maxWidth,
+                   std::vector<std::string>& out) {
+    if (maxWidth <= 0 || widthOf(p, 0, p.size(), advance) <= maxWidth + 1e-3f) {
         out.push_back(codePointsToUtf8(p));
         return;
     }
@@ -95,7 +98,7 @@ void wrapParagraph(const std::u32string& p, float fontSize, float maxWidth, std:
         std::size_t end = start;
         float w = 0;
         while (end < p.size()) {
-            float a = TextMetrics::advance(p[end], fontSize);
+            float a = advance(p[end]);
             if (w + a > maxWidth + 1e-3f && end > start) break;
             w += a;
             ++end;
@@ -121,12 +124,17 @@ void wrapParagraph(const std::u32string& p, float fontSize, float maxWidth, std:
 }  // namespace
 
 std::vector<std::string> TextMetrics::wrap(const std::string& utf8, float fontSize, float maxWidth) {
+    return wrapWith(utf8, maxWidth, [fontSize](char32_t cp) { return advance(cp, fontSize); });
+}
+
+std::vector<std::string> TextMetrics::wrapWith(const std::string& utf8, float maxWidth,
+                                               const Advance& advance) {
     std::vector<std::string> lines;
     std::u32string all = utf8ToCodePoints(utf8);
     std::size_t start = 0;
     for (std::size_t i = 0; i <= all.size(); ++i) {
         if (i == all.size() || all[i] == U'\n') {
-            wrapParagraph(all.substr(start, i - start), fontSize, maxWidth, lines);
+            wrapParagraph(all.substr(start, i - start), advance, maxWidth, lines);
             start = i + 1;
         }
     }

@@ -85,11 +85,16 @@ bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* di
     return true;
 }
 
-void MenuItemSprite::replace(Node*& slot, Node* image, int z) {
-    if (slot == image) return;
-    if (slot) Node::removeChild(slot, true);
-    slot = image;
-    if (image) {
+void MenuItemSprite::replace(RefPtr<Node>& slot, Node* image, int z) {
+    if (slot.get() == image) return;
+    RefPtr<Node> old = slot;
+    slot.reset(image);
+    // One node may serve two states; it leaves the item only when no state shows it any more.
+    auto inUse = [this](Node* n) {
+        return n == normal_.get() || n == selectedImage_.get() || n == disabled_.get();
+    };
+    if (old && old->getParent() == this && !inUse(old.get())) Node::removeChild(old.get(), true);
+    if (image && image->getParent() != this) {
         image->setAnchorPoint(Vec2(0, 0));
         image->setPosition(Vec2(0, 0));
         addChild(image, z);
@@ -110,20 +115,21 @@ void MenuItemSprite::setDisabledImage(Node* image) {
 }
 
 Node* MenuItemSprite::getShownImage() const {
-    for (Node* n : {normal_, selectedImage_, disabled_})
-        if (n && n->isVisible()) return n;
+    for (Node* n : {normal_.get(), selectedImage_.get(), disabled_.get()})
+        if (n && n->isVisible() && n->getParent() == this) return n;
     return nullptr;
 }
 
 void MenuItemSprite::updateImagesVisibility() {
-    Node* show = normal_;
+    Node* show = normal_.get();
     if (!enabled_) {
-        if (disabled_) show = disabled_;
+        if (disabled_) show = disabled_.get();
     } else if (selected_ && selectedImage_) {
-        show = selectedImage_;
+        show = selectedImage_.get();
     }
-    for (Node* n : {normal_, selectedImage_, disabled_})
-        if (n) n->setVisible(n == show);
+    for (Node* n : {normal_.get(), selectedImage_.get(), disabled_.get()})
+        if (n && n != show) n->setVisible(false);
+    if (show) show->setVisible(true);
 }
 
 void MenuItemSprite::selected() {

@@ -14,8 +14,10 @@ ParallaxNode* ParallaxNode::create() {
 
 void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset) {
     if (!child) return;
-    entries_.push_back(Entry{child, ratio, offset});
     Node::addChild(child, z, child->getTag());
+    // A refused child (one with another parent) must not be moved from here later.
+    if (child->getParent() != this) return;
+    entries_.push_back(Entry{child, ratio, offset});
     place();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "JsonFields.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
@@ -11,8 +12,7 @@ namespace engine {
 
 namespace {
 float num(const Json::Value& v, const char* key, float fallback = 0) {
-    const Json::Value& x = v[key];
-    return x.isNumeric() ? x.asFloat() : fallback;
+    return jsonfields::number(v, key, fallback);
 }
 }  // namespace
 
@@ -52,18 +52,18 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         return false;
     }
     file_ = full;
-    totalParticles_ = std::max(0, static_cast<int>(num(d, "maxParticles")));
+    totalParticles_ = std::max(0, jsonfields::integer(d, "maxParticles"));
     duration_ = num(d, "duration", kDurationInfinity);
     life_ = std::max(0.0f, num(d, "particleLifespan", 1));
     speed_ = num(d, "speed");
     angle_ = num(d, "angle");
     posVar_ = Vec2(num(d, "sourcePositionVariancex"), num(d, "sourcePositionVariancey"));
-    int pt = static_cast<int>(num(d, "positionType"));
+    int pt = jsonfields::integer(d, "positionType");
     positionType_ = pt == 1 ? PositionType::RELATIVE : pt == 2 ? PositionType::GROUPED : PositionType::FREE;
     emissionRate_ = d.isMember("emissionRate")
                         ? num(d, "emissionRate")
                         : (life_ > 0 ? static_cast<float>(totalParticles_) / life_ : 0);
-    std::string texture = d["textureFileName"].isString() ? d["textureFileName"].asString() : std::string();
+    std::string texture = jsonfields::text(d, "textureFileName");
     if (!texture.empty()) {
         std::string dir = full.substr(0, full.find_last_of('/') + 1);
         Texture2D* t = nullptr;
@@ -103,8 +103,10 @@ void ParticleSystem::update(float dt) {
     if (active_) {
         elapsed_ += dt;
         double alive = std::min<double>(elapsed_, life_);
-        particleCount_ =
-            std::min(totalParticles_, static_cast<int>(std::floor(emissionRate_ * alive + 1e-6)));
+        double emitted = std::floor(static_cast<double>(emissionRate_) * alive + 1e-6);
+        particleCount_ = !(emitted > 0)               ? 0
+                         : emitted >= totalParticles_ ? totalParticles_
+                                                      : static_cast<int>(emitted);
         if (duration_ != kDurationInfinity && elapsed_ + 1e-6 >= duration_) stopSystem();
         return;
     }

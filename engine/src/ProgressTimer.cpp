@@ -21,7 +21,8 @@ void ProgressTimer::setSprite(Sprite* sprite) {
 }
 
 void ProgressTimer::setPercentage(float percentage) {
-    percentage_ = std::clamp(percentage, 0.0f, 100.0f);
+    // A share computed against a missing maximum (0 / 0) must not leave NaN in the bar.
+    percentage_ = percentage >= 0.0f ? std::min(percentage, 100.0f) : 0.0f;
 }
 
 void ProgressTimer::setMidpoint(const Vec2& p) {

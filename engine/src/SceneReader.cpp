@@ -1,7 +1,6 @@
 #include "engine/SceneReader.h"
 
-#include <json/reader.h>
-
+#include "JsonFields.h"
 #include "engine/Armature.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -16,12 +15,10 @@ namespace {
 SceneReader* gSceneReader = nullptr;
 
 float num(const Json::Value& v, const char* key, float fallback) {
-    const Json::Value& x = v[key];
-    return x.isNumeric() ? x.asFloat() : fallback;
+    return jsonfields::number(v, key, fallback);
 }
 std::string str(const Json::Value& v, const char* key) {
-    const Json::Value& x = v[key];
-    return x.isString() ? x.asString() : std::string();
+    return jsonfields::text(v, key);
 }
 
 // A component file is looked up through the search paths, then beside the scene file.
@@ -73,12 +70,12 @@ SceneObject* buildObject(const Json::Value& v, const std::string& sceneDir, int 
     if (!v.isObject() || depth > 64) return nullptr;
     SceneObject* obj = SceneObject::create();
     obj->setName(str(v, "name"));
-    if (v["tag"].isNumeric()) obj->setTag(v["tag"].asInt());
+    obj->setTag(jsonfields::integer(v, "tag", obj->getTag()));
     obj->setPosition(Vec2(num(v, "x", 0), num(v, "y", 0)));
     obj->setScaleX(num(v, "scaleX", 1));
     obj->setScaleY(num(v, "scaleY", 1));
     obj->setRotation(num(v, "rotation", 0));
-    if (v["visible"].isBool()) obj->setVisible(v["visible"].asBool());
+    obj->setVisible(jsonfields::flag(v, "visible", obj->isVisible()));
     const Json::Value& comps = v["components"];
     if (comps.isArray()) {
         for (const auto& c : comps) {
@@ -90,7 +87,7 @@ SceneObject* buildObject(const Json::Value& v, const std::string& sceneDir, int 
     if (kids.isArray()) {
         for (const auto& k : kids) {
             if (SceneObject* child = buildObject(k, sceneDir, depth + 1)) {
-                obj->addChild(child, static_cast<int>(num(k, "z", 0)), child->getTag());
+                obj->addChild(child, jsonfields::integer(k, "z", 0), child->getTag());
             }
         }
     }
@@ -140,10 +137,8 @@ SceneObject* SceneReader::createNodeWithSceneFile(const std::string& file) {
     }
     std::string text = files->getStringFromFile(full);
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errs;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errs) || !root.isObject()) {
+    if (!jsonfields::parse(text, root, &errs) || !root.isObject()) {
         log("SceneReader: scene file \"" + file + "\" is broken: " + errs);
         return nullptr;
     }

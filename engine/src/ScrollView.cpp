@@ -304,6 +304,14 @@ void ScrollView::touchEnded(Touch* touch) {
     }
 }
 
+void ScrollView::onExit() {
+    touches_.clear();
+    dragging_ = false;
+    touchMoved_ = false;
+    touchLength_ = 0;
+    Layer::onExit();
+}
+
 void ScrollView::touchCancelled(Touch* touch) {
     forget(touch);
     if (touches_.empty()) {

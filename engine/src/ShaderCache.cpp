@@ -167,10 +167,14 @@ void ShaderCache::buildDefaults(bool reload) {
 }
 
 void ShaderCache::runHooks() {
-    // Copy: a hook may add or remove hooks.
+    // Copy: a hook may add or remove hooks. One removed by an earlier hook is skipped, since its
+    // owner may be gone.
     auto hooks = hooks_;
     for (auto& [id, fn] : hooks) {
-        if (fn) fn();
+        const int key = id;
+        bool live =
+            std::any_of(hooks_.begin(), hooks_.end(), [key](const auto& h) { return h.first == key; });
+        if (live && fn) fn();
     }
 }
 

@@ -20,9 +20,9 @@ Slider::Slider() {
 Slider* Slider::create(Sprite* background, Sprite* progress, Sprite* thumb) {
     if (!background || !progress || !thumb) return nullptr;
     auto* s = makeAutoreleased<Slider>();
-    s->background_ = background;
-    s->progress_ = progress;
-    s->thumb_ = thumb;
+    s->background_.reset(background);
+    s->progress_.reset(progress);
+    s->thumb_.reset(thumb);
     s->progressFull_ = progress->getTextureRect().size;
     s->setContentSize(background->getContentSize());
     background->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -52,7 +52,7 @@ void Slider::setMaximumValue(float v) {
 }
 
 void Slider::setValue(float v) {
-    value_ = std::clamp(v, min_, max_);
+    value_ = v >= min_ ? std::min(v, max_) : min_;  // NaN reads as the minimum
     layout();
 }
 

@@ -2,9 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
+#include "JsonFields.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -14,9 +16,12 @@ namespace {
 
 SpriteFrameCache* gFrameCache = nullptr;
 
-bool readNode(const pugi::xml_node& node, Json::Value& out, std::string* error);
+bool readNode(const pugi::xml_node& node, Json::Value& out, std::string* error, int depth);
 
-bool readDict(const pugi::xml_node& dict, Json::Value& out, std::string* error) {
+// Deeper nesting than any atlas or particle file has; stops a hostile file from exhausting the stack.
+constexpr int kMaxPlistDepth = 64;
+
+bool readDict(const pugi::xml_node& dict, Json::Value& out, std::string* error, int depth) {
     out = Json::Value(Json::objectValue);
     std::string key;
     bool haveKey = false;
@@ -33,22 +38,26 @@ bool readDict(const pugi::xml_node& dict, Json::Value& out, std::string* error) 
             return false;
         }
         Json::Value v;
-        if (!readNode(child, v, error)) return false;
+        if (!readNode(child, v, error, depth + 1)) return false;
         out[key] = v;
         haveKey = false;
     }
     return true;
 }
 
-bool readNode(const pugi::xml_node& node, Json::Value& out, std::string* error) {
+bool readNode(const pugi::xml_node& node, Json::Value& out, std::string* error, int depth) {
+    if (depth > kMaxPlistDepth) {
+        if (error) *error = "nested too deeply";
+        return false;
+    }
     std::string tag = node.name();
-    if (tag == "dict") return readDict(node, out, error);
+    if (tag == "dict") return readDict(node, out, error, depth);
     if (tag == "array") {
         out = Json::Value(Json::arrayValue);
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             Json::Value v;
-            if (!readNode(child, v, error)) return false;
+            if (!readNode(child, v, error, depth + 1)) return false;
             out.append(v);
         }
         return true;
@@ -94,20 +103,19 @@ std::vector<float> numbersOf(const std::string& text) {
     return out;
 }
 
+// Atlas tools write numbers as <real>, <integer> or, in older files, as <string>.
 float num(const Json::Value& v, const char* key) {
-    const Json::Value& x = v[key];
-    if (x.isNumeric()) return x.asFloat();
+    const Json::Value& x = jsonfields::field(v, key);
     if (x.isString()) return std::strtof(x.asCString(), nullptr);
-    return 0.0f;
+    return jsonfields::number(v, key, 0.0f);
 }
 
 std::string str(const Json::Value& v, const char* key) {
-    const Json::Value& x = v[key];
-    return x.isString() ? x.asString() : std::string();
+    return jsonfields::text(v, key);
 }
 
 bool flag(const Json::Value& v, const char* key) {
-    const Json::Value& x = v[key];
+    const Json::Value& x = jsonfields::field(v, key);
     return x.isBool() ? x.asBool() : false;
 }
 
@@ -131,7 +139,7 @@ bool parsePropertyList(const std::string& xml, Json::Value& out, std::string* er
         return false;
     }
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) return readNode(child, out, error);
+        if (child.type() == pugi::node_element) return readNode(child, out, error, 0);
     }
     if (error) *error = "empty <plist>";
     return false;
@@ -197,8 +205,9 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const st
         log("SpriteFrameCache: atlas \"" + plist + "\" is broken: " + error);
         return 0;
     }
-    const Json::Value& meta = root["metadata"];
-    int format = meta.isObject() ? static_cast<int>(num(meta, "format")) : 0;
+    const Json::Value& meta = jsonfields::field(root, "metadata");
+    const float formatNumber = num(meta, "format");
+    const int format = formatNumber >= 0 && formatNumber <= 100 ? static_cast<int>(formatNumber) : 0;
 
     std::string texturePath = textureFile;
     if (texturePath.empty()) {
@@ -221,7 +230,7 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const st
         }
     }
 
-    const Json::Value& frames = root["frames"];
+    const Json::Value& frames = jsonfields::field(root, "frames");
     if (!frames.isObject()) {
         log("SpriteFrameCache: atlas \"" + plist + "\" has no frames");
         return 0;
@@ -276,7 +285,14 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
     auto it = atlases_.find(full);
     if (it == atlases_.end()) return;
-    for (const auto& name : it->second) frames_.erase(name);
+    for (const auto& name : it->second) {
+        // A name another loaded atlas also gives stays: that atlas still expects to serve it.
+        bool shared = false;
+        for (const auto& [other, names] : atlases_) {
+            if (other != full && std::find(names.begin(), names.end(), name) != names.end()) shared = true;
+        }
+        if (!shared) frames_.erase(name);
+    }
     atlases_.erase(it);
 }
 

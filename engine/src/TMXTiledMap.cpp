@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -47,21 +48,25 @@ std::string base64Decode(const std::string& in) {
 // Flip flags live in the top bits of a gid; properties are keyed by the plain id.
 constexpr unsigned kGidMask = 0x1fffffffu;
 
+// Index of a tile coordinate in a layer's row-major tiles, or npos when it lies outside. The range
+// is checked on the floats: a coordinate computed from a far-off point must not reach an int cast.
+std::size_t tileIndex(const Vec2& c, const Size& layerSize, std::size_t count) {
+    constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    if (!(c.x >= 0 && c.y >= 0 && c.x < layerSize.width && c.y < layerSize.height)) return npos;
+    std::size_t i = static_cast<std::size_t>(c.y) * static_cast<std::size_t>(layerSize.width) +
+                    static_cast<std::size_t>(c.x);
+    return i < count ? i : npos;
+}
+
 }  // namespace
 
 unsigned TMXLayer::tileGIDAt(const Vec2& c) const {
-    int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
-    if (x < 0 || y < 0 || x >= static_cast<int>(layerSize_.width) || y >= static_cast<int>(layerSize_.height))
-        return 0;
-    std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(layerSize_.width) + x;
+    std::size_t i = tileIndex(c, layerSize_, tiles_.size());
     return i < tiles_.size() ? (tiles_[i] & kGidMask) : 0;
 }
 
 void TMXLayer::setTileGID(unsigned gid, const Vec2& c) {
-    int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
-    if (x < 0 || y < 0 || x >= static_cast<int>(layerSize_.width) || y >= static_cast<int>(layerSize_.height))
-        return;
-    std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(layerSize_.width) + x;
+    std::size_t i = tileIndex(c, layerSize_, tiles_.size());
     if (i < tiles_.size()) tiles_[i] = gid;
 }
 
@@ -144,7 +149,9 @@ bool TMXTiledMap::initWithXML(const std::string& xml, const std::string&) {
         layer->properties_ = readProperties(ln);
         layer->setName(layer->layerName_);
         layer->setVisible(ln.attribute("visible").as_int(1) != 0);
-        layer->setOpacity(static_cast<uint8_t>(std::lround(255 * ln.attribute("opacity").as_float(1.0f))));
+        float opacity = ln.attribute("opacity").as_float(1.0f);
+        opacity = opacity >= 0 ? std::min(opacity, 1.0f) : 0.0f;  // NaN reads as 0 too
+        layer->setOpacity(static_cast<uint8_t>(std::lround(255 * opacity)));
         layer->setContentSize(Size(w * tileSize_.width, h * tileSize_.height));
         std::vector<unsigned> tiles;
         pugi::xml_node data = ln.child("data");

@@ -1,8 +1,15 @@
 #include "engine/TableView.h"
 
 #include <algorithm>
+#include <string>
+
+#include "engine/Log.h"
 
 namespace engine {
+
+namespace {
+constexpr unsigned kMaxCells = 1u << 20;
+}  // namespace
 
 TableViewCell* TableViewCell::create() {
     return makeAutoreleased<TableViewCell>();
@@ -39,6 +46,12 @@ void TableView::setVerticalFillOrder(TableViewVerticalFillOrder order) {
 
 void TableView::updateCellPositions() {
     cellCount_ = dataSource_ ? dataSource_->numberOfCellsInTableView(this) : 0;
+    // A count of -1 arrives here as about four billion; no list is that long, and laying it out
+    // would exhaust the memory.
+    if (cellCount_ > kMaxCells) {
+        log("TableView: data source reports " + std::to_string(cellCount_) + " cells; shown as none");
+        cellCount_ = 0;
+    }
     positions_.assign(cellCount_ + 1, 0.0f);
     float at = 0;
     for (unsigned i = 0; i < cellCount_; ++i) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ struct Listener : engine::Ref {
         const char* names[] = {"start", "complete", "loopComplete"};
         events.push_back({*clock, std::string(names[static_cast<int>(type)]) + ":" + id});
     }
-    void onFrame(engine::Bone* bone, const std::string& name, int, int) {
-        events.push_back({*clock, "frame:" + name + "@" + (bone ? bone->getName() : "-")});
+    void onFrame(engine::Bone* bone, const std::string& name, int originFrame, int) {
+        events.push_back({*clock, "frame:" + name + "@" + (bone ? bone->getName() : "-") + "#" +
+                                      std::to_string(originFrame)});
     }
 };
 
@@ -78,7 +80,7 @@ TEST_F(ArmatureTest, EffectAndCompleteFireOnTheirFramesAtEachSpeed) {
         Armature* a = addHero();
         auto events = run(a, "Attack1", c.speed, 40);
         std::vector<Recorded> expected = {{1, "start:Attack1"},
-                                          {c.effectFrame, "frame:effect@boneWeapon"},
+                                          {c.effectFrame, "frame:effect@boneWeapon#12"},
                                           {c.completeFrame, "complete:Attack1"}};
         EXPECT_EQ(events, expected);
         EXPECT_TRUE(a->getAnimation()->isComplete());
@@ -91,9 +93,9 @@ TEST_F(ArmatureTest, LoopingMovementReportsEveryLapAndKeepsItsFrameEvents) {
     Armature* a = addHero();
     auto events = run(a, "Run", 1.0f, 21);  // 10 frames, "step" on frame 5
     std::vector<Recorded> expected = {{1, "start:Run"},
-                                      {5, "frame:step@boneBody"},
+                                      {5, "frame:step@boneBody#5"},
                                       {10, "loopComplete:Run"},
-                                      {15, "frame:step@boneBody"},
+                                      {15, "frame:step@boneBody#5"},
                                       {20, "loopComplete:Run"}};
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(a->getAnimation()->isPlaying());
@@ -113,6 +115,15 @@ TEST_F(ArmatureTest, PauseHoldsTheClockAndAnArmatureOutsideTheSceneDoesNotAdvanc
     a->getAnimation()->resume();
     driver->step(10);
     EXPECT_EQ(completes, 1);
+    // Battle units pause the whole node (its scheduler and actions), not only the animation.
+    a->getAnimation()->play("Attack1");
+    driver->step(10);
+    a->pauseSchedulerAndActions();
+    driver->step(30);
+    EXPECT_EQ(completes, 1);
+    a->resumeSchedulerAndActions();
+    driver->step(10);
+    EXPECT_EQ(completes, 2);
 
     Armature* away = Armature::create("Hero");
     engine::RefPtr<Armature> keep(away);
@@ -236,6 +247,43 @@ TEST_F(ArmatureTest, UnknownNamesAndBrokenFilesAreHarmless) {
     std::vector<engine::AnimationData> anims;
     EXPECT_FALSE(engine::parseArmatureDescription("{\"armatures\": 5}", arms, anims));
     EXPECT_FALSE(engine::parseArmatureDescription("not json", arms, anims));
+}
+
+TEST_F(ArmatureTest, DescriptionWithWrongTypesAndASelfContainingArmatureIsHarmless) {
+    engine::LogCapture logs;
+    auto* mgr = engine::ArmatureDataManager::getInstance();
+    mgr->addArmatureFileInfo("bad/wrongtypes.ExportJson");
+    ASSERT_TRUE(mgr->hasArmature("Nest"));
+
+    // Its only child display is itself: built once, the inner display falls back to an empty sprite.
+    Armature* nest = Armature::create("Nest");
+    ASSERT_NE(nest, nullptr);
+    EXPECT_EQ(nest->getBone("self")->getChildArmature(), nullptr);
+    EXPECT_TRUE(logs.contains("contains itself"));
+
+    const engine::AnimationData* anim = mgr->getAnimationData("Odd");
+    ASSERT_NE(anim, nullptr);
+    ASSERT_EQ(anim->movements.size(), 2u);
+    const engine::MovementData& spin = anim->movements[0];
+    EXPECT_EQ(spin.duration, INT_MAX);
+    EXPECT_TRUE(spin.loop);
+    ASSERT_EQ(spin.events.size(), 1u);
+    EXPECT_EQ(spin.events[0].frame, 0);
+
+    // The file's frame rate is absurd: a step reports a bounded number of laps and returns.
+    Armature* odd = Armature::create("Odd");
+    ASSERT_NE(odd, nullptr);
+    scene->addChild(odd);
+    int laps = 0;
+    odd->getAnimation()->setMovementEventCallback([&](Armature*, MovementEventType t, const std::string&) {
+        if (t == MovementEventType::LOOP_COMPLETE) ++laps;
+    });
+    odd->getAnimation()->play("Tick");
+    driver->step();
+    driver->step();
+    EXPECT_GT(laps, 0);
+    EXPECT_LE(laps, 200);
+    EXPECT_TRUE(odd->getAnimation()->isPlaying());
 }
 
 TEST_F(ArmatureTest, ProbesFireEventsAtOnceAndSheetsRegisterOncePerPath) {

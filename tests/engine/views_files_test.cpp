@@ -3,12 +3,14 @@
 #include <tolua++.h>
 #include <lua.hpp>
 
+#include <climits>
 #include <string>
 
 #include "engine/LuaHost.h"
 #include "engine/ParticleSystem.h"
 #include "engine/SceneReader.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/TMXTiledMap.h"
 #include "views_support.h"
 
@@ -90,6 +92,42 @@ TEST_F(ViewsTest, BrokenOrMissingMapsAndScenesGiveNull) {
     EXPECT_EQ(m->getLayer("L")->tileGIDAt(Vec2(1, 0)), 6u);
     EXPECT_EQ(m->getLayer("L")->tileGIDAt(Vec2(2, 1)), 0u);
     EXPECT_TRUE(logs.contains("scene/none.json"));
+}
+
+// Every value below has the wrong type or lies far out of range; each reads as its fallback.
+TEST_F(ViewsTest, DataFilesWithWrongTypesLoadWithFallbacks) {
+    engine::SceneObject* root =
+        engine::SceneReader::getInstance()->createNodeWithSceneFile("bad/wrongtypes.json");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getTag(), INT_MAX);
+    EXPECT_EQ(root->getPosition(), Vec2(0, 0));
+    EXPECT_FALSE(root->isVisible());
+    ASSERT_EQ(root->getChildrenCount(), 2u);  // the number and the string are no objects
+    EXPECT_NE(root->getChildByTag(-3), nullptr);
+
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    EXPECT_EQ(frames->addSpriteFramesWithFile("bad/stringmeta.plist"), 1);
+    ASSERT_NE(frames->spriteFrameByName("ok.png"), nullptr);
+    EXPECT_EQ(frames->spriteFrameByName("ok.png")->getOriginalSize(), engine::Size(16, 8));
+
+    engine::ParticleSystem* p = engine::ParticleSystem::create("bad/hugeparticles.plist");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getPositionType(), engine::PositionType::FREE);
+    scene->addChild(p);
+    driver->step();
+    EXPECT_EQ(p->getParticleCount(), 0);
+
+    // Coordinates far outside the layer read as no tile.
+    TMXTiledMap* m = TMXTiledMap::createWithXML(
+        "<map width=\"2\" height=\"2\" tilewidth=\"8\" tileheight=\"8\"><layer name=\"L\" opacity=\"7\">"
+        "<data encoding=\"csv\">1,2,3,4</data></layer></map>",
+        "");
+    ASSERT_NE(m, nullptr);
+    engine::TMXLayer* layer = m->getLayer("L");
+    EXPECT_EQ(layer->getOpacity(), 255);
+    for (Vec2 far : {Vec2(1e30f, 0), Vec2(0, -1e30f), m->tileCoordForPosition(Vec2(-1e38f, 1e38f))})
+        EXPECT_EQ(layer->tileGIDAt(far), 0u);
+    EXPECT_EQ(layer->tileGIDAt(Vec2(1, 1)), 4u);
 }
 
 TEST_F(ViewsTest, ParticleSystemReadsItsFileAndStopsAfterItsDuration) {

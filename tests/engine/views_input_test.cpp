@@ -143,4 +143,23 @@ TEST_F(ViewsTest, ScrollViewOffsetsStayInsideTheLimits) {
     EXPECT_EQ(view->minContainerOffset(), Vec2(-1700, 0));
 }
 
+TEST_F(ViewsTest, ScrollViewTakenOffTheSceneMidTouchForgetsThatTouch) {
+    auto* view = engine::ScrollView::create(engine::Size(300, 200));
+    view->setContentSize(engine::Size(1000, 1000));
+    engine::RefPtr<engine::ScrollView> keep(view);
+    scene->addChild(view);
+    driver->press(Vec2(100, 100));
+    view->removeFromParent();
+    driver->release(Vec2(100, 100));  // the view never hears of it; the touch is freed
+    driver->step();
+    scene->addChild(view);
+    // Two new fingers pinch; ASan reports a read of the freed first touch.
+    driver->press(Vec2(100, 100), 1);
+    driver->press(Vec2(200, 100), 2);
+    driver->move(Vec2(250, 100), 2);
+    driver->release(1);
+    driver->release(2);
+    EXPECT_FALSE(view->isDragging());
+}
+
 }  // namespace

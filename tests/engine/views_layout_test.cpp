@@ -107,6 +107,11 @@ TEST_F(ViewsTest, BitmapFontUsesTheFileAdvancesAndFallsBackOtherwise) {
     EXPECT_EQ(label->getContentSize(), Size(56, 40));
     label->setString("1x");  // 'x' is not in the font: half the font size
     EXPECT_EQ(label->getContentSize(), Size(34, 40));
+    // Wrapping measures with the font too: "1111" is 72 wide and "0000" 96, so inside 80 the zeros
+    // are cut (half-size metrics alone would fit both words on two lines).
+    label->setWidth(80);
+    label->setString("1111 0000");
+    EXPECT_EQ(label->getContentSize(), Size(80, 3 * 40));
 
     engine::LogCapture logs;
     auto* missing = engine::LabelBMFont::create("12", "fonts/none.fnt");

@@ -50,6 +50,16 @@ TEST_F(NodesTest, SpriteFramesComeAndGoWithTheirAtlas) {
     EXPECT_EQ(cache->frameCount(), 0u);
     EXPECT_EQ(held->getDisplayFrameName(), "button/ok_normal.png");  // the sprite keeps its frame
 
+    // Two atlases give one name: unloading either leaves the name to the other.
+    cache->addSpriteFramesWithFile("atlas/ui.plist");
+    cache->addSpriteFramesWithFile("atlas/shared.plist");
+    cache->removeSpriteFramesFromFile("atlas/ui.plist");
+    ASSERT_NE(cache->spriteFrameByName("frame/frame_042.png"), nullptr);
+    EXPECT_EQ(cache->spriteFrameByName("frame/frame_042.png")->getOriginalSize(), Size(64, 48));
+    EXPECT_EQ(cache->spriteFrameByName("bar/bar_032.png"), nullptr);
+    cache->removeSpriteFramesFromFile("atlas/shared.plist");
+    EXPECT_EQ(cache->frameCount(), 0u);
+
     engine::LogCapture logs;
     EXPECT_EQ(cache->addSpriteFramesWithFile("atlas/broken.plist"), 0);
     EXPECT_EQ(cache->addSpriteFramesWithFile("atlas/none.plist"), 0);
@@ -112,6 +122,17 @@ TEST_F(NodesTest, GreyProgramRegisteredByAHookSurvivesAContextReload) {
     shaders->addProgram(orphan, "orphan");
     shaders->reloadDefaultShaders();
     EXPECT_FALSE(orphan->isLinked());
+
+    // A hook removed by an earlier hook of the same reload is not run (its owner may be gone).
+    std::vector<std::string> ran;
+    int second = 0;
+    shaders->addReloadHook([&] {
+        ran.push_back("first");
+        shaders->removeReloadHook(second);
+    });
+    second = shaders->addReloadHook([&] { ran.push_back("second"); });
+    shaders->reloadDefaultShaders();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
 }
 
 TEST_F(NodesTest, TextureCacheDumpsItsKeysToTheLog) {
@@ -199,6 +220,26 @@ TEST_F(MenuTest, DisabledMenuOrItemTakesNoTouchAndTheTouchFallsThrough) {
     EXPECT_EQ(clicks->log, (std::vector<std::string>{"ok"}));
 }
 
+TEST_F(MenuTest, ImagesTakenOffTheItemByOtherCodeDoNotDangle) {
+    auto* ok = button(engine::menu_fn(&Clicks::onOk), Vec2(200, 200));
+    menuWith({ok});
+    ok->removeAllChildren();
+    driver->step();               // the pool drains: nothing but the item refers to the images now
+    driver->tap(Vec2(200, 200));  // selection flips the images' visibility; ASan reports a freed one
+    EXPECT_EQ(clicks->log, (std::vector<std::string>{"ok"}));
+    EXPECT_EQ(ok->getShownImage(), nullptr);
+    ok->setNormalImage(Sprite::createWithSpriteFrameName("button/ok_normal.png"));
+    EXPECT_EQ(engine::testing::spriteFrameName(ok), "button/ok_normal.png");
+
+    // One sprite for two states: replacing one state keeps it for the other.
+    Sprite* both = Sprite::createWithSpriteFrameName("button/ok_normal.png");
+    auto* twin = engine::MenuItemSprite::create(both, both);
+    EXPECT_EQ(twin->getChildrenCount(), 1u);
+    twin->setSelectedImage(Sprite::createWithSpriteFrameName("button/ok_pressed.png"));
+    EXPECT_EQ(both->getParent(), twin);
+    EXPECT_EQ(twin->getShownImage(), both);
+}
+
 TEST_F(MenuTest, ToggleFlipsBeforeItsCallbackAndAMenuRemovedByItsItemSurvivesTheCall) {
     auto* a =
         engine::MenuItemSprite::create(Sprite::createWithSpriteFrameName("button/ok_normal.png"), nullptr);
@@ -223,6 +264,7 @@ TEST_F(MenuTest, ToggleFlipsBeforeItsCallbackAndAMenuRemovedByItsItemSurvivesThe
 TEST_F(NodesTest, ProgressBarFillsFromItsMidpointAndProgressFromToRunsOnTheClock) {
     auto* bar = engine::ProgressTimer::create(Sprite::createWithSpriteFrameName("bar/bar_032.png"));
     ASSERT_NE(bar, nullptr);
+    volatile float zero = 0;
     bar->setType(engine::ProgressTimerType::BAR);
     bar->setMidpoint(Vec2(0, 0));
     bar->setBarChangeRate(Vec2(1, 0));
@@ -232,6 +274,8 @@ TEST_F(NodesTest, ProgressBarFillsFromItsMidpointAndProgressFromToRunsOnTheClock
     EXPECT_EQ(bar->getVisibleRect(), Rect(93, 0, 31, 18));
     bar->setPercentage(140);
     EXPECT_EQ(engine::testing::progressPercentage(bar), 100);
+    bar->setPercentage(0.0f / zero);  // a share of a maximum that read as 0
+    EXPECT_EQ(engine::testing::progressPercentage(bar), 0);
     EXPECT_EQ(engine::ProgressTimer::create(nullptr), nullptr);
 
     scene->addChild(bar);
@@ -262,6 +306,15 @@ TEST_F(NodesTest, ParallaxChildrenMoveByTheirRatio) {
     driver->advance(0.2);
     EXPECT_NEAR(screenX(near), -400, 1e-3);
     EXPECT_NEAR(far->convertToWorldSpace(Vec2(0, 0)).y, 50, 1e-3);
+
+    // A node that already has a parent is refused and never moved by the parallax afterwards.
+    auto* elsewhere = engine::Node::create();
+    scene->addChild(elsewhere);
+    elsewhere->setPosition(5, 5);
+    map->addChild(elsewhere, 0, Vec2(2, 2), Vec2(0, 0));
+    map->setPosition(-300, 0);
+    EXPECT_EQ(elsewhere->getParent(), scene);
+    EXPECT_EQ(elsewhere->getPosition(), Vec2(5, 5));
 }
 
 TEST_F(NodesTest, SliderClipsItsProgressToTheValue) {
@@ -275,6 +328,15 @@ TEST_F(NodesTest, SliderClipsItsProgressToTheValue) {
     EXPECT_FLOAT_EQ(s->getProgressSprite()->getContentSize().width, 30);
     s->setValue(7);
     EXPECT_FLOAT_EQ(s->getValue(), 1);
+    volatile float zero = 0;
+    s->setValue(0.0f / zero);
+    EXPECT_FLOAT_EQ(s->getValue(), 0);
+    // Sprites taken off by other code stay valid for the slider (ASan reports a freed one).
+    scene->addChild(s);
+    s->removeAllChildren();
+    driver->step();
+    s->setValue(0.5f);
+    EXPECT_FLOAT_EQ(s->getFraction(), 0.5f);
     EXPECT_EQ(engine::Slider::create("frame/frame_042.png", "missing.png", "button/ok_normal.png"), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/LabelTTF.h"
+#include "engine/Log.h"
 #include "engine/TableView.h"
 #include "views_support.h"
 
@@ -88,6 +89,13 @@ TEST_F(TableViewTest, BottomUpFillAndReloadAfterTheCountChanges) {
     t->reloadData();
     EXPECT_TRUE(t->getIndicesInUse().empty());
     EXPECT_EQ(t->getContentSize().height, 0);
+
+    // A count of -1 from the data source shows an empty list instead of laying out billions of rows.
+    engine::LogCapture logs;
+    rows.count = static_cast<unsigned>(-1);
+    t->reloadData();
+    EXPECT_TRUE(t->getIndicesInUse().empty());
+    EXPECT_TRUE(logs.contains("TableView"));
 }
 
 TEST_F(TableViewTest, TapTouchesTheCellUnderTheFingerButADragDoesNot) {

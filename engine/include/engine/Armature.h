@@ -230,6 +230,8 @@ class ArmatureAnimation : public Ref {
     friend class Armature;
     explicit ArmatureAnimation(Armature* owner) : owner_(owner) {}
     void applyPose();
+    // originFrame is the frame the event is keyed on; the playhead may have passed it this step.
+    void deliverFrameEvent(const std::string& name, Bone* bone, int originFrame);
 
     Armature* owner_;  // the armature owns this object
     std::shared_ptr<const AnimationData> data_;

@@ -7,6 +7,7 @@
 // word wider than the box is cut. A dimensions height of 0 grows with the lines; otherwise the
 // content size is the box and the lines are placed by the vertical alignment.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct TextMetrics {
     static float width(const std::string& utf8, float fontSize);
     // Lines after explicit breaks and wrapping inside maxWidth (0: no wrapping).
     static std::vector<std::string> wrap(const std::string& utf8, float fontSize, float maxWidth);
+    // The same breaking rules with another font's advances (a bitmap font's glyphs).
+    static std::vector<std::string> wrapWith(const std::string& utf8, float maxWidth,
+                                             const std::function<float(char32_t)>& advance);
 };
 
 // UTF-8 helpers; malformed bytes count as one code point each.

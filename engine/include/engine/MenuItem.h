@@ -72,9 +72,9 @@ class MenuItemSprite : public MenuItem {
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
     void setDisabledImage(Node* image);
-    Node* getNormalImage() const { return normal_; }
-    Node* getSelectedImage() const { return selectedImage_; }
-    Node* getDisabledImage() const { return disabled_; }
+    Node* getNormalImage() const { return normal_.get(); }
+    Node* getSelectedImage() const { return selectedImage_.get(); }
+    Node* getDisabledImage() const { return disabled_.get(); }
     // The image shown now (null when there is none for the state).
     Node* getShownImage() const;
 
@@ -88,10 +88,11 @@ class MenuItemSprite : public MenuItem {
     void updateImagesVisibility();
 
   private:
-    void replace(Node*& slot, Node* image, int z);
-    Node* normal_ = nullptr;
-    Node* selectedImage_ = nullptr;
-    Node* disabled_ = nullptr;
+    void replace(RefPtr<Node>& slot, Node* image, int z);
+    // Held, not only parented: an image taken off the item by other code must not dangle here.
+    RefPtr<Node> normal_;
+    RefPtr<Node> selectedImage_;
+    RefPtr<Node> disabled_;
 };
 
 // Images from files (or sprite-frame names when no such file exists).

@@ -91,6 +91,8 @@ class ScrollView : public Layer {
     void touchMoved(Touch* touch) override;
     void touchEnded(Touch* touch) override;
     void touchCancelled(Touch* touch) override;
+    // Off the scene the view hears no more of its touches; it forgets them and any glide.
+    void onExit() override;
 
     ScrollView();
     ~ScrollView() override;

@@ -24,9 +24,9 @@ class Slider : public Node {
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
 
-    Sprite* getBackgroundSprite() const { return background_; }
-    Sprite* getProgressSprite() const { return progress_; }
-    Sprite* getThumbSprite() const { return thumb_; }
+    Sprite* getBackgroundSprite() const { return background_.get(); }
+    Sprite* getProgressSprite() const { return progress_.get(); }
+    Sprite* getThumbSprite() const { return thumb_.get(); }
     // Fraction of the range in [0, 1].
     float getFraction() const;
 
@@ -34,9 +34,10 @@ class Slider : public Node {
 
   private:
     void layout();
-    Sprite* background_ = nullptr;
-    Sprite* progress_ = nullptr;
-    Sprite* thumb_ = nullptr;
+    // Held, not only parented: sprites taken off the slider by other code must not dangle here.
+    RefPtr<Sprite> background_;
+    RefPtr<Sprite> progress_;
+    RefPtr<Sprite> thumb_;
     Size progressFull_;
     float min_ = 0;
     float max_ = 1;
