@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <memory>
 
 namespace engine::jsonfields {
@@ -51,7 +52,14 @@ bool parse(const std::string& json, Json::Value& out, std::string* error) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errs;
-    bool ok = reader->parse(json.data(), json.data() + json.size(), &out, &errs);
+    bool ok = false;
+    try {
+        ok = reader->parse(json.data(), json.data() + json.size(), &out, &errs);
+    } catch (const std::exception& e) {
+        // The reader throws instead of failing once nesting passes its depth limit.
+        errs = e.what();
+        out = Json::Value();
+    }
     if (!ok && error) *error = errs;
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "engine/UserDefault.h"
 
+#include "JsonFields.h"
+
 #include <json/reader.h>
 #include <json/writer.h>
 
@@ -39,11 +41,9 @@ void UserDefault::load() {
     bool ok = false;
     std::string text = FileUtils::getInstance()->getFileData(path_, &ok);
     if (!ok) return;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) {
+    if (!jsonfields::parse(text, root, &errors) || !root.isObject()) {
         // Keep the broken file for inspection instead of overwriting it on the next flush.
         log(LogLevel::Error, "UserDefault: unreadable settings file kept as " + path_ + ".bad");
         std::filesystem::rename(path_, path_ + ".bad", ec);

@@ -105,9 +105,15 @@ TEST_F(FilesTest, KeyValueStoreSurvivesAReopen) {
     EXPECT_EQ(store->getStringForKey("current-version-code", "d"), "d");
 }
 
-TEST_F(FilesTest, BrokenStoreFileIsKeptAsideAndStoreStartsEmpty) {
+class BrokenStoreFile : public FilesTest, public ::testing::WithParamInterface<std::string> {};
+
+// Cut text, and nesting deep enough that the JSON reader gives up by throwing.
+INSTANTIATE_TEST_SUITE_P(Files, BrokenStoreFile,
+                         ::testing::Values(std::string("{ not json"), std::string(5000, '[')));
+
+TEST_P(BrokenStoreFile, IsKeptAsideAndStoreStartsEmpty) {
     const std::string path = files->getWritablePath() + "UserDefault.json";
-    writeFile(path, "{ not json");
+    writeFile(path, GetParam());
     UserDefault::destroyInstance();
     engine::LogCapture capture;
     UserDefault* store = UserDefault::getInstance();
