@@ -13,6 +13,7 @@
 #include "Views/Supports/Layer.h"
 #include "Views/Supports/Note.h"
 #include "Views/Supports/Scene.h"
+#include "Views/Supports/TeachManager.h"
 #include "Views/Supports/UnModalDialog.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/Actions.h"
@@ -304,8 +305,14 @@ void CommonDialog::onCloseButton(Ref*) {
     onClose(nullptr);
 }
 
+bool CommonDialog::isRetired() const {
+    return InfoBoxManager::pCommonDialog && InfoBoxManager::pCommonDialog != this;
+}
+
 void CommonDialog::onClose(Ref*) {
-    raise(EVENT_TYPE_PRESS_OBJECT);
+    // A restart run from this box's own answer has already built the next scene with its own box,
+    // bus and listener: closing this one must not reach into them.
+    if (!isRetired()) raise(EVENT_TYPE_PRESS_OBJECT);
     if (openCount > 0) --openCount;
     closeInfoBox();
 }
@@ -313,7 +320,7 @@ void CommonDialog::onClose(Ref*) {
 void CommonDialog::closeInfoBox() {
     // A box opened twice stays until both opens are closed.
     if (openCount != 0) return;
-    if (InfoBoxManager::exists()) InfoBoxManager::getInstance()->setInfoBoxListener(nullptr);
+    if (!isRetired() && InfoBoxManager::exists()) InfoBoxManager::getInstance()->setInfoBoxListener(nullptr);
     frame->setVisible(true);
     frame->stopAllActions();
     frame->runAction(CallFunc::create(this, callfunc_fn(&CommonDialog::hideOver)));
@@ -322,7 +329,7 @@ void CommonDialog::closeInfoBox() {
 }
 
 void CommonDialog::hideOver() {
-    raise(EVENT_TYPE_DIALOG_CLOSE);
+    if (!isRetired()) raise(EVENT_TYPE_DIALOG_CLOSE);
     setVisible(false);
     frame->setScale(savedScaleX, savedScaleY);
     Scene* scene = owningScene();
@@ -342,10 +349,7 @@ void CommonDialog::getButtonRect(int which, Rect& rect) const {
     const Button* b = which == kCommonDialogOkButtonRect       ? okButton
                       : which == kCommonDialogCancelButtonRect ? cancelButton
                                                                : nullptr;
-    if (!b) return;
-    const Size s = b->getContentSize();
-    rect =
-        Rect(b->convertToWorldSpace(Vec2(0, 0)), Size(s.width * b->getScaleX(), s.height * b->getScaleY()));
+    if (b) rect = TeachManager::getNodeWorldRect(b);
 }
 
 bool CommonDialog::touchBegan(Touch* touch) {

@@ -80,6 +80,8 @@ class CommonDialog : public engine::Layer {
     void refreshPrice();
     void setButtonsEnabled(bool ok, bool cancel, bool close);
     Scene* owningScene() const;
+    // Another scene's box has become the shared one since this box opened.
+    bool isRetired() const;
 
     float savedScaleX = 1.0f;
     float savedScaleY = 1.0f;

@@ -16,7 +16,8 @@ class Scene;
 class TeachLayer;
 
 inline constexpr int kTeachLayerZOrder = 30100;
-// From this tutorial step on the overlay builds nothing and ignores touches and frames.
+// The last tutorial step with a live overlay; past it the overlay builds nothing and ignores
+// touches and frames.
 inline constexpr int kTeachLastGuideStep = 7;
 
 class TeachManager : public Singleton<TeachManager> {

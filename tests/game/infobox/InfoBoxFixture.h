@@ -37,21 +37,6 @@ class TestScene : public Scene {
     }
 };
 
-// Drives the box once a frame the way the running scene does, for tests whose box hangs under a
-// bare scene node (so nothing else updates it).
-class BoxTicker : public engine::Node {
-  public:
-    static BoxTicker* create() {
-        auto* t = engine::makeAutoreleased<BoxTicker>();
-        t->scheduleUpdate();
-        return t;
-    }
-    void update(float dt) override {
-        CommonDialog* box = InfoBoxManager::pCommonDialog;
-        if (box && box->isVisible()) box->update(dt);
-    }
-};
-
 struct Recording : InfoBoxListener {
     std::vector<InfoBoxButtonType> answers;
     std::function<void(InfoBoxButtonType)> then;
@@ -161,18 +146,11 @@ class InfoBoxTest : public ::testing::Test {
         LanguageManager::getInstance()->setLanguageType(2);
     }
 
-    // A scene with the shared box at its z, running.
+    // A scene with the shared box at its z, running; its frames drive the box.
     void runScene() {
         scene = TestScene::create();
         addBox(scene);
         driver.run(scene);
-    }
-    // The box under a bare scene node, updated once a frame by a ticker.
-    void runBareScene() {
-        engine::SceneNode* bare = engine::SceneNode::create();
-        addBox(bare);
-        bare->addChild(BoxTicker::create());
-        driver.run(bare);
     }
     void addBox(engine::Node* parent) {
         box = CommonDialog::create();

@@ -7,6 +7,7 @@
 #include "Utils/GlobalHelpers.h"
 #include "engine/LabelTTF.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 
 using namespace infobox_test;
 
@@ -95,7 +96,7 @@ TEST_F(InfoBoxTest, CostLine) {
 }
 
 TEST_F(InfoBoxTest, TimedPriceCountsDownWithTheExactElapsedTime) {
-    runBareScene();
+    runScene();
     Recording who;
     // Half a second above one hour costs 31; exactly one hour costs 30.
     ask(who, ASK_TYPE_SPEED_UP, true, kHourMs + 500, false);
@@ -108,7 +109,7 @@ TEST_F(InfoBoxTest, TimedPriceCountsDownWithTheExactElapsedTime) {
 }
 
 TEST_F(InfoBoxTest, TimedPriceAnswersCancelWhenItRunsOut) {
-    runBareScene();
+    runScene();
     Recording who;
     ask(who, ASK_TYPE_SPEED_UP, true, 1000, false);
     driver.step(59);
@@ -125,7 +126,7 @@ TEST_F(InfoBoxTest, TimedPriceAnswersCancelWhenItRunsOut) {
 }
 
 TEST_F(InfoBoxTest, ACancelHandlerMayAskATimedQuestionAgain) {
-    runBareScene();
+    runScene();
     Recording who;
     who.then = [&](InfoBoxButtonType) {
         if (who.answers.size() == 1) ask(who, ASK_TYPE_SPEED_UP, true, kHourMs, false);
@@ -142,7 +143,7 @@ TEST_F(InfoBoxTest, ACancelHandlerMayAskATimedQuestionAgain) {
 // Each kind of box prices a remaining time with its own formula, from the first frame on and for
 // the whole countdown.
 TEST_F(InfoBoxTest, ThreePriceFormulas) {
-    runBareScene();
+    runScene();
     enum Kind { Normal, Army, Boss };
     struct Case {
         Kind kind;
@@ -170,6 +171,25 @@ TEST_F(InfoBoxTest, ThreePriceFormulas) {
         driver.step(2);
     }
     EXPECT_TRUE(who.answers.empty());
+}
+
+// The packaged art, not stand-ins: every picture the box asks for is in the shared atlas.
+TEST_F(InfoBoxTest, PackagedAtlasHoldsTheBoxArt) {
+    engine::SpriteFrameCache::destroyInstance();
+    engine::FileUtils::getInstance()->setSearchPaths({"1024_768/", "1024_768/pics/pvr_android/"});
+    runScene();
+    EXPECT_EQ(box->getFrame()->getDisplayFrameName(), "commonFrame/frame_085.png");
+    EXPECT_GT(box->getFrame()->getContentSize().width, 0);
+    for (const char* name : {"commonButton/button_normal_001.png", "commonButton/button_press_001.png",
+                             "commonButton/button_normal_002.png", "commonButton/button_press_002.png"})
+        EXPECT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name), nullptr) << name;
+    Recording who;
+    for (FinancesType icon :
+         {eFinancesGold, eFinancesCrystal, eFinancesMagicCrystal, eFinancesRune, eFinancesPopulation}) {
+        ask(who, ASK_TYPE_SPEED_UP, true, 5, true, icon);
+        EXPECT_EQ(box->getCostIcon()->getDisplayFrameName(), InfoBoxManager::getCostIconFrame(icon));
+        box->onClose(nullptr);
+    }
 }
 
 }  // namespace

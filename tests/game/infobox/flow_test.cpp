@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "InfoBoxFixture.h"
+#include "Views/Supports/SceneRegistry.h"
+#include "Views/Supports/TeachLayer.h"
+#include "Views/Supports/TeachManager.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -190,6 +193,56 @@ TEST_F(InfoBoxTest, AnswerThatTearsDownTheSceneIsSafe) {
     EXPECT_EQ(watched.get(), nullptr);
     EXPECT_EQ(InfoBoxManager::pCommonDialog, nullptr);
     manager()->showInfoBox("no box", "");  // logs, never touches a dead box
+}
+
+// OK on a restart question, through the real scene: the scene starts over at the splash screen
+// from inside the box's handler, and the splash screen's tutorial script (reloaded there) already
+// listens on the fresh bus and asks its own question. The old box, finishing its close, must
+// leave both alone.
+TEST_F(InfoBoxTest, RestartFromTheBoxLeavesTheNextSceneAlone) {
+    struct Splash : Scene {};
+    struct Cleanup {
+        ~Cleanup() {
+            SceneRegistry::clearScenes();
+            SceneRegistry::resetReleases();
+            SceneRegistry::setScriptHooks({}, {});
+            Singleton<TeachManager>::release();
+        }
+    } cleanup;
+    Scene* splash = nullptr;
+    SceneRegistry::registerScene(kSceneSplash, [&splash]() -> Scene* {
+        auto* s = engine::makeAutoreleased<Splash>();
+        s->init(kSceneSplash);
+        return splash = s;
+    });
+    Recording scriptAsker;
+    EventRecorder freshBus;
+    SceneRegistry::setScriptHooks({}, [&](const std::string&) {
+        freshBus.attach();
+        manager()->showInfoBoxEx("script asks", "", &scriptAsker, ASK_TYPE_NOTICE, false, -1, true,
+                                 eFinancesRune);
+    });
+    runScene();
+    engine::WeakRef<CommonDialog> oldBox(box);
+    manager()->showInfoBoxEx("restart?", "", scene, ASK_TYPE_ERROR_RESTART, false, -1, true, eFinancesRune);
+    press(box->getOkButton());
+
+    ASSERT_NE(splash, nullptr);
+    CommonDialog* newBox = InfoBoxManager::pCommonDialog;
+    ASSERT_NE(newBox, nullptr);
+    EXPECT_EQ(newBox->getParent(), splash);
+    EXPECT_EQ(manager()->getInfoBoxListener(), &scriptAsker);
+    driver.step(3);
+    EXPECT_EQ(driver.runningScene(), splash);
+    EXPECT_EQ(oldBox.get(), nullptr);
+    EXPECT_EQ(freshBus.count(EVENT_TYPE_PRESS_OBJECT), 0);
+    EXPECT_EQ(freshBus.count(EVENT_TYPE_DIALOG_CLOSE), 0);
+    EXPECT_EQ(manager()->getInfoBoxListener(), &scriptAsker);
+    EXPECT_TRUE(newBox->isVisible());
+    EXPECT_EQ(TeachManager::getInstance()->getTeachLayer()->getParent(), splash);
+
+    press(newBox->getOkButton());
+    EXPECT_EQ(scriptAsker.answers, std::vector<InfoBoxButtonType>{eInfoBoxButtonOk});
 }
 
 TEST_F(InfoBoxTest, ShowAndCloseEvents) {

@@ -4,6 +4,7 @@
 
 #include "TeachFixture.h"
 #include "Views/Supports/Scene.h"
+#include "engine/FileUtils.h"
 #include "engine/testing/ViewProbes.h"
 
 using namespace teach_test;
@@ -269,6 +270,19 @@ TEST_F(TeachTest, ManagerTracksTheNewestOverlayAndForgetsItWithItsScene) {
     driver.step(1);  // drains the pool
     EXPECT_EQ(manager->getTeachLayer(), nullptr);
     manager->setTouchEnable(true);  // nothing to reach, nothing happens
+}
+
+// The packaged art, not stand-ins: every picture the overlay draws is in its atlas.
+TEST_F(TeachTest, PackagedAtlasHoldsTheOverlayArt) {
+    engine::SpriteFrameCache::destroyInstance();
+    engine::FileUtils::getInstance()->setResourceRoot(GAME_PACKAGED_DIR);
+    engine::FileUtils::getInstance()->setSearchPaths({"1024_768/", "1024_768/pics/pvr_android/"});
+    TeachLayer* layer = addOverlay();
+    ASSERT_TRUE(layer->isBuilt());
+    EXPECT_EQ(engine::testing::spriteFrameName(layer->getHand()), "Novice/hand.png");
+    for (const char* name : {"Novice/clip.png", "Novice/teachBox.png", "Novice/guideBg.png",
+                             "Novice/storyBg.png", "Novice/shiyi.png"})
+        EXPECT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name), nullptr) << name;
 }
 
 }  // namespace
