@@ -551,6 +551,11 @@ bool ZQSocket::checkReLogin() {
     return reLogin;
 }
 
+void ZQSocket::setReLogin(bool on) {
+    std::lock_guard<std::recursive_mutex> lk(dataLock);
+    reLogin = on;
+}
+
 std::vector<Json::Value> ZQSocket::getRecvChatDatas() {
     return lockedCopy(chatPushes);
 }

@@ -90,6 +90,8 @@ class ZQSocket {
 
     // Pushes.
     bool checkReLogin();
+    // Cleared only by the OK of the re-login question, which restarts the client.
+    void setReLogin(bool on);
     std::vector<Json::Value> getRecvChatDatas();
     std::vector<Json::Value> getRecvNewTaskDatas();
     std::vector<Json::Value> getRecvFirstTaskProcessNotifyDatas();

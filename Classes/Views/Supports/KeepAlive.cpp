@@ -20,6 +20,14 @@ ZQSocket* currentSocket() {
     return ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
 }
 
+// Touches back and the circle gone once nothing is awaited any more.
+void releaseWaitIfIdle(ZQSocket* socket) {
+    if (socket->getOutstandingCount() != 0) return;
+    NetEngine::setTouchDispatch(true);
+    ResultReactions& reactions = ResultReactions::current();
+    if (!reactions.isSceneSwitching()) reactions.setLoadingCircleVisible(false);
+}
+
 }  // namespace
 
 KeepAlive::Limits KeepAlive::limitsFor(const std::string& sceneName) {
@@ -122,6 +130,11 @@ bool KeepAlive::onReply(int cmd, const Json::Value& reply) {
         reconnecting = false;
         waitSeconds = 0;
         attempts = kMaxReconnectAttempts;
+        // Nothing lost will be answered on a refused session: the error box must stay answerable.
+        if (ZQSocket* socket = currentSocket()) {
+            socket->clearOutstanding();
+            releaseWaitIfIdle(socket);
+        }
         return false;
     }
     ZQSocket* socket = currentSocket();
@@ -151,11 +164,7 @@ bool KeepAlive::onReply(int cmd, const Json::Value& reply) {
     socket->setCurrentCmd(-1);
     socket->eraseFirstSentTexts(handled);
 
-    if (socket->getOutstandingCount() == 0) {
-        NetEngine::setTouchDispatch(true);
-        ResultReactions& reactions = ResultReactions::current();
-        if (!reactions.isSceneSwitching()) reactions.setLoadingCircleVisible(false);
-    }
+    releaseWaitIfIdle(socket);
     reconnecting = false;
     attempts = 0;
     waitSeconds = 0;

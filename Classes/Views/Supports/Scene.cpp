@@ -41,6 +41,46 @@ ZQSocket* currentSocket() {
     return ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
 }
 
+// The modal and non-modal registries work alike; `current`, where given, is the slot of the
+// current modal dialog, which never keeps pointing at a node on its way out.
+template <class T, class Factory>
+T* makeByName(const std::map<std::string, Factory>& table, const std::string& name) {
+    auto it = table.find(name);
+    if (it == table.end() || !it->second) {
+        gLogf(eLogScene, "FAILED @ [Scene] --- {} has no dialog class!", name);
+        return nullptr;
+    }
+    return it->second();
+}
+
+template <class T>
+void putEntry(Node* parent, std::map<std::string, T*>& registry, const std::string& key, T* node,
+              T** current = nullptr) {
+    auto it = registry.find(key);
+    if (it != registry.end() && it->second != node) {
+        if (current && *current == it->second) *current = nullptr;
+        parent->removeChild(it->second, true);
+    }
+    registry[key] = node;
+}
+
+template <class T>
+void eraseEntry(Node* parent, std::map<std::string, T*>& registry, const std::string& nameArg,
+                T** current = nullptr) {
+    // A copy: the name may belong to the node removed here.
+    const std::string name = nameArg;
+    auto it = registry.find(name);
+    if (it == registry.end()) {
+        gLogf(eLogScene, "OK @ [Scene] --- {} is not exist in {}!", name, parent->getName());
+        return;
+    }
+    T* node = it->second;
+    registry.erase(it);
+    if (current && *current == node) *current = nullptr;
+    parent->removeChild(node, true);
+    gLogf(eLogScene, "OK @ [Scene] --- {} is removed from {}!", name, parent->getName());
+}
+
 void stopAllSound(bool music) {
     SimpleAudio* audio = SimpleAudio::getInstance();
     if (music) audio->stopBackgroundMusic(true);
@@ -96,6 +136,7 @@ bool Scene::init(std::string sceneName) {
     loading->setVisible(false);
     loadingLayer = loading;
     loadingCircle = circle;
+    SceneRegistry::showToolBar(1);
     return true;
 }
 
@@ -136,7 +177,10 @@ void Scene::dropChildren() {
 }
 
 void Scene::update(float dt) {
+    RefPtr<Scene> keep(this);
     if (ZQSocket* socket = currentSocket()) socket->PopCallFunc();
+    // A callback switched away: this screen is torn down and the next one runs the rest.
+    if (switching) return;
 
     updateScratch.clear();
     if (curDialog) updateScratch.emplace_back(curDialog);
@@ -160,6 +204,7 @@ void Scene::update(float dt) {
         }
     }
     updateScratch.clear();
+    if (switching) return;
 
     if (TeachManager::exists()) {
         if (TeachLayer* teach = TeachManager::getInstance()->getTeachLayer()) teach->update(dt);
@@ -183,7 +228,7 @@ void Scene::update(float dt) {
 
     // An account switch on the login screen waits until another screen runs. A failed connect
     // keeps the flag: the next frame tries again.
-    if (getName() != kSceneLogin && backToLogin) {
+    if (getName() != kSceneLogin && backToLogin && !switching) {
         if (toLoginScene()) backToLogin = false;
     }
 }
@@ -326,6 +371,9 @@ bool Scene::toLoginScene() {
     manager->CreateSocket();
     if (!manager->ConnectEnter()) {
         gLogAlwaysf("FAILED @ [Scene] --- {} cannot reach the entry server; staying", getName());
+        // Nothing is awaited on the fresh connection: the player keeps a usable screen meanwhile.
+        NetEngine::setTouchDispatch(true);
+        setLoadingVisible(false);
         return false;
     }
 
@@ -354,8 +402,11 @@ void Scene::onInfoBoxButtonClick(InfoBoxButtonType button) {
     if (button != eInfoBoxButtonOk || (ask != ASK_TYPE_ERROR_RESTART && ask != 4 && ask != ASK_TYPE_RELOGIN))
         return;
     restartPending = true;
-    // The connection carrying the re-login flag goes with the restart.
-    if (ask == ASK_TYPE_RELOGIN) reLoginShown = false;
+    if (ask == ASK_TYPE_RELOGIN) {
+        if (ZQSocket* socket = currentSocket(); socket && socket->checkReLogin()) socket->setReLogin(false);
+        // Also when the question came from the end of the reconnection attempts.
+        reLoginShown = false;
+    }
     SceneRegistry::runReleases(SceneRegistry::Sequence::Restart);
     if (ZQSocketManager::exists()) ZQSocketManager::getInstance()->Disconnect();
     stopAllSound(true);
@@ -416,13 +467,8 @@ void Scene::enableLayerMenus(bool on) {
 
 void Scene::showDialog(std::string name) {
     resetConnectionCounters();
-    auto it = dialogs.find(name);
-    if (it == dialogs.end()) {
-        addDialogByName(name);
-        it = dialogs.find(name);
-        if (it == dialogs.end()) return;
-    }
-    Dialog* found = it->second;
+    Dialog* found = getDialogByName(name);
+    if (!found) return;
     const Vec2 centre = VisibleRect::center();
     RefPtr<Scene> keepScene(this);
     if (found == curDialog) {
@@ -449,23 +495,13 @@ void Scene::showDialog(std::string name) {
 }
 
 Dialog* Scene::getDialogByName(const std::string& name) {
+    if (!dialogs.count(name)) addDialogByName(name);
     auto it = dialogs.find(name);
-    if (it == dialogs.end()) {
-        addDialogByName(name);
-        it = dialogs.find(name);
-    }
     return it == dialogs.end() ? nullptr : it->second;
 }
 
 void Scene::addDialogByName(const std::string& name) {
-    auto& table = dialogFactories();
-    auto it = table.find(name);
-    if (it == table.end() || !it->second) {
-        gLogf(eLogScene, "FAILED @ [Scene] --- {} has no dialog class!", name);
-        return;
-    }
-    Dialog* dialog = it->second();
-    if (dialog) addDialog(dialog);
+    if (Dialog* dialog = makeByName<Dialog>(dialogFactories(), name)) addDialog(dialog);
 }
 
 void Scene::addDialog(Dialog* dialog) {
@@ -475,30 +511,14 @@ void Scene::addDialog(Dialog* dialog) {
         return;
     }
     const std::string key = dialog->getName();
-    auto it = dialogs.find(key);
-    if (it != dialogs.end() && it->second != dialog) {
-        if (it->second == curDialog) curDialog = nullptr;
-        removeChild(it->second, true);
-    }
-    dialogs[key] = dialog;
+    putEntry(this, dialogs, key, dialog, &curDialog);
     if (dialog->getParent() != this) addChild(dialog, kDialogZOrder);
     dialog->setVisible(false);
     gLogf(eLogScene, "OK @ [Scene] --- {} is added to {}!", key, getName());
 }
 
-void Scene::removeDialogByName(const std::string& nameArg) {
-    const std::string name = nameArg;
-    auto it = dialogs.find(name);
-    if (it == dialogs.end()) {
-        gLogf(eLogScene, "OK @ [Scene] --- {} is not exist in {}!", name, getName());
-        return;
-    }
-    Dialog* dialog = it->second;
-    dialogs.erase(it);
-    // Never leave the current slot pointing at a dialog that is on its way out.
-    if (dialog == curDialog) curDialog = nullptr;
-    removeChild(dialog, true);
-    gLogf(eLogScene, "OK @ [Scene] --- {} is removed from {}!", name, getName());
+void Scene::removeDialogByName(const std::string& name) {
+    eraseEntry(this, dialogs, name, &curDialog);
 }
 
 void Scene::hideDialog() {
@@ -538,23 +558,14 @@ void Scene::showUnModalDialog(const std::string& nameArg) {
 }
 
 UnModalDialog* Scene::getUnModalDialogByName(const std::string& name) {
+    if (!unModalDialogs.count(name)) addUnModalDialogByName(name);
     auto it = unModalDialogs.find(name);
-    if (it == unModalDialogs.end()) {
-        addUnModalDialogByName(name);
-        it = unModalDialogs.find(name);
-    }
     return it == unModalDialogs.end() ? nullptr : it->second;
 }
 
 void Scene::addUnModalDialogByName(const std::string& name) {
-    auto& table = unModalDialogFactories();
-    auto it = table.find(name);
-    if (it == table.end() || !it->second) {
-        gLogf(eLogScene, "FAILED @ [Scene] --- {} has no dialog class!", name);
-        return;
-    }
-    UnModalDialog* dialog = it->second();
-    if (dialog) addUnModalDialog(dialog);
+    if (UnModalDialog* dialog = makeByName<UnModalDialog>(unModalDialogFactories(), name))
+        addUnModalDialog(dialog);
 }
 
 void Scene::addUnModalDialog(UnModalDialog* dialog) {
@@ -564,9 +575,7 @@ void Scene::addUnModalDialog(UnModalDialog* dialog) {
         return;
     }
     const std::string key = dialog->getName();
-    auto it = unModalDialogs.find(key);
-    if (it != unModalDialogs.end() && it->second != dialog) removeChild(it->second, true);
-    unModalDialogs[key] = dialog;
+    putEntry(this, unModalDialogs, key, dialog);
     if (dialog->getParent() != this)
         addChild(dialog, kUnModalDialogZBase + static_cast<int>(unModalDialogs.size()));
     dialog->setVisible(false);
@@ -593,17 +602,8 @@ void Scene::hideAllUnModalDialogs() {
     for (const std::string& name : names) hideUnModalDialog(name);
 }
 
-void Scene::removeUnModalDialogByName(const std::string& nameArg) {
-    const std::string name = nameArg;
-    auto it = unModalDialogs.find(name);
-    if (it == unModalDialogs.end()) {
-        gLogf(eLogScene, "OK @ [Scene] --- {} is not exist in {}!", name, getName());
-        return;
-    }
-    UnModalDialog* dialog = it->second;
-    unModalDialogs.erase(it);
-    removeChild(dialog, true);
-    gLogf(eLogScene, "OK @ [Scene] --- {} is removed from {}!", name, getName());
+void Scene::removeUnModalDialogByName(const std::string& name) {
+    eraseEntry(this, unModalDialogs, name);
 }
 
 void Scene::addLayer(::Layer* layer, int z) {
@@ -613,9 +613,7 @@ void Scene::addLayer(::Layer* layer, int z) {
         return;
     }
     const std::string key = layer->getName();
-    auto it = layers.find(key);
-    if (it != layers.end() && it->second != layer) removeChild(it->second, true);
-    layers[key] = layer;
+    putEntry(this, layers, key, layer);
     if (layer->getParent() != this) addChild(layer, z + kLayerZBase);
     gLogf(eLogScene, "OK @ [Scene] --- {} is added to {}!", key, getName());
 }

@@ -12,79 +12,59 @@
 
 namespace {
 
-// UserManager, InfoBoxManager, EventManager, LanguageManager and the log switch survive the way
-// back to login: the player is still known and the texts are loaded.
-const std::vector<std::string> kBackToLogin = {"ResHelper",
-                                               "SceneReader",
-                                               "FinancesManager",
-                                               "ResAsyncManager",
-                                               "SoldiersManager",
-                                               "SkillsManager",
-                                               "HerosManager",
-                                               "BuildingsManager",
-                                               "PersonsManager",
-                                               "TiledMapManager",
-                                               "BattleConfigurationManager",
-                                               "BattleMapManager",
-                                               "BBuildingsManager",
-                                               "BDropsManager",
-                                               "BHerosManager",
-                                               "BSkillsManager",
-                                               "BSoldiersManager",
-                                               "BArmySoldiersManager",
-                                               "BBossManager",
-                                               "BuffStatesManager",
-                                               "BattleEngine",
-                                               "EquipManager",
-                                               "ArmyManager",
-                                               "WorldBossManager",
-                                               "RankingManager",
-                                               "CCUserdefaultBase64",
-                                               "ChatManager",
-                                               "TaskManager",
-                                               "BattleReportManager",
-                                               "BarracksManager",
-                                               "PVEManager",
-                                               "GlobleManager",
-                                               "ActivityManager"};
+// Both release orders in one list: the way back to login keeps UserManager, InfoBoxManager,
+// EventManager, LanguageManager and the log switch (the player is still known and the texts are
+// loaded); the restart releases all but the texts.
+struct ReleaseSlot {
+    const char* name;
+    bool onBackToLogin;
+};
+constexpr ReleaseSlot kReleaseSlots[] = {
+    {"ResHelper", true},
+    {"SceneReader", true},
+    {"LogHelper", false},
+    {"FinancesManager", true},
+    {"UserManager", false},
+    {"ResAsyncManager", true},
+    {"SoldiersManager", true},
+    {"SkillsManager", true},
+    {"HerosManager", true},
+    {"InfoBoxManager", false},
+    {"BuildingsManager", true},
+    {"PersonsManager", true},
+    {"TiledMapManager", true},
+    {"BattleConfigurationManager", true},
+    {"BattleMapManager", true},
+    {"BBuildingsManager", true},
+    {"BDropsManager", true},
+    {"BHerosManager", true},
+    {"BSkillsManager", true},
+    {"BSoldiersManager", true},
+    {"BArmySoldiersManager", true},
+    {"BBossManager", true},
+    {"BuffStatesManager", true},
+    {"BattleEngine", true},
+    {"EquipManager", true},
+    {"ArmyManager", true},
+    {"WorldBossManager", true},
+    {"RankingManager", true},
+    {"CCUserdefaultBase64", true},
+    {"ChatManager", true},
+    {"EventManager", false},
+    {"TaskManager", true},
+    {"BattleReportManager", true},
+    {"BarracksManager", true},
+    {"PVEManager", true},
+    {"GlobleManager", true},
+    {"ActivityManager", true},
+};
 
-const std::vector<std::string> kRestart = {"ResHelper",
-                                           "SceneReader",
-                                           "LogHelper",
-                                           "FinancesManager",
-                                           "UserManager",
-                                           "ResAsyncManager",
-                                           "SoldiersManager",
-                                           "SkillsManager",
-                                           "HerosManager",
-                                           "InfoBoxManager",
-                                           "BuildingsManager",
-                                           "PersonsManager",
-                                           "TiledMapManager",
-                                           "BattleConfigurationManager",
-                                           "BattleMapManager",
-                                           "BBuildingsManager",
-                                           "BDropsManager",
-                                           "BHerosManager",
-                                           "BSkillsManager",
-                                           "BSoldiersManager",
-                                           "BArmySoldiersManager",
-                                           "BBossManager",
-                                           "BuffStatesManager",
-                                           "BattleEngine",
-                                           "EquipManager",
-                                           "ArmyManager",
-                                           "WorldBossManager",
-                                           "RankingManager",
-                                           "CCUserdefaultBase64",
-                                           "ChatManager",
-                                           "EventManager",
-                                           "TaskManager",
-                                           "BattleReportManager",
-                                           "BarracksManager",
-                                           "PVEManager",
-                                           "GlobleManager",
-                                           "ActivityManager"};
+std::vector<std::string> slotNames(bool backToLogin) {
+    std::vector<std::string> names;
+    for (const ReleaseSlot& slot : kReleaseSlots)
+        if (slot.onBackToLogin || !backToLogin) names.emplace_back(slot.name);
+    return names;
+}
 
 // What exists today; every other slot waits for its manager.
 std::map<std::string, std::function<void()>> builtInReleases() {
@@ -126,6 +106,11 @@ std::function<void(float)>& scriptUpdate() {
 
 std::function<void(const std::string&)>& scriptReload() {
     static std::function<void(const std::string&)> fn;
+    return fn;
+}
+
+std::function<void(int)>& toolBarHook() {
+    static std::function<void(int)> fn;
     return fn;
 }
 
@@ -174,16 +159,15 @@ bool SceneRegistry::getNeedUpdate() {
 }
 
 const std::vector<std::string>& SceneRegistry::slots(Sequence sequence) {
-    return sequence == Sequence::Restart ? kRestart : kBackToLogin;
+    static const std::vector<std::string> backToLogin = slotNames(true);
+    static const std::vector<std::string> restart = slotNames(false);
+    return sequence == Sequence::Restart ? restart : backToLogin;
 }
 
 bool SceneRegistry::joinRelease(const std::string& name, std::function<void()> fn) {
-    auto known = [&](const std::vector<std::string>& list) {
-        for (const std::string& s : list)
-            if (s == name) return true;
-        return false;
-    };
-    if (!known(kBackToLogin) && !known(kRestart)) {
+    bool known = false;
+    for (const ReleaseSlot& slot : kReleaseSlots) known = known || name == slot.name;
+    if (!known) {
         gLogf(eLogScene, "FAILED @ [Scene] --- {} has no release slot!", name);
         return false;
     }
@@ -231,4 +215,12 @@ void SceneRegistry::reloadScript(const std::string& file) {
     } else {
         gLogf(eLogScene, "OK @ [Scene] --- no script host to load {}", file);
     }
+}
+
+void SceneRegistry::setToolBarHook(std::function<void(int)> show) {
+    toolBarHook() = std::move(show);
+}
+
+void SceneRegistry::showToolBar(int place) {
+    if (toolBarHook()) toolBarHook()(place);
 }

@@ -55,4 +55,9 @@ class SceneRegistry {
                                std::function<void(const std::string&)> reload);
     static void updateScript(float dt);
     static void reloadScript(const std::string& file);
+
+    // The platform's tool bar, shown by every screen as it is set up on the plug-in build (the
+    // channel wrapper installs it; without one nothing is shown).
+    static void setToolBarHook(std::function<void(int)> show);
+    static void showToolBar(int place);
 };

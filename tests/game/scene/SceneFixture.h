@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,9 @@ class TestScreen : public Scene {
     void onReply(int cmd, Json::Value reply) {
         trace().push_back("reply " + std::to_string(cmd));
         replies.push_back(std::move(reply));
+        if (afterReply) afterReply(cmd);
     }
+    std::function<void(int)> afterReply;
     bool reloadMode() const { return loginReloadMode; }
     bool needUpdate = false;
     std::vector<Json::Value> replies;
@@ -228,6 +231,7 @@ class SceneTest : public ::testing::Test {
         SceneRegistry::clearScenes();
         SceneRegistry::resetReleases();
         SceneRegistry::setScriptHooks({}, {});
+        SceneRegistry::setToolBarHook({});
         SceneRegistry::setNeedUpdateSource({});
         KeepAlive::setSessionSource({});
         Scene::unregisterDialog("HomeRankingDialog");
@@ -270,8 +274,9 @@ class SceneTest : public ::testing::Test {
         const int frames = static_cast<int>(seconds / engine::testing::Driver::kFrame + 0.5);
         for (int i = 0; i < frames; ++i) {
             driver->step();
-            if (ZQSocket* s = sock(); s && !s->getSentTexts().empty())
+            if (ZQSocket* s = sock(); s && !s->getSentTexts().empty()) {
                 ASSERT_TRUE(waitUntil([&] { return sock() && sock()->getSentTexts().empty(); }, 5000));
+            }
         }
     }
 

@@ -149,9 +149,13 @@ TEST_F(KeepAliveTest, RequestsNotSentAgainStayForTheNextReconnection) {
     EXPECT_TRUE(sock()->getSentTexts().empty());
 }
 
-// A refused reconnection shows the central error reaction and ends the attempts.
+// A refused reconnection shows the central error reaction and ends the attempts; what was lost
+// will never be answered, so the box stays answerable.
 TEST_F(KeepAliveTest, RefusedReconnectionEndsTheAttempts) {
     TestScreen* home = launch(kSceneHome);
+    replyMode(1003, "silent", 0, 1);
+    send(1003);
+    ASSERT_TRUE(server->waitReceived(1003, 1));
     replyMode(9, "result", -3);
     server->clearRecords();
     dropLink();
@@ -159,6 +163,13 @@ TEST_F(KeepAliveTest, RefusedReconnectionEndsTheAttempts) {
     EXPECT_EQ(box()->getMessageLabel()->getString(), errorText(-3));
     EXPECT_FALSE(home->isReconnecting());
     EXPECT_EQ(peerCount(9), 1u);
+    EXPECT_EQ(peerCount(1003), 0u) << "nothing is sent again on a refused session";
+    EXPECT_TRUE(NetEngine::isTouchDispatchOn());
+    EXPECT_FALSE(home->getLoadingLayer()->isVisible());
+    driver->advance(0.6);
+    driver->tap(centreOf(box()->getOkButton()));
+    driver->advance(0.6);
+    EXPECT_FALSE(box()->isVisible());
 
     dropLink();
     driver->advance(30);

@@ -4,6 +4,8 @@
 #include "SceneFixture.h"
 #include "engine/SimpleAudio.h"
 
+#include <set>
+
 using namespace scene_test;
 
 namespace {
@@ -58,6 +60,26 @@ TEST_F(SceneTest, FrameRunsItsStepsInOrder) {
     EXPECT_EQ(trace(), expected);
 }
 
+// A reply whose handler switches away ends the old screen's frame there: nothing more runs on the
+// torn-down screen, not even a pending return to login.
+TEST_F(SceneTest, SwitchFromAReplyEndsTheFrame) {
+    bool released = false;
+    SceneRegistry::joinRelease("FinancesManager", [&] { released = true; });
+    TestScreen* splash = launch(kSceneSplash);
+    splash->addLayer(TraceLayer::create("SplashLayer"), 0);
+    splash->afterReply = [splash](int) { splash->toNextScene(kSceneLogin); };
+    send(1003);
+    ASSERT_TRUE(waitUntil([] { return sock()->getFilledCount() == 1; }));
+    splash->setBackToLogin(true);
+    trace().clear();
+    driver->step();
+    EXPECT_EQ(trace(), (std::vector<std::string>{"reply 1003", "create LoginScene"}));
+    driver->step();
+    EXPECT_FALSE(released);
+    ASSERT_EQ(running()->getName(), kSceneLogin);
+    EXPECT_EQ(furnitureOf(running()).boxes, 1);
+}
+
 TEST_F(SceneTest, LoadingCircleTurnsWhileShown) {
     TestScreen* s = launch("TestScene");
     engine::Sprite* circle = s->getLoadingCircle();
@@ -84,8 +106,11 @@ TEST_F(SceneTest, SwitchesFadeExceptSplashToLogin) {
                           {kSceneSplash, kSceneHome, true},
                           {kSceneHome, kSceneBattleTransfer, true},
                           {kSceneBattle, kSceneLogin, true}};
+    std::vector<int> toolBars;
+    SceneRegistry::setToolBarHook([&](int place) { toolBars.push_back(place); });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        toolBars.clear();
         TestScreen* from = launch(c.from);
         driver->advance(0.6);  // the entry fade is over
         from->toNextScene(c.to);
@@ -107,6 +132,7 @@ TEST_F(SceneTest, SwitchesFadeExceptSplashToLogin) {
         EXPECT_EQ(f.boxes, 1);
         EXPECT_EQ(f.overlays, 1);
         EXPECT_EQ(box()->getParent(), running());
+        EXPECT_EQ(toolBars, (std::vector<int>{1, 1})) << "each screen shows the tool bar as it is set up";
     }
 }
 
@@ -220,6 +246,11 @@ TEST_F(SceneTest, BackToLoginWaitsForTheEntryServer) {
     bool released = false;
     SceneRegistry::joinRelease("FinancesManager", [&] { released = true; });
     TestScreen* home = launch(kSceneHome);
+    replyMode(1003, "silent");
+    // The keep-alive reconnects the game link meanwhile; its answer is not what lets touches back.
+    replyMode(9, "silent");
+    send(1003);
+    ASSERT_TRUE(server->waitReceived(1003, 1));
     const int entryPort = config.loginServer.port;
     setEntryPort(kRefusedPort);
     home->setBackToLogin(true);
@@ -228,6 +259,9 @@ TEST_F(SceneTest, BackToLoginWaitsForTheEntryServer) {
     EXPECT_TRUE(home->isBackToLogin());
     EXPECT_FALSE(released);
     EXPECT_FALSE(home->isSwitching());
+    // What was awaited went with the old connection: the screen is not left blocked.
+    EXPECT_TRUE(NetEngine::isTouchDispatchOn());
+    EXPECT_FALSE(home->getLoadingLayer()->isVisible());
 
     setEntryPort(entryPort);
     driver->step(2);
@@ -240,9 +274,11 @@ TEST_F(SceneTest, BackToLoginWaitsForTheEntryServer) {
 // client over at the splash screen with a new connection manager, one box and one overlay.
 TEST_F(SceneTest, ForcedReLoginRestartsAtSplash) {
     std::vector<std::string> released;
+    bool reLoginFlagLeft = true;
     for (const char* name : {"UserManager", "InfoBoxManager", "EventManager"})
-        SceneRegistry::joinRelease(name, [&released, name] {
+        SceneRegistry::joinRelease(name, [&, name] {
             released.push_back(name);
+            if (std::string(name) == "UserManager") reLoginFlagLeft = sock() && sock()->checkReLogin();
             if (std::string(name) == "InfoBoxManager") Singleton<InfoBoxManager>::release();
             if (std::string(name) == "EventManager") Singleton<EventManager>::release();
         });
@@ -274,6 +310,7 @@ TEST_F(SceneTest, ForcedReLoginRestartsAtSplash) {
     EXPECT_FALSE(ZQSocketManager::exists());
     EXPECT_FALSE(engine::SimpleAudio::getInstance()->isBackgroundMusicPlaying());
     EXPECT_EQ(released, (std::vector<std::string>{"UserManager", "InfoBoxManager", "EventManager"}));
+    EXPECT_FALSE(reLoginFlagLeft) << "the OK clears the connection's re-login flag first";
     EXPECT_EQ(trace(), (std::vector<std::string>{"create SplashScene", "load teach.lua"}));
 
     driver->step(3);
@@ -308,4 +345,62 @@ TEST_F(SceneTest, OnlyOkOnARestartQuestionRestarts) {
         EXPECT_EQ(s->isRestartPending(), c.restarts);
         EXPECT_EQ(running()->getName(), c.restarts ? kSceneSplash : kSceneBattle);
     }
+}
+
+// Both release sequences in their fixed order; the way back to login keeps the player, the texts
+// of the box, the event bus and the log switch.
+TEST(SceneReleases, RunInTheirFixedOrder) {
+    const std::vector<std::string> restart = {"ResHelper",
+                                              "SceneReader",
+                                              "LogHelper",
+                                              "FinancesManager",
+                                              "UserManager",
+                                              "ResAsyncManager",
+                                              "SoldiersManager",
+                                              "SkillsManager",
+                                              "HerosManager",
+                                              "InfoBoxManager",
+                                              "BuildingsManager",
+                                              "PersonsManager",
+                                              "TiledMapManager",
+                                              "BattleConfigurationManager",
+                                              "BattleMapManager",
+                                              "BBuildingsManager",
+                                              "BDropsManager",
+                                              "BHerosManager",
+                                              "BSkillsManager",
+                                              "BSoldiersManager",
+                                              "BArmySoldiersManager",
+                                              "BBossManager",
+                                              "BuffStatesManager",
+                                              "BattleEngine",
+                                              "EquipManager",
+                                              "ArmyManager",
+                                              "WorldBossManager",
+                                              "RankingManager",
+                                              "CCUserdefaultBase64",
+                                              "ChatManager",
+                                              "EventManager",
+                                              "TaskManager",
+                                              "BattleReportManager",
+                                              "BarracksManager",
+                                              "PVEManager",
+                                              "GlobleManager",
+                                              "ActivityManager"};
+    const std::set<std::string> kept = {"LogHelper", "UserManager", "InfoBoxManager", "EventManager"};
+    std::vector<std::string> backToLogin;
+    for (const std::string& name : restart)
+        if (!kept.count(name)) backToLogin.push_back(name);
+
+    std::vector<std::string> ran;
+    for (const std::string& name : restart)
+        ASSERT_TRUE(SceneRegistry::joinRelease(name, [&ran, name] { ran.push_back(name); })) << name;
+    EXPECT_FALSE(SceneRegistry::joinRelease("LanguageManager", [] {}));
+
+    SceneRegistry::runReleases(SceneRegistry::Sequence::Restart);
+    EXPECT_EQ(ran, restart);
+    ran.clear();
+    SceneRegistry::runReleases(SceneRegistry::Sequence::BackToLogin);
+    EXPECT_EQ(ran, backToLogin);
+    SceneRegistry::resetReleases();
 }
