@@ -29,10 +29,7 @@ void SoldiersDetailsTable::Clear() {
 
 bool SoldiersDetailsTable::AddRow(const Json::Value& row) {
     auto d = std::make_unique<SoldiersDetailsInfo>();
-    int id[2];
-    readComposite(row, "id", id, 2);
-    d->type = id[0];
-    d->level = id[1];
+    readPair(row, "id", d->type, d->level);
     if (isEnemy_) d->modeId = readInt(row, "ModeID");
     d->isEnemy = isEnemy_;
     if (const SoldiersInstituteInfo* look =
@@ -62,10 +59,7 @@ bool SoldiersDetailsTable::AddRow(const Json::Value& row) {
     d->runeResearch = readInt(row, "runeResearch");
     d->speedUpRuneResearch = readInt(row, "speedUpRuneResearch");
     d->hobbyType = readInt(row, "hobbyType");
-    int skill[2];
-    readComposite(row, "skillId", skill, 2);
-    d->skillId = skill[0];
-    d->skillLevel = skill[1];
+    readPair(row, "skillId", d->skillId, d->skillLevel);
     d->skillModeId = readInt(row, "skillModeId");
     d->attackMode = readInt(row, "attackMode");
     d->landAttack = static_cast<float>(readInt(row, "landAttack"));
@@ -80,10 +74,7 @@ bool SoldiersDetailsTable::AddRow(const Json::Value& row) {
     d->donation = readInt(row, "donation");
     d->magicResist = readInt(row, "magic_resist");
     d->attack = readInt(row, "Attack");
-    d->attackLand = readRate(row, "Attack_land");
-    d->attackSky = readRate(row, "Attack_sky");
-    d->attackHero = readRate(row, "Attack_hero");
-    d->attackBuild = readRate(row, "Attack_build");
+    readAttackMultipliers(row, d->attackLand, d->attackSky, d->attackHero, d->attackBuild);
     if (!isEnemy_) d->fighting = readInt(row, "fighting");
     rows_.add(std::move(d));
     return true;

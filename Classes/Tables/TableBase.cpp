@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -86,7 +87,14 @@ bool TableBase::parseAndAdd(const char* data, std::size_t length, const std::str
     Json::Value root;
     std::string errors;
     const char* begin = data ? data : "";
-    if (!reader->parse(begin, begin + length, &root, &errors)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(begin, begin + length, &root, &errors);
+    } catch (const std::exception& e) {
+        // The reader throws instead of reporting on some input (nesting beyond its limit).
+        errors = e.what();
+    }
+    if (!parsed) {
         TableLog::problem(fmt::format("FAILED to load table {}: not valid JSON ({})", name,
                                       errors.substr(0, errors.find('\n'))));
         return false;

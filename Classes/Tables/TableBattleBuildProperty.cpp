@@ -1,7 +1,5 @@
 #include "Tables/TableBattleBuildProperty.h"
 
-#include <fmt/format.h>
-
 #include "Tables/TableField.h"
 
 using namespace TableField;
@@ -18,10 +16,8 @@ bool TableBattleBuildProperty::AddRow(const Json::Value& row) {
     auto b = std::make_unique<sBattleBuildItemInfo>();
     b->battleBuildingType = readInt(row, "BattleBuildingType");
     b->name = readText(row, "Name");
-    for (int i = 0; i < sBattleBuildItemInfo::kFallingCount; ++i)
-        b->resFalling.push_back(readOptionalText(row, fmt::format("ResFalling{}", i).c_str()));
-    for (int i = 0; i < sBattleBuildItemInfo::kAniCount; ++i)
-        b->resAniNames.push_back(readOptionalText(row, fmt::format("ResAniName{}", i).c_str()));
+    b->resFalling = readNumberedTexts(row, "ResFalling", 0, sBattleBuildItemInfo::kFallingCount);
+    b->resAniNames = readNumberedTexts(row, "ResAniName", 0, sBattleBuildItemInfo::kAniCount);
     int key = b->battleBuildingType;
     rows_.addLastWins(key, std::move(b));
     return true;

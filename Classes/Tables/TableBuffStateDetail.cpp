@@ -32,6 +32,11 @@ void TableBuffStateDetail::Clear() {
 bool TableBuffStateDetail::AddRow(const Json::Value& row) {
     auto d = std::make_unique<BuffStateDetail>();
     d->setByJsonData(row);
+    // "" is how skills and bosses say "no buff": a row without a key must not answer it.
+    if (d->type.empty()) {
+        noteUnresolved("row without a \"type\" skipped");
+        return true;
+    }
     std::string key = d->type;
     rows_.addFirstWins(key, std::move(d));
     return true;

@@ -17,10 +17,7 @@ void TableEquipDetails::Clear() {
 
 bool TableEquipDetails::AddRow(const Json::Value& row) {
     auto e = std::make_unique<EquipDetailsInfo>();
-    int id[2];
-    readComposite(row, "id", id, 2);
-    e->id = id[0];
-    e->level = id[1];
+    readPair(row, "id", e->id, e->level);
     if (const EquipAttribute* look = TableEquipAttribute::getInstance()->getTableItem(e->id)) {
         e->name = look->name;
         e->icon = look->icon;

@@ -79,6 +79,26 @@ bool readBool(const Json::Value& row, const char* key) {
     return JsonAccess::toBool(v);
 }
 
+std::vector<std::string> readNumberedTexts(const Json::Value& row, const char* prefix, int first, int count) {
+    std::vector<std::string> list;
+    if (count <= 0) return list;
+    list.reserve(static_cast<std::size_t>(count));
+    std::string key = prefix ? prefix : "";
+    const std::size_t stem = key.size();
+    for (int i = first; i < first + count; ++i) {
+        key.resize(stem);
+        key += std::to_string(i);
+        list.push_back(readOptionalText(row, key.c_str()));
+    }
+    return list;
+}
+
+const std::string& textAtLevel(const std::vector<std::string>& list, int level) {
+    static const std::string empty;
+    if (level < 1 || level > static_cast<int>(list.size())) return empty;
+    return list[static_cast<std::size_t>(level - 1)];
+}
+
 void splitComposite(std::string_view text, int* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = 0;
     // Separator positions: p[0] ends the tag, p[1] ends the first number, p[2] the second.
@@ -105,6 +125,20 @@ void readComposite(const Json::Value& row, const char* key, int* out, int count)
     const char* end = nullptr;
     v.getString(&begin, &end);
     splitComposite(std::string_view(begin, static_cast<std::size_t>(end - begin)), out, count);
+}
+
+void readPair(const Json::Value& row, const char* key, int& first, int& second) {
+    int pair[2];
+    readComposite(row, key, pair, 2);
+    first = pair[0];
+    second = pair[1];
+}
+
+void readAttackMultipliers(const Json::Value& row, float& land, float& sky, float& hero, float& build) {
+    land = readRate(row, "Attack_land");
+    sky = readRate(row, "Attack_sky");
+    hero = readRate(row, "Attack_hero");
+    build = readRate(row, "Attack_build");
 }
 
 void beginMissCount() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TableField {
 
@@ -25,11 +26,21 @@ std::string readText(const Json::Value& row, const char* key);
 // Text that may legitimately be absent (numbered per-level names): no miss is counted.
 std::string readOptionalText(const Json::Value& row, const char* key);
 bool readBool(const Json::Value& row, const char* key);
+// The texts of the numbered keys prefix + first ... prefix + (first + count - 1), in order; a
+// missing key gives "" and counts no miss, so the list always has `count` entries.
+std::vector<std::string> readNumberedTexts(const Json::Value& row, const char* prefix, int first, int count);
+// Entry `level` of a per-level list whose entry 0 is level 1; "" outside the list.
+const std::string& textAtLevel(const std::vector<std::string>& list, int level);
 
 // Composite ids "tag_a_b" / "tag_a_b_c": the tag is skipped, each missing or non-numeric number
 // gives 0. `count` is 2 or 3; `out` receives that many numbers.
 void splitComposite(std::string_view text, int* out, int count);
 void readComposite(const Json::Value& row, const char* key, int* out, int count);
+// The per-10000 damage multipliers of a unit row ("Attack_land", "Attack_sky", "Attack_hero",
+// "Attack_build"): against ground soldiers, flying soldiers, heroes and buildings.
+void readAttackMultipliers(const Json::Value& row, float& land, float& sky, float& hero, float& build);
+// A composite id of two numbers, the usual (id or type, level) pair.
+void readPair(const Json::Value& row, const char* key, int& first, int& second);
 
 // Counting of missing keys and wrong types during one table load.
 struct Misses {

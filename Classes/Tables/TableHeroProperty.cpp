@@ -1,15 +1,11 @@
 #include "Tables/TableHeroProperty.h"
 
-#include <fmt/format.h>
-
 #include "Tables/TableField.h"
 
 using namespace TableField;
 
 const std::string& HeroProperty::getAniResName(int level) const {
-    static const std::string empty;
-    if (level < 1 || level > static_cast<int>(aniResNames.size())) return empty;
-    return aniResNames[static_cast<std::size_t>(level - 1)];
+    return textAtLevel(aniResNames, level);
 }
 
 TableHeroProperty::~TableHeroProperty() {
@@ -27,9 +23,7 @@ bool TableHeroProperty::AddRow(const Json::Value& row) {
     info->picBodyIconNameMax = readText(row, "PicBodyIconNameMax");
     info->picHeadIconNameMin = readText(row, "PicHeadIconNameMin");
     info->picHeadIconNameMax = readText(row, "PicHeadIconNameMax");
-    info->aniResNames.reserve(HeroProperty::kAniCount);
-    for (int i = 1; i <= HeroProperty::kAniCount; ++i)
-        info->aniResNames.push_back(readOptionalText(row, fmt::format("AniResName{}", i).c_str()));
+    info->aniResNames = readNumberedTexts(row, "AniResName", 1, HeroProperty::kAniCount);
     info->description = readInt(row, "Description");
     info->attackType = readInt(row, "AttackType");
     info->heroKind = readInt(row, "HeroKind");

@@ -1,7 +1,5 @@
 #include "Tables/TableHomeBuildProperty.h"
 
-#include <fmt/format.h>
-
 #include "Net/JsonAccess.h"
 #include "Tables/TableField.h"
 
@@ -19,20 +17,10 @@ std::vector<engine::Vec2> readPoints(const Json::Value& row, const char* key) {
     return points;
 }
 
-std::vector<std::string> readNumbered(const Json::Value& row, const char* prefix) {
-    std::vector<std::string> list;
-    list.reserve(sHomeBuildItemInfo::kLevelCount);
-    for (int i = 1; i <= sHomeBuildItemInfo::kLevelCount; ++i)
-        list.push_back(readOptionalText(row, fmt::format("{}{}", prefix, i).c_str()));
-    return list;
-}
-
 }  // namespace
 
 const std::string& sHomeBuildItemInfo::atLevel(const std::vector<std::string>& list, int level) {
-    static const std::string empty;
-    if (level < 1 || level > static_cast<int>(list.size())) return empty;
-    return list[static_cast<std::size_t>(level - 1)];
+    return textAtLevel(list, level);
 }
 
 TableHomeBuildProperty::~TableHomeBuildProperty() {
@@ -49,8 +37,8 @@ bool TableHomeBuildProperty::AddRow(const Json::Value& row) {
     b->buildName = readInt(row, "BuildName");
     b->pos0 = readPoints(row, "Pos0");
     b->pos1 = readPoints(row, "Pos1");
-    b->picIconNames = readNumbered(row, "PicIconName");
-    b->resAniNames = readNumbered(row, "ResAniName");
+    b->picIconNames = readNumberedTexts(row, "PicIconName", 1, sHomeBuildItemInfo::kLevelCount);
+    b->resAniNames = readNumberedTexts(row, "ResAniName", 1, sHomeBuildItemInfo::kLevelCount);
     b->soundEffectName = readText(row, "SoundEffectName");
     b->areaSize = readInt(row, "AreaSize");
     b->description = readInt(row, "Description");

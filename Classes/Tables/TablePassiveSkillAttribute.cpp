@@ -14,10 +14,7 @@ void TablePassiveSkillAttribute::Clear() {
 
 bool TablePassiveSkillAttribute::AddRow(const Json::Value& row) {
     auto a = std::make_unique<PassiveSkillAttribute>();
-    int id[2];
-    readComposite(row, "ID", id, 2);
-    a->id = id[0];
-    a->level = id[1];
+    readPair(row, "ID", a->id, a->level);
     a->name = readInt(row, "Name");
     a->icon = readText(row, "Icon");
     a->desc = readInt(row, "Desc");

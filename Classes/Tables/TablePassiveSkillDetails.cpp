@@ -28,10 +28,7 @@ void TablePassiveSkillDetails::Clear() {
 
 bool TablePassiveSkillDetails::AddRow(const Json::Value& row) {
     auto d = std::make_unique<PassiveSkillDetailsInfo>();
-    int id[2];
-    readComposite(row, "SkillId", id, 2);
-    d->id = id[0];
-    d->level = id[1];
+    readPair(row, "SkillId", d->id, d->level);
     // Only a text names a buff; anything else means none.
     d->buff = readOptionalText(row, "Buff");
     d->object = readInt(row, "Object");

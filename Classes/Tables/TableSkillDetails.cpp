@@ -31,10 +31,7 @@ void TableSkillDetails::Clear() {
 
 bool TableSkillDetails::AddRow(const Json::Value& row) {
     auto d = std::make_unique<SkillDetailsInfo>();
-    int id[2];
-    readComposite(row, "SkillId", id, 2);
-    d->id = id[0];
-    d->level = id[1];
+    readPair(row, "SkillId", d->id, d->level);
     if (const SkillAttribute* look = TableSkillAttribute::getInstance()->getTableItem(d->id, d->level)) {
         d->name = look->name;
         d->icon = look->icon;

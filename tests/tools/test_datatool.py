@@ -3,6 +3,8 @@
 import importlib.util
 import json
 import os
+import plistlib
+import re
 import subprocess
 import sys
 import tempfile
@@ -187,6 +189,121 @@ class SampleDataTest(unittest.TestCase):
                     self.assertEqual(f.read(), text, "run tools/datatool/generate.py and commit its output")
         with open(os.path.join(ROOT, "tools", "datatool", "text_ids.json"), encoding="utf-8", newline="") as f:
             self.assertEqual(f.read(), index_text)
+
+
+ATLASES = os.path.join(ROOT, "tools", "datatool", "atlases.py")
+ATLAS_DIR = os.path.join(RESOURCES, "1024_768", "pics", "pvr_android")
+# A quoted literal ending in .png or .plist; format patterns ("frame/BaseRect%d.png") included.
+NAME_LITERAL = re.compile(r'"([^"\s]+\.(?:png|plist))"')
+
+
+def code_literals():
+    """{literal: first file naming it} for the .png and .plist literals of Classes/."""
+    found = {}
+    for dirpath, _dirs, names in os.walk(os.path.join(ROOT, "Classes")):
+        for name in sorted(names):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(dirpath, name)
+            with open(path, encoding="utf-8") as f:
+                for literal in NAME_LITERAL.findall(f.read()):
+                    found.setdefault(literal, os.path.relpath(path, ROOT))
+    return found
+
+
+def pattern_regex(literal):
+    """A format pattern as a regex over frame names: %d a number, %s and {...} any text."""
+    out, i = "", 0
+    while i < len(literal):
+        m = re.match(r"%0?\d*d|%s|\{[^}]*\}", literal[i:])
+        if m:
+            out += r"\d+" if m.group(0).endswith("d") else ".+"
+            i += len(m.group(0))
+        else:
+            out += re.escape(literal[i])
+            i += 1
+    return re.compile(out + "$")
+
+
+class AtlasTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tool = load_module("atlases", ATLASES)
+        cls.generated = cls.tool.generate()
+        cls.frames = {}
+        for atlas in sorted(cls.generated):
+            with open(os.path.join(ATLAS_DIR, atlas), "rb") as f:
+                for frame in plistlib.load(f)["frames"]:
+                    cls.frames.setdefault(frame, atlas)
+
+    def test_committed_atlases_are_the_output_of_the_list(self):
+        committed = sorted(n for n in os.listdir(ATLAS_DIR) if n.endswith(".plist"))
+        self.assertEqual(committed, sorted(self.generated), "run tools/datatool/atlases.py")
+        for atlas, text in self.generated.items():
+            with open(os.path.join(ATLAS_DIR, atlas), encoding="utf-8", newline="") as f:
+                self.assertEqual(f.read(), text, "run tools/datatool/atlases.py and commit " + atlas)
+
+    def test_every_frame_and_atlas_the_code_names_is_in_the_sample_data(self):
+        for literal, where in sorted(code_literals().items()):
+            name = literal.rsplit("/", 1)[-1]
+            is_pattern = bool(re.search(r"%|\{", literal))
+            with self.subTest(literal=literal, file=where):
+                if literal.endswith(".plist"):
+                    if "/" in literal or is_pattern or name == ".plist":
+                        continue  # armature sheets are built from their animation's name
+                    self.assertTrue(os.path.exists(os.path.join(ATLAS_DIR, literal)),
+                                    "%s names atlas %s; add it to tools/datatool/atlases.txt" % (where, literal))
+                elif "/" not in literal:
+                    continue  # a suffix, not a frame
+                elif is_pattern:
+                    regex = pattern_regex(literal)
+                    self.assertTrue(any(regex.match(f) for f in self.frames),
+                                    "%s names frames %s; none is in a sample atlas" % (where, literal))
+                else:
+                    self.assertTrue(literal in self.frames,
+                                    "%s names frame %s; add it to tools/datatool/atlases.txt" % (where, literal))
+
+    def test_every_frame_the_tables_name_is_in_an_atlas(self):
+        missing = [n for n in self.tool.table_frames(self.tool.TABLES) if n not in self.frames]
+        self.assertEqual(missing, [])
+
+    def test_frames_keep_their_sizes_and_fit_their_texture(self):
+        with open(os.path.join(ATLAS_DIR, "newCommon.plist"), "rb") as f:
+            common = plistlib.load(f)
+        self.assertEqual(common["frames"]["commonBar/loadingCircle.png"]["sourceSize"], "{64,64}")
+        self.assertIn("frame/BaseRect5.png", common["frames"])
+        self.assertIn("frame/frame_012.png", common["frames"])
+        for atlas in self.generated:
+            with open(os.path.join(ATLAS_DIR, atlas), "rb") as f:
+                data = plistlib.load(f)
+            tw, th = map(int, re.findall(r"\d+", data["metadata"]["size"]))
+            rects = []
+            for frame in data["frames"].values():
+                x, y, w, h = map(int, re.findall(r"\d+", frame["frame"]))
+                self.assertLessEqual(x + w, tw, atlas)
+                self.assertLessEqual(y + h, th, atlas)
+                rects.append((x, y, w, h))
+            for i, a in enumerate(rects):
+                for b in rects[i + 1:]:
+                    overlap = a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+                    self.assertFalse(overlap, "%s: %s overlaps %s" % (atlas, a, b))
+
+    def test_malformed_lists_are_refused_with_the_line(self):
+        cases = {
+            "frame before an atlas": "a/b.png 1 1\n",
+            "missing size": "[x.plist]\na/b.png 1\n",
+            "size not a number": "[x.plist]\na/b.png one 1\n",
+            "empty range": "[x.plist]\na/b{5..1}.png 1 1\n",
+            "atlas twice": "[x.plist]\na/b.png 1 1\n[x.plist]\n",
+            "no table frame": "[x.plist]\ntables nothingHere/ 1 1\n",
+        }
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, text in cases.items():
+                with self.subTest(name):
+                    path = os.path.join(tmp, "list.txt")
+                    write(tmp, "list.txt", text.encode("utf-8"))
+                    with self.assertRaisesRegex(self.tool.ListError, r"list\.txt:\d+"):
+                        self.tool.read_list(path, self.tool.TABLES)
 
 
 if __name__ == "__main__":

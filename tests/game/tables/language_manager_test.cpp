@@ -97,4 +97,61 @@ TEST_F(LanguageManagerTest, NumberedFileNames) {
     EXPECT_EQ(table[1], "two");
 }
 
+TEST_F(LanguageManagerTest, ElementsWithoutANumericIdAreSkipped) {
+    files.writeScrambled(
+        "packaged/tables/LanguagesFont_CN.json",
+        R"([7, {"Value": "no id"}, {"ID": "0", "Value": "id as text"}, {"ID": 0, "Value": "zero"}])");
+    LanguageManager* texts = LanguageManager::getInstance();
+    texts->setLanguageType(1);
+    EXPECT_EQ(texts->getStrByID(0), "zero");
+}
+
+// Data texts carry printf-style placeholders; they are filled by a checked formatter, so a
+// text whose placeholders do not match the values given never reads past them.
+TEST(FormatTextTest, FillsPlaceholdersInOrderAndNeverReadsPastTheValues) {
+    struct Case {
+        const char* pattern;
+        std::initializer_list<TextArg> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Opens at main camp level %d", {5}, "Opens at main camp level 5"},
+        {"Version %d.%d.%d", {1, 2, 30}, "Version 1.2.30"},
+        {"Cancelling returns only %d%% of the resources",
+         {50},
+         "Cancelling returns only 50% of the resources"},
+        {"Reviving costs %s", {"30 runes"}, "Reviving costs 30 runes"},
+        {"%02d:%02d", {7, 5}, "07:05"},
+        {"%5d|%-5d|%+d", {42, 42, 42}, "   42|42   |+42"},
+        {"[%4s|%-4s]", {"ab", "ab"}, "[  ab|ab  ]"},
+        {"%.1f%%", {12.345}, "12.3%"},
+        {"%lld gold", {12345678901LL}, "12345678901 gold"},
+        {"%zu items", {std::size_t{3}}, "3 items"},
+        {"%x", {255}, "ff"},
+        {"%d and %d", {1}, "1 and %d"},  // no value left: kept as written
+        {"%s", {}, "%s"},
+        {"%d", {"text"}, "text"},  // another kind: written as its own value
+        {"%s", {3}, "3"},
+        {"%d", {2.9}, "2"},
+        {"%d", {1e300}, "1e+300"},          // no whole number: written as the real
+        {"%n %q 100%", {1}, "%n %q 100%"},  // not placeholders
+        {"no placeholders", {1, 2}, "no placeholders"},
+        {"%99999999999d", {1}, "%99999999999d"},  // absurd widths are capped, not allocated
+        {"%", {1}, "%"},
+    };
+    using namespace std::string_literals;
+    EXPECT_EQ(LanguageManager::formatText("a%\0d"s, {1}), "a%\0d"s);  // a zero byte is no conversion
+    for (const Case& c : cases)
+        EXPECT_EQ(LanguageManager::formatText(c.pattern, c.args), c.expected) << c.pattern;
+}
+
+TEST_F(LanguageManagerTest, FormattedTextById) {
+    files.writeScrambled("packaged/tables/LanguagesFont_CN.json",
+                         R"([{"ID": 62, "Value": "主营达到%d级后开放"}])");
+    LanguageManager* texts = LanguageManager::getInstance();
+    texts->setLanguageType(1);
+    EXPECT_EQ(texts->getStrByIDFormatted(62, {4}), "主营达到4级后开放");
+    EXPECT_EQ(texts->getStrByIDFormatted(63, {4}), "");
+}
+
 }  // namespace

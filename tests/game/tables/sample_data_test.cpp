@@ -35,6 +35,10 @@
 #include "Tables/TableYSoldiersDetails.h"
 #include "Utils/LanguageManager.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
@@ -84,7 +88,9 @@ class SampleDataTest : public ::testing::Test {
         files->setWritablePath(*writable_);
         files->setResourceRoot(GAME_PACKAGED_DIR);
         files->setSearchPaths(applicationSearchPaths(files->getWritablePath()));
+        engine::LogCapture log;
         loaded_ = TableRegistry::loadAll([] { LanguageManager::getInstance()->setLanguageType(1); });
+        loadLog_ = new std::vector<std::string>(log.lines());
     }
     static void TearDownTestSuite() {
         TableRegistry::releaseAll();
@@ -99,11 +105,13 @@ class SampleDataTest : public ::testing::Test {
         delete savedPaths_;
         delete savedWritable_;
         delete writable_;
+        delete loadLog_;
     }
 
     static int constant(int id) { return TableConstant::getInstance()->getNumById(id); }
 
     static inline bool loaded_ = false;
+    static inline std::vector<std::string>* loadLog_ = nullptr;
     static inline std::string* savedRoot_ = nullptr;
     static inline std::vector<std::string>* savedPaths_ = nullptr;
     static inline std::string* savedWritable_ = nullptr;
@@ -115,6 +123,13 @@ TEST_F(SampleDataTest, EveryTableLoadsWithRows) {
     for (const auto& entry : TableRegistry::entries())
         EXPECT_GT(entry.table()->getRowCount(), 0u)
             << entry.className << " (" << entry.table()->GetJasonFileName() << ")";
+    // Every key a row reader asks for is in the data, with its type, and every copied name resolves.
+    for (const std::string& line : *loadLog_) {
+        EXPECT_EQ(line.find("missing keys"), std::string::npos) << line;
+        EXPECT_EQ(line.find("of a wrong type"), std::string::npos) << line;
+        EXPECT_EQ(line.find("row(s))"), std::string::npos) << line;
+        EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+    }
 }
 
 TEST_F(SampleDataTest, EveryConstantTheGameReadsIsPresentAndSensible) {
@@ -338,6 +353,34 @@ TEST_F(SampleDataTest, EveryTextIdExistsInBothLanguages) {
             EXPECT_NE(texts->getStrGuideById(id), "") << "guide " << id << " language " << language;
     }
     texts->setLanguageType(1);
+}
+
+// The sample atlases are readable by the engine through the search paths, with the sizes the
+// list gives, and hold the frames the tables name.
+TEST_F(SampleDataTest, EverySampleAtlasLoadsThroughTheSearchPaths) {
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    const std::filesystem::path folder =
+        std::filesystem::path(GAME_PACKAGED_DIR) / "1024_768/pics/pvr_android";
+    int atlases = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".plist") continue;
+        ++atlases;
+        EXPECT_GT(cache->addSpriteFramesWithFile(entry.path().filename().string()), 0) << entry.path();
+    }
+    EXPECT_GT(atlases, 0);
+    const engine::SpriteFrame* circle = cache->getSpriteFrameByName("commonBar/loadingCircle.png");
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->getOriginalSize().width, 64);
+    EXPECT_EQ(circle->getOriginalSize().height, 64);
+    for (const auto& [type, h] : TableHeroProperty::getInstance()->getRows())
+        EXPECT_TRUE(cache->hasFrame(h->picHeadIconNameMin)) << h->picHeadIconNameMin;
+    for (const auto& k : TableSkillAttribute::getInstance()->getRows())
+        EXPECT_TRUE(cache->hasFrame(k->icon)) << k->icon;
+    for (const auto& [type, b] : TableHomeBuildProperty::getInstance()->getRows())
+        EXPECT_TRUE(cache->hasFrame(b->buildNotOpenIcon)) << b->buildNotOpenIcon;
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    engine::AutoreleasePool::current().drain();
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ void PrintTo(const BrokenCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Nesting deeper than the JSON reader's limit makes it throw rather than report.
+const std::string kDeeplyNested(5000, '[');
+
 class BrokenTableFileTest : public TableLoaderTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenTableFileTest, LeavesTheTableEmptyLogsFailedAndReportsFalse) {
@@ -105,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenTableFileTest,
                                            BrokenCase{"truncated", R"([{"heroId": "h_1_1_1")", true},
                                            BrokenCase{"object", R"({"heroId": "h_1_1_1"})", true},
                                            BrokenCase{"number", "42", true},
+                                           BrokenCase{"deeply_nested", kDeeplyNested.c_str(), true},
                                            BrokenCase{"not_scrambled", R"([{"heroId": "h_1_1_1"}])", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -423,6 +423,7 @@ TEST_F(TableRowsTest, BuffDetailsKeepTheFirstRowOfAKey) {
               Field("value", &BuffStateDetail::value, 10), Field("distance", &BuffStateDetail::distance, 0)));
     EXPECT_EQ(table->getDetailByString("beatback")->distance, 60);
     EXPECT_EQ(table->getDetailByString("Stun"), nullptr);
+    EXPECT_EQ(table->getDetailByString(""), nullptr);  // a row without "type" names no buff
 }
 
 TEST(BuffStateDetailTest, CopyAndReset) {
