@@ -121,8 +121,8 @@ bool parseConversion(std::string_view text, Conversion& c) {
     return true;
 }
 
-// The fmt specification for one value: kind 'i' integer, 'r' real, 's' text.
-std::string spec(const Conversion& c, char kind) {
+// The fmt format string for one value: kind 'i' integer, 'r' real, 's' text.
+std::string formatFor(const Conversion& c, char kind) {
     std::string s = "{:";
     // printf pads on the left unless told otherwise, texts included (fmt would pad texts on the right).
     if (c.left)
@@ -153,19 +153,19 @@ std::string formatOne(const Conversion& c, const TextArg& arg) {
             case TextArg::Kind::Integer:
                 if (c.type == 'c') return std::string(1, static_cast<char>(arg.integer));
                 if (wantsReal)
-                    return fmt::format(fmt::runtime(spec(c, 'r')), static_cast<double>(arg.integer));
-                return fmt::format(fmt::runtime(spec(c, 'i')), arg.integer);
+                    return fmt::format(fmt::runtime(formatFor(c, 'r')), static_cast<double>(arg.integer));
+                return fmt::format(fmt::runtime(formatFor(c, 'i')), arg.integer);
             case TextArg::Kind::Real:
                 // Truncated like a C cast, but only where the whole number exists.
                 if (wantsInteger && c.type != 'c' && std::isfinite(arg.real) && std::fabs(arg.real) < 9.0e18)
-                    return fmt::format(fmt::runtime(spec(c, 'i')), static_cast<long long>(arg.real));
-                if (wantsReal) return fmt::format(fmt::runtime(spec(c, 'r')), arg.real);
+                    return fmt::format(fmt::runtime(formatFor(c, 'i')), static_cast<long long>(arg.real));
+                if (wantsReal) return fmt::format(fmt::runtime(formatFor(c, 'r')), arg.real);
                 return fmt::format("{}", arg.real);
             case TextArg::Kind::Text:
-                return fmt::format(fmt::runtime(spec(c, 's')), arg.text);
+                return fmt::format(fmt::runtime(formatFor(c, 's')), arg.text);
         }
     } catch (const fmt::format_error&) {
-        // Cannot happen with the specifications built above; the plain value is still right.
+        // Cannot happen with the format strings built above; the plain value is still right.
     }
     switch (arg.kind) {
         case TextArg::Kind::Integer:
