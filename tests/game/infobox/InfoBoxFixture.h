@@ -12,6 +12,7 @@
 #include "Logic/Base/EventManager.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "ViewFixtures.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/Dialog.h"
@@ -96,17 +97,9 @@ struct EventRecorder {
     }
 };
 
-inline void addFrame(const std::string& name, float w, float h) {
-    engine::SpriteFrame* f = engine::SpriteFrame::create("infobox_test.png", engine::Rect(0, 0, w, h));
-    f->setName(name);
-    engine::SpriteFrameCache::getInstance()->addSpriteFrame(f, name);
-}
+using test_support::addFrame;
 
-// World centre of a node's box.
-inline engine::Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
-}
+using test_support::centreOf;
 
 class InfoBoxTest : public ::testing::Test {
   protected:

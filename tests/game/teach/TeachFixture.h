@@ -13,6 +13,7 @@
 #include "Tables/TableHeroProperty.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "ViewFixtures.h"
 #include "Views/Supports/TeachLayer.h"
 #include "Views/Supports/TeachManager.h"
 #include "engine/Layer.h"
@@ -57,11 +58,7 @@ inline void recordEvent(EVENT_TYPE e, EventListener* listener) {
     static_cast<std::vector<int>*>(listener->data)->push_back(e);
 }
 
-inline void addFrame(const std::string& name, float w, float h) {
-    engine::SpriteFrame* f = engine::SpriteFrame::create("teach_test.png", engine::Rect(0, 0, w, h));
-    f->setName(name);
-    engine::SpriteFrameCache::getInstance()->addSpriteFrame(f, name);
-}
+using test_support::addFrame;
 
 class TeachTest : public ::testing::Test {
   protected:

@@ -10,6 +10,7 @@
 
 #include "Logic/Base/EventManager.h"
 #include "Utils/LogHelper.h"
+#include "ViewFixtures.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/Dialog.h"
 #include "Views/Supports/Scene.h"
@@ -82,11 +83,7 @@ class WidgetsTest : public ::testing::Test {
 inline constexpr const char* kDialogA = "HomeRankingDialog";
 inline constexpr const char* kDialogB = "HeroListDialog";
 
-inline void addFrame(const std::string& name, float w, float h) {
-    engine::SpriteFrame* f = engine::SpriteFrame::create("widgets_test.png", engine::Rect(0, 0, w, h));
-    f->setName(name);
-    engine::SpriteFrameCache::getInstance()->addSpriteFrame(f, name);
-}
+using test_support::addFrame;
 
 inline void recordEvent(EVENT_TYPE e, EventListener* listener) {
     static_cast<EventRecorder*>(listener->data)->events.push_back(e);
