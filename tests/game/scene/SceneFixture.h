@@ -245,7 +245,9 @@ class SceneTest : public ::testing::Test {
     // Starts the client on a screen the way the application does: connected, with the shared
     // box and the tutorial overlay.
     TestScreen* launch(const std::string& name) {
-        if (!sock()) EXPECT_TRUE(connectGame());
+        if (!sock()) {
+            EXPECT_TRUE(connectGame());
+        }
         TestScreen* s = TestScreen::create(name);
         CommonDialog* box = CommonDialog::create();
         InfoBoxManager::pCommonDialog = box;
