@@ -7,6 +7,7 @@
 class NoticeLabel : public engine::LabelTTF {
   public:
     static NoticeLabel* create(const char* text, const char* font, float size);
+    using engine::LabelTTF::init;
     virtual bool init(const char* text, const char* font, float size);
 
     void onEnter() override;

@@ -262,6 +262,7 @@ class Armature : public Node {
     // An armature with no bones (for building by hand).
     static Armature* create();
 
+    using Node::init;
     virtual bool init(const std::string& name);
     const std::string& getName() const { return armatureName_; }
 

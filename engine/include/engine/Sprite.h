@@ -25,7 +25,7 @@ class Sprite : public Node {
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect);
 
-    virtual bool init();
+    bool init() override;
     virtual bool initWithFile(const std::string& file);
     virtual bool initWithSpriteFrameName(const std::string& frameName);
     virtual bool initWithSpriteFrame(SpriteFrame* frame);

@@ -47,6 +47,7 @@ enum class TableViewVerticalFillOrder { TOP_DOWN = 0, BOTTOM_UP = 1 };
 class TableView : public ScrollView {
   public:
     static TableView* create(TableViewDataSource* dataSource, const Size& size, Node* container = nullptr);
+    using ScrollView::initWithViewSize;
     virtual bool initWithViewSize(TableViewDataSource* dataSource, const Size& size, Node* container);
 
     void setDataSource(TableViewDataSource* source) { dataSource_ = source; }
