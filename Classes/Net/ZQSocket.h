@@ -111,6 +111,8 @@ class ZQSocket {
     void setIdleSeconds(float s) { idleSeconds = s; }
     float getSilenceSeconds() const { return silenceSeconds.load(std::memory_order_relaxed); }
     void setSilenceSeconds(float s) { silenceSeconds.store(s, std::memory_order_relaxed); }
+    // One atomic step, so a reset by the receive thread between a read and a write is never lost.
+    float addSilenceSeconds(float dt) { return silenceSeconds.fetch_add(dt, std::memory_order_relaxed) + dt; }
 
     // Held while copying a push queue so that the copy and the following delete agree.
     std::recursive_mutex& getDataLock() { return dataLock; }

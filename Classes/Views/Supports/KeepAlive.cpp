@@ -87,9 +87,8 @@ KeepAlive::Tick KeepAlive::count(const std::string& sceneName, float dt) {
     if (!socket || !limits.counted) return Tick::Nothing;
 
     const float idle = limits.countsIdle ? socket->getIdleSeconds() + dt : 0.0f;
-    const float silence = socket->getSilenceSeconds() + dt;
+    const float silence = socket->addSilenceSeconds(dt);
     socket->setIdleSeconds(idle);
-    socket->setSilenceSeconds(silence);
     if (limits.idleSeconds > 0 && idle >= limits.idleSeconds) return Tick::Reconnect;
     if (silence >= limits.silenceSeconds) return Tick::Reconnect;
     return Tick::Nothing;
