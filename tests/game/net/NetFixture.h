@@ -80,7 +80,14 @@ class NetFixture : public ::testing::Test {
 
     static ZQSocketManager* manager() { return ZQSocketManager::getInstance(); }
     static ZQSocket* sock() { return ZQSocketManager::getInstance()->getSocket(); }
-    bool connect() { return manager()->Connect("127.0.0.1", static_cast<unsigned>(server->gamePort())); }
+    // Connected once the server has accepted too: it accepts on its own loop, and a push it is
+    // told to send before then would miss this connection.
+    bool connect() {
+        const int before = acceptedOnGame();
+        if (!manager()->Connect("127.0.0.1", static_cast<unsigned>(server->gamePort()))) return false;
+        return waitUntil([&] { return acceptedOnGame() > before; });
+    }
+    int acceptedOnGame() { return server->call("status")["listeners"]["game"]["accepted"].asInt(); }
 
     // One frame of the main thread as a scene would run it.
     void frame() {

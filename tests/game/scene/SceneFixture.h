@@ -237,9 +237,14 @@ class SceneTest : public ::testing::Test {
 
     static ZQSocketManager* manager() { return ZQSocketManager::getInstance(); }
     static ZQSocket* sock() { return ZQSocketManager::exists() ? manager()->getSocket() : nullptr; }
+    // Connected once the server has accepted too, so that a push it is told to send next
+    // reaches this connection.
     bool connectGame() {
         manager()->CreateSocket();
-        return manager()->Connect("127.0.0.1", static_cast<unsigned>(server->gamePort()));
+        const int before = server->call("status")["listeners"]["game"]["accepted"].asInt();
+        if (!manager()->Connect("127.0.0.1", static_cast<unsigned>(server->gamePort()))) return false;
+        return waitUntil(
+            [&] { return server->call("status")["listeners"]["game"]["accepted"].asInt() > before; });
     }
 
     // Starts the client on a screen the way the application does: connected, with the shared
