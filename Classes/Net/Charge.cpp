@@ -1,6 +1,6 @@
 #include "Net/Charge.h"
 
-#include "Net/JsonAccess.h"
+#include "Utils/JsonAccess.h"
 
 Charge::Charge(const Json::Value& message)
     : itemID(JsonAccess::getInt64(message, "itemID")),

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "Net/FrameReader.h"
-#include "Net/JsonAccess.h"
+#include "Utils/JsonAccess.h"
 #include "Net/JsonWriter.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"

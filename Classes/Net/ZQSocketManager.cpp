@@ -1,6 +1,6 @@
 #include "Net/ZQSocketManager.h"
 
-#include "Net/JsonAccess.h"
+#include "Utils/JsonAccess.h"
 #include "Net/NetCommands.h"
 #include "Utils/LogHelper.h"
 #include "platform/HostConfig.h"

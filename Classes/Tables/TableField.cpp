@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "Net/JsonAccess.h"
+#include "Utils/JsonAccess.h"
 
 namespace TableField {
 namespace {

@@ -1,6 +1,6 @@
 #include "Tables/TableHomeBuildProperty.h"
 
-#include "Net/JsonAccess.h"
+#include "Utils/JsonAccess.h"
 #include "Tables/TableField.h"
 
 using namespace TableField;

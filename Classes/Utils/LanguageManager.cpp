@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Net/JsonAccess.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/GlobalHelpers.h"
 #include "Utils/LogHelper.h"
 

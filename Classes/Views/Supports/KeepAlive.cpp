@@ -1,6 +1,6 @@
 #include "Views/Supports/KeepAlive.h"
 
-#include "Net/JsonAccess.h"
+#include "Utils/JsonAccess.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"
 #include "Net/ResultReactions.h"

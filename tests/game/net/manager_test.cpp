@@ -1,6 +1,6 @@
 // The request builder and connection control.
 
-#include "Net/JsonAccess.h"
+#include "Utils/JsonAccess.h"
 #include "Net/JsonWriter.h"
 #include "NetFixture.h"
 

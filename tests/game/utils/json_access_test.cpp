@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
-#include "Net/JsonAccess.h"
 #include "Net/JsonWriter.h"
 #include "Net/ZQSocket.h"
+#include "Utils/JsonAccess.h"
 
 namespace {
 
