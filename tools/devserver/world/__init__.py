@@ -15,6 +15,7 @@ from . import schema
 from .accounts import AccountsMixin
 from .clock import Clock
 from .home import HomeMixin
+from .owned import OwnedMixin
 from .results import Refused  # noqa: F401  (re-exported for the commands)
 from .rules import Rules
 
@@ -23,7 +24,7 @@ class WorldError(Exception):
     """A control request naming a table, column or row the world does not have."""
 
 
-class World(AccountsMixin, HomeMixin):
+class World(AccountsMixin, HomeMixin, OwnedMixin):
     def __init__(self, path=None, rules=None, log=None):
         self.path = path
         self.log = log
