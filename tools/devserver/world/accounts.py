@@ -1,0 +1,73 @@
+"""Accounts: a name and a salted password hash, never the password itself."""
+
+import hashlib
+import hmac
+import os
+
+from .results import INVALID, WRONG_ACCOUNT, Refused
+
+HASH = "pbkdf2_sha256"
+ITERATIONS = 60000
+MAX_NAME = 32
+FIRST_UID = 10001
+
+
+def hash_password(password, salt=None, iterations=ITERATIONS):
+    salt = salt if salt is not None else os.urandom(16)
+    digest = hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt, iterations)
+    return f"{HASH}${iterations}${salt.hex()}${digest.hex()}"
+
+
+def password_matches(password, stored):
+    try:
+        kind, iterations, salt, digest = stored.split("$")
+        if kind != HASH:
+            return False
+        expected = hash_password(password, bytes.fromhex(salt), int(iterations))
+    except (ValueError, AttributeError):
+        return False
+    return hmac.compare_digest(expected.split("$")[3], digest)
+
+
+def _text(value, what, limit):
+    if not isinstance(value, str) or not value or len(value) > limit:
+        raise Refused(INVALID, f"{what} must be a text of 1 to {limit} characters")
+    return value
+
+
+class AccountsMixin:
+    def account(self, name=None, uid=None):
+        if name is not None:
+            row = self.db.execute("SELECT uid, name, created_at FROM accounts WHERE name = ?", (name,)).fetchone()
+        else:
+            row = self.db.execute("SELECT uid, name, created_at FROM accounts WHERE uid = ?", (uid,)).fetchone()
+        return dict(row) if row else None
+
+    def log_in(self, name, password, uid=None, create=True):
+        """The uid of the account name with this password. An unknown name is a
+        new account (created with the player it owns) when create is set; a
+        known one with another password or uid is refused."""
+        name = _text(name, "account name", MAX_NAME)
+        password = _text(password, "password", 128)
+        row = self.db.execute("SELECT uid, password_hash FROM accounts WHERE name = ?", (name,)).fetchone()
+        if row is not None:
+            if not password_matches(password, row["password_hash"]):
+                raise Refused(WRONG_ACCOUNT, "wrong password")
+            if uid not in (None, 0) and uid != row["uid"]:
+                raise Refused(WRONG_ACCOUNT, "uid does not match the account")
+            return row["uid"]
+        if not create:
+            raise Refused(WRONG_ACCOUNT, "no such account")
+        with self.transaction():
+            taken = uid is None or uid <= 0 or self.account(uid=uid) is not None
+            if taken:
+                top = self.db.execute("SELECT MAX(uid) AS m FROM accounts").fetchone()["m"]
+                uid = max(FIRST_UID, (top or 0) + 1)
+            self.db.execute(
+                "INSERT INTO accounts (uid, name, password_hash, created_at) VALUES (?, ?, ?, ?)",
+                (uid, name, hash_password(password), self.now()),
+            )
+            self.create_player(uid)
+        if self.log:
+            self.log.info(f"world: account {uid} created")
+        return uid

@@ -1,0 +1,128 @@
+"""The world's tables. Times are server-clock milliseconds; a NULL timer is
+one that does not run. Every row a player owns carries its uid."""
+
+VERSION = 1
+
+TABLES = {
+    "meta": """
+        key TEXT PRIMARY KEY,
+        value TEXT NOT NULL""",
+    "accounts": """
+        uid INTEGER PRIMARY KEY,
+        name TEXT NOT NULL UNIQUE,
+        password_hash TEXT NOT NULL,
+        created_at INTEGER NOT NULL""",
+    "players": """
+        uid INTEGER PRIMARY KEY REFERENCES accounts(uid),
+        side INTEGER NOT NULL DEFAULT -1,
+        nick TEXT UNIQUE,
+        honor INTEGER NOT NULL DEFAULT 0,
+        ranking INTEGER NOT NULL DEFAULT 0,
+        ranking_change INTEGER NOT NULL DEFAULT 0,
+        guide_step INTEGER NOT NULL DEFAULT 0,
+        code INTEGER NOT NULL DEFAULT 0,
+        free_random_skill_times INTEGER NOT NULL DEFAULT 0,
+        hero_base_cost INTEGER NOT NULL DEFAULT 0,
+        hero_high_cost INTEGER NOT NULL DEFAULT 0,
+        skill_random_cost INTEGER NOT NULL DEFAULT 0,
+        open_store INTEGER NOT NULL DEFAULT 0,
+        workers INTEGER NOT NULL,
+        power INTEGER NOT NULL DEFAULT 0,
+        power_at INTEGER NOT NULL DEFAULT 0,
+        buy_power_count INTEGER NOT NULL DEFAULT 0,
+        vip INTEGER NOT NULL DEFAULT 0,
+        under_attack INTEGER NOT NULL DEFAULT 0""",
+    "resources": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        kind TEXT NOT NULL,
+        amount INTEGER NOT NULL,
+        PRIMARY KEY (uid, kind)""",
+    "buildings": """
+        id INTEGER PRIMARY KEY,
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        type INTEGER NOT NULL,
+        idx INTEGER NOT NULL,
+        level INTEGER NOT NULL,
+        started_at INTEGER,
+        finish_at INTEGER,
+        collected_at INTEGER NOT NULL,
+        UNIQUE (uid, type, idx)""",
+    "heroes": """
+        id INTEGER PRIMARY KEY,
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        type INTEGER NOT NULL,
+        star INTEGER NOT NULL DEFAULT 1,
+        level INTEGER NOT NULL DEFAULT 1,
+        exp INTEGER NOT NULL DEFAULT 0,
+        skill_points INTEGER NOT NULL DEFAULT 0,
+        train_until INTEGER""",
+    "soldiers": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        type INTEGER NOT NULL,
+        level INTEGER NOT NULL DEFAULT 1,
+        count INTEGER NOT NULL DEFAULT 0,
+        research_until INTEGER,
+        PRIMARY KEY (uid, type)""",
+    "barracks_queue": """
+        id INTEGER PRIMARY KEY,
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        building_id INTEGER NOT NULL REFERENCES buildings(id),
+        soldier_type INTEGER NOT NULL,
+        count INTEGER NOT NULL,
+        unit_ms INTEGER NOT NULL,
+        started_at INTEGER NOT NULL""",
+    "lineups": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        lineup INTEGER NOT NULL,
+        position INTEGER NOT NULL,
+        hero_id INTEGER REFERENCES heroes(id),
+        soldier_type INTEGER,
+        count INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (uid, lineup, position)""",
+    "equipment": """
+        id INTEGER PRIMARY KEY,
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        equip INTEGER NOT NULL,
+        level INTEGER NOT NULL DEFAULT 1,
+        hero_id INTEGER REFERENCES heroes(id)""",
+    "campaign": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        level_id INTEGER NOT NULL,
+        stars INTEGER NOT NULL DEFAULT 0,
+        rewarded INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (uid, level_id)""",
+    "armies": """
+        id INTEGER PRIMARY KEY,
+        name TEXT NOT NULL UNIQUE,
+        icon INTEGER NOT NULL DEFAULT 0,
+        leader INTEGER NOT NULL REFERENCES players(uid),
+        honor INTEGER NOT NULL DEFAULT 0,
+        created_at INTEGER NOT NULL""",
+    "army_members": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        army_id INTEGER NOT NULL REFERENCES armies(id),
+        role INTEGER NOT NULL DEFAULT 0,
+        contribution INTEGER NOT NULL DEFAULT 0,
+        support_cd_until INTEGER""",
+    "tasks": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        task_id INTEGER NOT NULL,
+        progress INTEGER NOT NULL DEFAULT 0,
+        target INTEGER NOT NULL,
+        claimed INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (uid, task_id)""",
+    "mail": """
+        id INTEGER PRIMARY KEY,
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        kind INTEGER NOT NULL DEFAULT 0,
+        rewards TEXT NOT NULL DEFAULT '[]',
+        created_at INTEGER NOT NULL,
+        claimed_at INTEGER""",
+}
+
+# Tables whose rows belong to one player (world_rows reads them by uid).
+PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies"))
+
+
+def create_sql():
+    return [f"CREATE TABLE IF NOT EXISTS {name} ({body}\n)" for name, body in TABLES.items()]
