@@ -158,10 +158,11 @@ void Node::reorderChild(Node* child, int zOrder) {
     if (!child || child->parent_ != this) return;
     child->zOrder_ = zOrder;
     child->orderOfArrival_ = ++g_arrival;
-    // The newest arrival: it belongs at the end exactly when no sibling has a greater z.
-    if (!childOrderDirty_ && (children_.back() != child || (children_.size() > 1 &&
-                                                            zOrder < children_[children_.size() - 2]->zOrder_)))
-        childOrderDirty_ = true;
+    // Now the newest arrival, it stays in place only as the last child with no greater z before it.
+    if (childOrderDirty_) return;
+    const bool last = children_.back() == child;
+    const bool notBelowPeers = children_.size() < 2 || children_[children_.size() - 2]->zOrder_ <= zOrder;
+    if (!last || !notBelowPeers) childOrderDirty_ = true;
 }
 
 void Node::setZOrder(int z) {

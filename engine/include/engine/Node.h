@@ -12,7 +12,7 @@
 // Transforms are cached: the node-to-parent transform until one of the node's own geometry values
 // changes, the world transform until that happens to the node or any ancestor, or the node moves
 // to another parent. A change marks the node and its cached descendants stale and stops at
-// descendants already stale, so marking never costs more than the recomputing it causes.
+// descendants already stale, so a node is marked at most once for each time it was worked out.
 //
 // Enter/exit hooks: onEnter() marks the node running, enters the children and resumes the node's
 // timers and actions; overrides call Node::onEnter() first. onExit() pauses the node's timers and
