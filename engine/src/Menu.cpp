@@ -272,7 +272,8 @@ void Menu::setEnabled(bool on) {
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     const Vec2 world = touch->getLocation();
     // Topmost first: children are sorted by z, the last drawn is hit first.
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    const std::vector<Node*>& children = getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         Vec2 local = item->convertToNodeSpace(world);
@@ -331,9 +332,9 @@ void Menu::onExit() {
 
 void Menu::alignItemsVertically(float padding) {
     float height = -padding;
-    for (Node* c : children_) height += c->getContentSize().height * c->getScaleY() + padding;
+    for (Node* c : getChildren()) height += c->getContentSize().height * c->getScaleY() + padding;
     float y = height / 2;
-    for (Node* c : children_) {
+    for (Node* c : getChildren()) {
         float h = c->getContentSize().height * c->getScaleY();
         c->setPosition(Vec2(0, y - h / 2));
         y -= h + padding;
@@ -342,9 +343,9 @@ void Menu::alignItemsVertically(float padding) {
 
 void Menu::alignItemsHorizontally(float padding) {
     float width = -padding;
-    for (Node* c : children_) width += c->getContentSize().width * c->getScaleX() + padding;
+    for (Node* c : getChildren()) width += c->getContentSize().width * c->getScaleX() + padding;
     float x = -width / 2;
-    for (Node* c : children_) {
+    for (Node* c : getChildren()) {
         float w = c->getContentSize().width * c->getScaleX();
         c->setPosition(Vec2(x + w / 2, 0));
         x += w + padding;

@@ -26,8 +26,9 @@ Node::~Node() {
         if (d->getActionManager()) d->getActionManager()->forgetTarget(this);
         if (d->getScheduler()) d->getScheduler()->unscheduleAllForTarget(this);
     }
-    for (Node* child : children_) {
+    for (Node* child : getChildren()) {
         child->parent_ = nullptr;
+        child->worldChanged();
         child->release();
     }
     children_.clear();
@@ -79,6 +80,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->retain();
     child->tag_ = tag;
     child->parent_ = this;
+    child->worldChanged();
     insertChild(child, zOrder);
     if (running_) {
         child->onEnter();
@@ -89,19 +91,22 @@ void Node::addChild(Node* child, int zOrder, int tag) {
 void Node::insertChild(Node* child, int z) {
     child->zOrder_ = z;
     child->orderOfArrival_ = ++g_arrival;
-    // Children stay sorted by (z, arrival); a new child goes after every equal z.
-    auto pos = std::upper_bound(children_.begin(), children_.end(), child, [](const Node* a, const Node* b) {
-        if (a->zOrder_ != b->zOrder_) return a->zOrder_ < b->zOrder_;
-        return a->orderOfArrival_ < b->orderOfArrival_;
-    });
-    children_.insert(pos, child);
+    // The newest arrival: it goes after every equal z, and at the end keeps a sorted list sorted.
+    if (!children_.empty() && !childOrderDirty_ && z < children_.back()->zOrder_) childOrderDirty_ = true;
+    children_.push_back(child);
 }
 
-void Node::sortChildren() {
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        if (a->zOrder_ != b->zOrder_) return a->zOrder_ < b->zOrder_;
-        return a->orderOfArrival_ < b->orderOfArrival_;
-    });
+namespace {
+// Arrival numbers are unique, so this is a total order and any sort gives the one result.
+bool drawnBefore(const Node* a, const Node* b) {
+    if (a->getZOrder() != b->getZOrder()) return a->getZOrder() < b->getZOrder();
+    return a->getOrderOfArrival() < b->getOrderOfArrival();
+}
+}  // namespace
+
+void Node::sortChildren() const {
+    std::sort(children_.begin(), children_.end(), drawnBefore);
+    childOrderDirty_ = false;
 }
 
 void Node::detachChild(Node* child, bool doCleanup) {
@@ -120,6 +125,7 @@ void Node::detachChild(Node* child, bool doCleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
     child->parent_ = nullptr;
+    child->worldChanged();
     child->detaching_ = false;
     child->release();
 }
@@ -139,7 +145,7 @@ void Node::removeChildByName(const std::string& name, bool doCleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool doCleanup) {
     // Exit hooks may add or remove children; take the current ones one at a time.
-    std::vector<Node*> snapshot = children_;
+    std::vector<Node*> snapshot = getChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this) detachChild(c, doCleanup);
 }
@@ -152,7 +158,11 @@ void Node::reorderChild(Node* child, int zOrder) {
     if (!child || child->parent_ != this) return;
     child->zOrder_ = zOrder;
     child->orderOfArrival_ = ++g_arrival;
-    sortChildren();
+    // Now the newest arrival, it stays in place only as the last child with no greater z before it.
+    if (childOrderDirty_) return;
+    const bool last = children_.back() == child;
+    const bool notBelowPeers = children_.size() < 2 || children_[children_.size() - 2]->zOrder_ <= zOrder;
+    if (!last || !notBelowPeers) childOrderDirty_ = true;
 }
 
 void Node::setZOrder(int z) {
@@ -163,16 +173,24 @@ void Node::setZOrder(int z) {
     }
 }
 
+// The first match in child order, found without sorting: a lookup between reorders stays linear.
+template <class Pred>
+static Node* firstInOrder(const std::vector<Node*>& children, bool sorted, Pred pred) {
+    Node* best = nullptr;
+    for (Node* c : children)
+        if (pred(c)) {
+            if (sorted) return c;
+            if (!best || drawnBefore(c, best)) best = c;
+        }
+    return best;
+}
+
 Node* Node::getChildByTag(int tag) const {
-    for (Node* c : children_)
-        if (c->tag_ == tag) return c;
-    return nullptr;
+    return firstInOrder(children_, !childOrderDirty_, [tag](const Node* c) { return c->tag_ == tag; });
 }
 
 Node* Node::getChildByName(const std::string& name) const {
-    for (Node* c : children_)
-        if (c->name_ == name) return c;
-    return nullptr;
+    return firstInOrder(children_, !childOrderDirty_, [&name](const Node* c) { return c->name_ == name; });
 }
 
 Node* Node::getRoot() {
@@ -206,7 +224,21 @@ Color3B Node::getDisplayedColor() const {
 
 // --- transforms ---
 
-AffineTransform Node::getNodeToParentTransform() const {
+void Node::transformChanged() {
+    toParentStale_ = true;
+    worldChanged();
+}
+
+void Node::worldChanged() {
+    // A stale node has only stale descendants: a world transform is only computed after its
+    // parent's, so the walk can stop there.
+    if (toWorldStale_) return;
+    toWorldStale_ = fromWorldStale_ = true;
+    for (Node* c : children_) c->worldChanged();
+}
+
+const AffineTransform& Node::nodeToParent() const {
+    if (!toParentStale_) return toParent_;
     Vec2 ap = getAnchorPointInPoints();
     float x = position_.x, y = position_.y;
     if (ignoreAnchor_) {
@@ -225,21 +257,33 @@ AffineTransform Node::getNodeToParentTransform() const {
     }
     if (scaleX_ != 1 || scaleY_ != 1) t = t.scaled(scaleX_, scaleY_);
     if (ap.x != 0 || ap.y != 0) t = t.translated(-ap.x, -ap.y);
-    return t;
+    toParent_ = t;
+    toParentStale_ = false;
+    return toParent_;
 }
 
-AffineTransform Node::getNodeToWorldTransform() const {
-    AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform().after(t);
-    return t;
+const AffineTransform& Node::nodeToWorld() const {
+    if (!toWorldStale_) return toWorld_;
+    toWorld_ = parent_ ? parent_->nodeToWorld().after(nodeToParent()) : nodeToParent();
+    toWorldStale_ = false;
+    return toWorld_;
+}
+
+const AffineTransform& Node::worldToNode() const {
+    const AffineTransform& w = nodeToWorld();
+    if (fromWorldStale_) {
+        fromWorld_ = w.inverted();
+        fromWorldStale_ = false;
+    }
+    return fromWorld_;
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& world) const {
-    return getWorldToNodeTransform().apply(world);
+    return worldToNode().apply(world);
 }
 
 Vec2 Node::convertToWorldSpace(const Vec2& local) const {
-    return getNodeToWorldTransform().apply(local);
+    return nodeToWorld().apply(local);
 }
 
 Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const {
@@ -259,27 +303,27 @@ Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
 }
 
 Rect Node::boundingBox() const {
-    return getNodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
+    return nodeToParent().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
 // --- lifecycle ---
 
 void Node::onEnter() {
     running_ = true;
-    std::vector<Node*> snapshot = children_;
+    std::vector<Node*> snapshot = getChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this && !c->running_) c->onEnter();
     resumeSchedulerAndActions();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<Node*> snapshot = children_;
+    std::vector<Node*> snapshot = getChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<Node*> snapshot = children_;
+    std::vector<Node*> snapshot = getChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this) c->onExitTransitionDidStart();
 }
@@ -287,7 +331,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     pauseSchedulerAndActions();
     running_ = false;
-    std::vector<Node*> snapshot = children_;
+    std::vector<Node*> snapshot = getChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this && c->running_) c->onExit();
 }
@@ -295,7 +339,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
-    std::vector<Node*> snapshot = children_;
+    std::vector<Node*> snapshot = getChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this) c->cleanup();
 }

@@ -1,6 +1,8 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "engine/Node.h"
 
@@ -27,11 +29,7 @@ struct Scheduler::Timer {
 
     // A timer whose target died is stale even before it is swept: a new object at the same address
     // must get a timer of its own.
-    bool matches(const Ref* t, SEL_SCHEDULE sel, const std::string* n) const {
-        if (dead || key != t || target.expired()) return false;
-        if (n) return fn && name == *n;
-        return !fn && selector == sel;
-    }
+    bool live() const { return !dead && !target.expired(); }
 };
 
 struct Scheduler::UpdateEntry {
@@ -40,25 +38,90 @@ struct Scheduler::UpdateEntry {
     int priority = 0;
     uint64_t order = 0;
     bool dead = false;
+
+    bool live() const { return !dead && !target.expired(); }
 };
+
+bool Scheduler::TimerKey::operator==(const TimerKey& o) const {
+    if (target != o.target || isFunction != o.isFunction) return false;
+    return isFunction ? name == o.name : selector == o.selector;
+}
+
+std::size_t Scheduler::TimerKeyHash::operator()(const TimerKey& k) const {
+    std::size_t h;
+    if (k.isFunction) {
+        h = std::hash<std::string_view>()(k.name);
+    } else {
+        // A member pointer has no std::hash; its bytes name it (one member, one representation).
+        char bytes[sizeof(SEL_SCHEDULE)];
+        std::memcpy(bytes, &k.selector, sizeof bytes);
+        h = std::hash<std::string_view>()(std::string_view(bytes, sizeof bytes));
+    }
+    return h ^ (std::hash<const void*>()(k.target) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
 
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
+Scheduler::TimerKey Scheduler::keyOf(const Timer& t) {
+    return t.fn ? TimerKey{t.key, nullptr, t.name, true} : TimerKey{t.key, t.selector, {}, false};
+}
+
 Scheduler::Timer* Scheduler::findTimer(const Ref* target, SEL_SCHEDULE sel, const std::string* key) const {
-    for (const auto& t : timers_)
-        if (t->matches(target, sel, key)) return t.get();
-    for (const auto& t : pendingTimers_)
-        if (t->matches(target, sel, key)) return t.get();
-    return nullptr;
+    TimerKey k = key ? TimerKey{target, nullptr, *key, true} : TimerKey{target, sel, {}, false};
+    auto it = byKey_.find(k);
+    if (it == byKey_.end() || !it->second->live()) return nullptr;
+    return it->second;
+}
+
+const Scheduler::TargetSlot* Scheduler::slotOf(const Ref* target) const {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? nullptr : &it->second;
 }
 
 void Scheduler::addTimer(std::unique_ptr<Timer> t) {
+    // A stale or cancelled timer under the same name may still wait for the sweep; the new one
+    // takes the name. Erase first: the map's key views the name inside the timer it came from.
+    TimerKey k = keyOf(*t);
+    byKey_.erase(k);
+    byKey_.emplace(keyOf(*t), t.get());
+    byTarget_[t->key].timers.push_back(t.get());
     if (updating_) {
         pendingTimers_.push_back(std::move(t));
     } else {
         timers_.push_back(std::move(t));
     }
+}
+
+void Scheduler::kill(Timer* t) {
+    t->dead = true;
+    sweepDue_ = true;
+}
+
+void Scheduler::kill(UpdateEntry* u) {
+    u->dead = true;
+    sweepDue_ = true;
+}
+
+void Scheduler::forget(const Timer* t) {
+    auto it = byKey_.find(keyOf(*t));
+    if (it != byKey_.end() && it->second == t) byKey_.erase(it);
+    auto slot = byTarget_.find(t->key);
+    if (slot == byTarget_.end()) return;
+    auto& list = slot->second.timers;
+    auto pos = std::find(list.begin(), list.end(), t);
+    if (pos != list.end()) {
+        *pos = list.back();
+        list.pop_back();
+    }
+    if (list.empty() && !slot->second.update) byTarget_.erase(slot);
+}
+
+void Scheduler::forget(const UpdateEntry* u) {
+    auto slot = byTarget_.find(u->key);
+    if (slot == byTarget_.end() || slot->second.update != u) return;
+    slot->second.update = nullptr;
+    if (slot->second.timers.empty()) byTarget_.erase(slot);
 }
 
 void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat,
@@ -103,11 +166,11 @@ void Scheduler::scheduleFunction(std::function<void(float)> fn, Ref* target, con
 }
 
 void Scheduler::unscheduleSelector(SEL_SCHEDULE selector, Ref* target) {
-    if (Timer* t = findTimer(target, selector, nullptr)) t->dead = true;
+    if (Timer* t = findTimer(target, selector, nullptr)) kill(t);
 }
 
 void Scheduler::unscheduleFunction(const std::string& key, Ref* target) {
-    if (Timer* t = findTimer(target, nullptr, &key)) t->dead = true;
+    if (Timer* t = findTimer(target, nullptr, &key)) kill(t);
 }
 
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
@@ -119,10 +182,10 @@ bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
 }
 
 std::size_t Scheduler::timerCount(const Ref* target) const {
-    std::size_t n = 0;
-    for (const auto& t : timers_) n += (!t->dead && t->key == target);
-    for (const auto& t : pendingTimers_) n += (!t->dead && t->key == target);
-    return n;
+    const TargetSlot* slot = slotOf(target);
+    if (!slot) return 0;
+    return static_cast<std::size_t>(
+        std::count_if(slot->timers.begin(), slot->timers.end(), [](const Timer* t) { return t->live(); }));
 }
 
 float Scheduler::intervalOf(SEL_SCHEDULE selector, const Ref* target) const {
@@ -133,55 +196,53 @@ float Scheduler::intervalOf(SEL_SCHEDULE selector, const Ref* target) const {
 void Scheduler::scheduleUpdateForTarget(Node* target, int priority, bool paused) {
     if (!target) return;
     if (paused) pauseTarget(target);
-    for (auto* list : {&updates_, &pendingUpdates_})
-        for (auto& u : *list)
-            if (!u->dead && u->key == target && !u->target.expired()) {
-                u->priority = priority;
-                if (!updating_) sortUpdates();
-                return;
-            }
+    TargetSlot& slot = byTarget_[target];
+    if (slot.update && slot.update->live()) {
+        if (slot.update->priority != priority) {
+            slot.update->priority = priority;
+            updatesUnsorted_ = true;
+        }
+        return;
+    }
     static uint64_t order = 0;
     auto u = std::make_unique<UpdateEntry>();
     u->key = target;
     u->target = WeakRef<Node>(target);
     u->priority = priority;
     u->order = ++order;
+    // A stale entry at this address (its node died unscheduled) stays listed until the sweep.
+    slot.update = u.get();
     if (updating_) {
         pendingUpdates_.push_back(std::move(u));
     } else {
         updates_.push_back(std::move(u));
-        sortUpdates();
+        updatesUnsorted_ = true;
     }
 }
 
 void Scheduler::unscheduleUpdateForTarget(const Ref* target) {
-    for (auto* list : {&updates_, &pendingUpdates_})
-        for (auto& u : *list)
-            if (u->key == target) u->dead = true;
+    if (const TargetSlot* slot = slotOf(target))
+        if (slot->update) kill(slot->update);
 }
 
 bool Scheduler::hasUpdate(const Ref* target) const {
-    for (auto* list : {&updates_, &pendingUpdates_})
-        for (auto& u : *list)
-            if (!u->dead && u->key == target && !u->target.expired()) return true;
-    return false;
+    const TargetSlot* slot = slotOf(target);
+    return slot && slot->update && slot->update->live();
 }
 
 void Scheduler::unscheduleAllForTarget(const Ref* target) {
-    for (auto* list : {&timers_, &pendingTimers_})
-        for (auto& t : *list)
-            if (t->key == target) t->dead = true;
-    for (auto* list : {&updates_, &pendingUpdates_})
-        for (auto& u : *list)
-            if (u->key == target) u->dead = true;
+    if (const TargetSlot* slot = slotOf(target)) {
+        for (Timer* t : slot->timers) kill(t);
+        if (slot->update) kill(slot->update);
+    }
     pausedTargets_.erase(target);
 }
 
 void Scheduler::unscheduleAll() {
     for (auto* list : {&timers_, &pendingTimers_})
-        for (auto& t : *list) t->dead = true;
+        for (auto& t : *list) kill(t.get());
     for (auto* list : {&updates_, &pendingUpdates_})
-        for (auto& u : *list) u->dead = true;
+        for (auto& u : *list) kill(u.get());
     pausedTargets_.clear();
 }
 
@@ -194,25 +255,35 @@ void Scheduler::resumeTarget(const Ref* target) {
 }
 
 bool Scheduler::isTargetPaused(const Ref* target) const {
-    return pausedTargets_.count(target) != 0;
+    return !pausedTargets_.empty() && pausedTargets_.count(target) != 0;
 }
 
 void Scheduler::sortUpdates() {
-    std::stable_sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
+    std::sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
         return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
     });
+    updatesUnsorted_ = false;
 }
 
 // Dead entries are dropped once a frame, after the walk, so removals stay cheap.
 void Scheduler::compact() {
-    if (updating_) return;
-    auto deadT = [](const auto& t) { return t->dead; };
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), deadT), timers_.end());
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), deadT), updates_.end());
+    if (updating_ || !sweepDue_) return;
+    sweepDue_ = false;
+    auto sweep = [this](auto& list) {
+        auto keep = std::remove_if(list.begin(), list.end(), [this](const auto& e) {
+            if (!e->dead) return false;
+            forget(e.get());
+            return true;
+        });
+        list.erase(keep, list.end());
+    };
+    sweep(timers_);
+    sweep(updates_);
 }
 
 void Scheduler::update(float rawDt) {
     const double dt = static_cast<double>(rawDt) * timeScale_;
+    if (updatesUnsorted_) sortUpdates();
     updating_ = true;
 
     // Index loops: entries are only appended to the pending lists while updating.
@@ -221,7 +292,7 @@ void Scheduler::update(float rawDt) {
         if (u->dead) continue;
         Node* n = u->target.get();
         if (!n) {
-            u->dead = true;
+            kill(u);
             continue;
         }
         if (isTargetPaused(u->key)) continue;
@@ -234,7 +305,7 @@ void Scheduler::update(float rawDt) {
         if (t->dead) continue;
         Ref* target = t->target.get();
         if (!target) {
-            t->dead = true;
+            kill(t);
             continue;
         }
         if (isTargetPaused(t->key)) continue;
@@ -249,7 +320,7 @@ void Scheduler::update(float rawDt) {
         t->delayDone = true;
         bool last = t->repeat != kRepeatForever && t->runs >= t->repeat;
         ++t->runs;
-        if (last) t->dead = true;
+        if (last) kill(t);
         RefPtr<Ref> hold(target);
         if (t->fn) {
             auto fn = t->fn;  // the callback may replace or remove its own timer
@@ -261,17 +332,23 @@ void Scheduler::update(float rawDt) {
 
     updating_ = false;
     compact();
-    for (auto& t : pendingTimers_)
-        if (!t->dead) timers_.push_back(std::move(t));
-    pendingTimers_.clear();
-    bool added = false;
-    for (auto& u : pendingUpdates_)
-        if (!u->dead) {
-            updates_.push_back(std::move(u));
-            added = true;
+    for (auto& t : pendingTimers_) {
+        if (t->dead) {
+            forget(t.get());
+        } else {
+            timers_.push_back(std::move(t));
         }
+    }
+    pendingTimers_.clear();
+    for (auto& u : pendingUpdates_) {
+        if (u->dead) {
+            forget(u.get());
+        } else {
+            updates_.push_back(std::move(u));
+            updatesUnsorted_ = true;
+        }
+    }
     pendingUpdates_.clear();
-    if (added) sortUpdates();
 }
 
 }  // namespace engine

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/SceneNode.h"
@@ -218,6 +223,215 @@ TEST(Node, UserSlotsAndDump) {
     EXPECT_NE(dump.find("  Node name=hero tag=9 z=2 pos=(3,4) size=(10,20) visible=0"), std::string::npos)
         << dump;
     EXPECT_EQ(dump.rfind("SceneNode", 0), 0u) << dump;
+}
+
+// Many reorders and additions inside one frame, read back only afterwards, against a plain model:
+// by z, then by the last time a child was added or reordered.
+TEST(Node, ManyReordersInOneFrameReadBackInZThenArrivalOrder) {
+    Driver driver;
+    auto* scene = engine::SceneNode::create();
+    Node* layer = Node::create();
+    scene->addChild(layer);
+    driver.run(scene);
+    struct Entry {
+        std::string name;
+        int z;
+        int stamp;
+    };
+    std::vector<Entry> model;
+    int stamp = 0;
+    auto expected = [&model] {
+        std::vector<Entry> sorted = model;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Entry& a, const Entry& b) { return a.z != b.z ? a.z < b.z : a.stamp < b.stamp; });
+        std::vector<std::string> r;
+        for (const auto& e : sorted) r.push_back(e.name);
+        return r;
+    };
+    uint32_t seed = 7;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
+    };
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "n" + std::to_string(i);
+        int z = next(5);
+        layer->addChild(named(name.c_str()), z, i);
+        model.push_back({name, z, ++stamp});
+    }
+    for (int round = 0; round < 400; ++round) {
+        Entry& e = model[static_cast<std::size_t>(next(static_cast<int>(model.size())))];
+        e.z = next(5) - 2;
+        e.stamp = ++stamp;
+        if (round % 2) {
+            layer->reorderChild(layer->getChildByName(e.name), e.z);
+        } else {
+            layer->getChildByName(e.name)->setZOrder(e.z);
+        }
+        if (round % 97 == 0) {
+            // A lookup between reorders answers the first match in the order it would read.
+            std::string name = "late" + std::to_string(round);
+            layer->addChild(named(name.c_str()), 1, 1000);
+            model.push_back({name, 1, ++stamp});
+        }
+    }
+    // The first child tagged 1000 in order, before anything sorted the list.
+    std::string firstLate;
+    for (const auto& n : expected())
+        if (n.rfind("late", 0) == 0) {
+            firstLate = n;
+            break;
+        }
+    EXPECT_EQ(layer->getChildByTag(1000)->getName(), firstLate);
+    EXPECT_EQ(names(layer), expected());
+
+    // The test driver's walks read the same order.
+    std::vector<std::string> found;
+    for (Node* n : driver.findAll([](Node* n) { return !n->getName().empty(); }, layer))
+        found.push_back(n->getName());
+    EXPECT_EQ(found, expected());
+
+    // Equal z keeps arrival order: reordering to the same z puts a child after its peers.
+    layer->removeAllChildren();
+    for (const char* n : {"a", "b", "c", "d"}) layer->addChild(named(n), 0);
+    layer->reorderChild(layer->getChildByName("b"), 0);
+    layer->getChildByName("a")->setZOrder(1);
+    layer->getChildByName("a")->setZOrder(0);
+    layer->addChild(named("e"), 0);
+    layer->addChild(named("first"), -1);
+    EXPECT_EQ(names(layer), (std::vector<std::string>{"first", "c", "d", "b", "a", "e"}));
+}
+
+TEST(Node, EnterAndExitWalkTheChildrenInOrderAfterReorders) {
+    std::vector<std::string> j;
+    Driver driver;
+    auto* scene = engine::SceneNode::create();
+    auto* parent = Hooks::create("parent", &j);
+    auto* a = Hooks::create("a", &j);
+    auto* b = Hooks::create("b", &j);
+    auto* c = Hooks::create("c", &j);
+    parent->addChild(a, 3);
+    parent->addChild(b, 1);
+    parent->addChild(c, 2);
+    parent->reorderChild(a, 0);
+    scene->addChild(parent);
+    driver.run(scene);
+    EXPECT_EQ(j, (std::vector<std::string>{"a:enter", "b:enter", "c:enter", "parent:enter"}));
+    j.clear();
+    parent->reorderChild(c, -1);
+    parent->removeAllChildren();
+    EXPECT_EQ(
+        j, (std::vector<std::string>{"c:exit", "c:cleanup", "a:exit", "a:cleanup", "b:exit", "b:cleanup"}));
+}
+
+// The world transform worked out afresh: the node's chain copied into new nodes that never
+// computed one.
+engine::AffineTransform freshLocal(const Node* m) {
+    Node* copy = Node::create();
+    copy->ignoreAnchorPointForPosition(m->isIgnoreAnchorPointForPosition());
+    copy->setContentSize(m->getContentSize());
+    copy->setAnchorPoint(m->getAnchorPoint());
+    copy->setPosition(m->getPosition());
+    copy->setScale(m->getScaleX(), m->getScaleY());
+    copy->setRotation(m->getRotation());
+    copy->setSkewX(m->getSkewX());
+    copy->setSkewY(m->getSkewY());
+    return copy->getNodeToParentTransform();
+}
+
+engine::AffineTransform freshWorld(const Node* n) {
+    engine::AffineTransform t;
+    for (const Node* m = n; m; m = m->getParent()) t = freshLocal(m).after(t);
+    return t;
+}
+
+void expectNear(const Vec2& got, const Vec2& want, const std::string& what) {
+    EXPECT_TRUE(got.fuzzyEquals(want, 1e-3f))
+        << what << ": (" << got.x << "," << got.y << ") want (" << want.x << "," << want.y << ")";
+}
+
+TEST(Node, CachedTransformsFollowEveryChangeUpTheChain) {
+    Driver driver;
+    Node* root = Node::create();
+    Node* mid = Node::create();
+    Node* leaf = Node::create();
+    root->addChild(mid);
+    mid->addChild(leaf);
+    leaf->setContentSize(Size(30, 10));
+    leaf->setPosition(5, 6);
+    mid->setPosition(40, 0);
+    const Vec2 probe(3, 4);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"root moves", [&] { root->setPosition(100, 50); }},
+        {"root scales", [&] { root->setScale(2); }},
+        {"mid rotates", [&] { mid->setRotation(30); }},
+        {"mid skews", [&] { mid->setSkewX(10); }},
+        {"mid scales in y", [&] { mid->setScaleY(0.5f); }},
+        {"mid anchor", [&] { mid->setAnchorPoint(Vec2(0.5f, 0.5f)); }},
+        {"mid size under that anchor", [&] { mid->setContentSize(Size(80, 40)); }},
+        {"mid ignores its anchor", [&] { mid->ignoreAnchorPointForPosition(true); }},
+        {"leaf anchor", [&] { leaf->setAnchorPoint(Vec2(1, 0)); }},
+        {"leaf size", [&] { leaf->setContentSize(Size(60, 10)); }},
+        {"leaf scales in x", [&] { leaf->setScaleX(-1); }},
+        {"root rotates", [&] { root->setRotation(-45); }},
+        {"root skews", [&] { root->setSkewY(5); }},
+    };
+    for (const auto& change : changes) {
+        // Cache the leaf and its chain, then change one value somewhere in it.
+        leaf->convertToWorldSpace(probe);
+        leaf->convertToNodeSpace(probe);
+        leaf->boundingBox();
+        change.apply();
+        engine::AffineTransform want = freshWorld(leaf);
+        expectNear(leaf->convertToWorldSpace(probe), want.apply(probe), change.what);
+        expectNear(leaf->convertToNodeSpace(want.apply(probe)), probe, change.what);
+        const Size& size = leaf->getContentSize();
+        EXPECT_EQ(leaf->boundingBox(), freshLocal(leaf).apply(Rect(0, 0, size.width, size.height)))
+            << change.what;
+    }
+}
+
+TEST(Node, CachedWorldTransformsFollowTheParent) {
+    Driver driver;
+    Node* left = Node::create();
+    left->setPosition(100, 0);
+    Node* right = Node::create();
+    right->setPosition(0, 200);
+    right->setScale(3);
+    Node* mid = Node::create();
+    mid->setPosition(10, 0);
+    Node* leaf = Node::create();
+    leaf->setPosition(1, 1);
+    left->addChild(mid);
+    mid->addChild(leaf);
+    expectNear(leaf->convertToWorldSpace(Vec2()), Vec2(111, 1), "under left");
+
+    // Only the middle node is worked out again after a move; the leaf must still see the next one.
+    left->setPosition(200, 0);
+    expectNear(mid->convertToWorldSpace(Vec2()), Vec2(210, 0), "mid after the first move");
+    left->setPosition(300, 0);
+    expectNear(leaf->convertToWorldSpace(Vec2()), Vec2(311, 1), "leaf after the second move");
+
+    // Moved to another parent, then out of the tree.
+    mid->retain();
+    mid->removeFromParentAndCleanup(false);
+    expectNear(leaf->convertToWorldSpace(Vec2()), Vec2(11, 1), "detached");
+    right->addChild(mid);
+    expectNear(leaf->convertToWorldSpace(Vec2()), Vec2(33, 203), "under right");
+    mid->release();
+
+    // The parent destroyed while the child lives on.
+    engine::RefPtr<Node> keep(leaf);
+    expectNear(leaf->convertToWorldSpace(Vec2()), Vec2(33, 203), "before the parent goes");
+    driver.step();  // the pool lets go of every node but the kept leaf
+    EXPECT_EQ(leaf->getParent(), nullptr);
+    expectNear(leaf->convertToWorldSpace(Vec2()), Vec2(1, 1), "orphaned");
+    expectNear(leaf->convertToNodeSpace(Vec2(1, 1)), Vec2(), "orphaned, inverse");
 }
 
 }  // namespace

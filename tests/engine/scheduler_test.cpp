@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/SceneNode.h"
@@ -134,10 +139,213 @@ TEST_F(SchedulerTest, NewTargetAtADeadTargetsAddressGetsItsOwnTimer) {
     auto* second = new Beat();
     ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
     scheduler->scheduleSelector(sel, second, 0, engine::kRepeatForever, 0, false);
+    // The dead object's timer, not yet swept, is not counted as the newcomer's.
+    EXPECT_EQ(scheduler->timerCount(second), 1u);
+    EXPECT_TRUE(scheduler->isScheduled(sel, second));
     driver.step(3);
     EXPECT_EQ(second->ticks, 3);
     scheduler->unscheduleAllForTarget(second);
     second->release();
+}
+
+// A target that writes each call into a shared journal, as "name:frame".
+struct Actor : engine::Node {
+    static Actor* create(std::string name, std::vector<std::string>* journal) {
+        auto* a = new Actor();
+        a->autorelease();
+        a->setName(std::move(name));
+        a->journal = journal;
+        return a;
+    }
+    void note(const char* what) {
+        journal->push_back(getName() + ":" + what + ":" +
+                           std::to_string(engine::Director::getInstance()->getTotalFrames() - start));
+    }
+    void a(float) {
+        note("a");
+        if (onA) onA(this);
+    }
+    void b(float) {
+        note("b");
+        if (onB) onB(this);
+    }
+    void update(float) override { note("update"); }
+    std::vector<std::string>* journal = nullptr;
+    std::function<void(Actor*)> onA, onB;
+    uint64_t start = 0;
+};
+
+const auto kA = engine::schedule_fn(&Actor::a);
+const auto kB = engine::schedule_fn(&Actor::b);
+
+class SchedulerOrderTest : public ::testing::Test {
+  protected:
+    Actor* add(const char* name) {
+        auto* actor = Actor::create(name, &journal);
+        actor->start = driver.director().getTotalFrames();
+        scene->addChild(actor);
+        return actor;
+    }
+    void SetUp() override {
+        scene = engine::SceneNode::create();
+        driver.run(scene);
+    }
+    // Journal entries of the next frame alone.
+    std::vector<std::string> frame() {
+        journal.clear();
+        driver.step();
+        return journal;
+    }
+    std::vector<std::string> journal;  // outlives the driver, whose teardown ends the actors
+    Driver driver;
+    engine::SceneNode* scene = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(SchedulerOrderTest, TimersFireInSchedulingOrderAndAReArmedOneMovesToTheEnd) {
+    Actor* x = add("x");
+    Actor* y = add("y");
+    x->schedule(kA);
+    y->schedule(kA);
+    x->schedule(kB);
+    EXPECT_EQ(frame(), (Lines{"x:a:1", "y:a:1", "x:b:1"}));
+    // Scheduling again only changes the interval: the place in the order stays.
+    y->schedule(kA, 0);
+    EXPECT_EQ(frame(), (Lines{"x:a:2", "y:a:2", "x:b:2"}));
+    // Cancelled and scheduled anew between frames: a new timer, last in the order.
+    x->unschedule(kA);
+    x->schedule(kA);
+    EXPECT_EQ(frame(), (Lines{"y:a:3", "x:b:3", "x:a:3"}));
+}
+
+TEST_F(SchedulerOrderTest, ATimerReArmedInsideItsOwnCallbackFiresOncePerFrame) {
+    Actor* x = add("x");
+    // Every-frame timer that cancels and re-arms itself: the new timer waits for the next frame.
+    x->onA = [](Actor* self) {
+        self->unschedule(kA);
+        self->schedule(kA, 0);
+    };
+    x->schedule(kA, 0);
+    // A one-shot that re-arms itself with a delay, the way an attack waits for its cooldown.
+    int shots = 0;
+    x->onB = [&shots](Actor* self) {
+        if (++shots < 3) self->scheduleOnce(kB, 0.1f);
+    };
+    x->scheduleOnce(kB, 0.1f);
+    driver.step(20);
+    int aFires = 0;
+    Lines bFires;
+    for (const auto& line : journal) {
+        if (line.rfind("x:a:", 0) == 0) ++aFires;
+        if (line.rfind("x:b:", 0) == 0) bFires.push_back(line);
+    }
+    EXPECT_EQ(aFires, 20);
+    EXPECT_EQ(bFires, (Lines{"x:b:6", "x:b:12", "x:b:18"}));
+    EXPECT_FALSE(x->isScheduled(kB));
+    EXPECT_TRUE(x->isScheduled(kA));
+    EXPECT_EQ(driver.director().getScheduler()->timerCount(x), 1u);
+}
+
+TEST_F(SchedulerOrderTest, CancellingAnotherTimerInTheSameTick) {
+    Actor* x = add("x");
+    Actor* y = add("y");
+    Actor* z = add("z");
+    x->schedule(kA);
+    y->schedule(kA);
+    z->schedule(kA);
+    // Cancelled by an earlier timer of the same tick: it does not fire in that tick.
+    x->onA = [y](Actor*) { y->unschedule(kA); };
+    EXPECT_EQ(frame(), (Lines{"x:a:1", "z:a:1"}));
+    EXPECT_FALSE(y->isScheduled(kA));
+    // Cancelled and armed again in one tick: the new timer first fires on the next frame, last.
+    y->schedule(kA);
+    x->onA = [y](Actor* self) {
+        y->unschedule(kA);
+        y->schedule(kA);
+        self->onA = nullptr;
+    };
+    EXPECT_EQ(frame(), (Lines{"x:a:2", "z:a:2"}));
+    EXPECT_TRUE(y->isScheduled(kA));
+    EXPECT_EQ(frame(), (Lines{"x:a:3", "z:a:3", "y:a:3"}));
+    // A later timer cancelling an earlier one of the same tick: that one has fired already.
+    x->onA = nullptr;
+    z->onA = [x](Actor*) { x->unscheduleAllSelectors(); };
+    EXPECT_EQ(frame(), (Lines{"x:a:4", "z:a:4", "y:a:4"}));
+    EXPECT_EQ(frame(), (Lines{"z:a:5", "y:a:5"}));
+}
+
+TEST_F(SchedulerOrderTest, ATargetDestroyedByAnEarlierCallbackIsNotCalledLater) {
+    Actor* x = add("x");
+    // Owned here alone, outside the pool, so the release destroys it at once.
+    auto* lone = new Actor();
+    lone->setName("lone");
+    lone->journal = &journal;
+    auto* scheduler = driver.director().getScheduler();
+    x->schedule(kA);
+    scheduler->scheduleSelector(kA, lone, 0, engine::kRepeatForever, 0, false);
+    scheduler->scheduleSelector(kB, lone, 0, engine::kRepeatForever, 0, false);
+    x->onA = [&lone](Actor*) {
+        if (lone) std::exchange(lone, nullptr)->release();
+    };
+    EXPECT_EQ(frame(), (Lines{"x:a:1"}));
+    EXPECT_EQ(frame(), (Lines{"x:a:2"}));
+}
+
+TEST_F(SchedulerOrderTest, UpdatesByPriorityThenSchedulingOrder) {
+    Actor* x = add("x");
+    Actor* y = add("y");
+    Actor* z = add("z");
+    x->scheduleUpdateWithPriority(5);
+    y->scheduleUpdate();
+    z->scheduleUpdate();
+    EXPECT_EQ(frame(), (Lines{"y:update:1", "z:update:1", "x:update:1"}));
+    // A new priority moves the update; equal priorities keep the order they were scheduled in.
+    x->scheduleUpdateWithPriority(0);
+    z->scheduleUpdateWithPriority(-1);
+    EXPECT_EQ(frame(), (Lines{"z:update:2", "x:update:2", "y:update:2"}));
+    y->unscheduleUpdate();
+    EXPECT_EQ(frame(), (Lines{"z:update:3", "x:update:3"}));
+    EXPECT_FALSE(driver.director().getScheduler()->hasUpdate(y));
+}
+
+TEST_F(SchedulerOrderTest, TimersAreKeptApartByTargetSelectorAndKey) {
+    Actor* x = add("x");
+    Actor* y = add("y");
+    auto* scheduler = driver.director().getScheduler();
+    int xCalls = 0, yCalls = 0;
+    scheduler->scheduleFunction([&](float) { ++xCalls; }, x, "beat", 0, engine::kRepeatForever, 0, false);
+    scheduler->scheduleFunction([&](float) { ++yCalls; }, y, "beat", 0, engine::kRepeatForever, 0, false);
+    x->schedule(kA, 0.5f);
+    x->schedule(kB, 0.25f);
+    EXPECT_EQ(scheduler->timerCount(x), 3u);
+    EXPECT_FLOAT_EQ(scheduler->intervalOf(kA, x), 0.5f);
+    EXPECT_FLOAT_EQ(scheduler->intervalOf(kB, x), 0.25f);
+    EXPECT_FLOAT_EQ(scheduler->intervalOf(kA, y), -1.0f);
+    // The same key again replaces the function of that target only.
+    scheduler->scheduleFunction([&](float) { xCalls += 100; }, x, "beat", 0, engine::kRepeatForever, 0,
+                                false);
+    driver.step();
+    EXPECT_EQ(xCalls, 100);
+    EXPECT_EQ(yCalls, 1);
+    scheduler->unscheduleFunction("beat", y);
+    EXPECT_FALSE(scheduler->isScheduled(std::string("beat"), y));
+    EXPECT_TRUE(scheduler->isScheduled(std::string("beat"), x));
+    // Armed again under the key of a cancelled timer that still waits for the sweep.
+    scheduler->scheduleFunction([&](float) { yCalls += 10; }, y, "beat", 0, engine::kRepeatForever, 0, false);
+    driver.step(2);
+    EXPECT_EQ(yCalls, 21);
+    scheduler->unscheduleFunction("beat", y);
+    x->unschedule(kA);
+    EXPECT_FALSE(x->isScheduled(kA));
+    EXPECT_TRUE(x->isScheduled(kB));
+    // Leaving the tree cleans up every timer of that target, and only of it.
+    x->removeFromParent();
+    EXPECT_EQ(scheduler->timerCount(x), 0u);
+    y->schedule(kA);
+    driver.step();
+    EXPECT_EQ(scheduler->timerCount(y), 1u);
+    EXPECT_EQ(yCalls, 21);
 }
 
 }  // namespace

@@ -5,7 +5,14 @@
 // child hands the parent's reference to the autorelease pool, so a node removed inside one of its
 // own callbacks stays valid until the frame ends.
 //
-// Children are kept sorted by z order, then by the order they were added (or last reordered).
+// Children are ordered by z order, then by the order they were added (or last reordered). Adding
+// or reordering only marks the order stale; it is sorted once, when next read (getChildren, the
+// enter/exit walks, lookups), so a frame that reorders every unit pays for one sort.
+//
+// Transforms are cached: the node-to-parent transform until one of the node's own geometry values
+// changes, the world transform until that happens to the node or any ancestor, or the node moves
+// to another parent. A change marks the node and its cached descendants stale and stops at
+// descendants already stale, so a node is marked at most once for each time it was worked out.
 //
 // Enter/exit hooks: onEnter() marks the node running, enters the children and resumes the node's
 // timers and actions; overrides call Node::onEnter() first. onExit() pauses the node's timers and
@@ -56,7 +63,10 @@ class Node : public Ref {
 
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
-    const std::vector<Node*>& getChildren() const { return children_; }
+    const std::vector<Node*>& getChildren() const {
+        if (childOrderDirty_) sortChildren();
+        return children_;
+    }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
     // The root of the tree this node hangs in (itself when it has no parent).
@@ -80,7 +90,11 @@ class Node : public Ref {
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
     // --- geometry ---
-    virtual void setPosition(const Vec2& p) { position_ = p; }
+    virtual void setPosition(const Vec2& p) {
+        if (p == position_) return;
+        position_ = p;
+        transformChanged();
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
@@ -89,34 +103,55 @@ class Node : public Ref {
     void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
 
     // Normalised anchor (0..1 of the content size); default (0, 0) for plain nodes.
-    virtual void setAnchorPoint(const Vec2& ap) { anchorPoint_ = ap; }
+    virtual void setAnchorPoint(const Vec2& ap) {
+        anchorPoint_ = ap;
+        transformChanged();
+    }
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
     Vec2 getAnchorPointInPoints() const {
         return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
     }
     // When set, the position names the node's lower-left corner whatever the anchor (layers, scenes).
-    void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    void ignoreAnchorPointForPosition(bool ignore) {
+        ignoreAnchor_ = ignore;
+        transformChanged();
+    }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
-    virtual void setContentSize(const Size& s) { contentSize_ = s; }
+    virtual void setContentSize(const Size& s) {
+        contentSize_ = s;
+        transformChanged();
+    }
     // Virtual so that views whose measured size is not their node size (scroll views) answer
     // through a plain Node*.
     virtual const Size& getContentSize() const { return contentSize_; }
 
-    virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx, scaleY_ = sy; }
+    virtual void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx, scaleY_ = sy;
+        transformChanged();
+    }
     // The x scale; meaningful as "the" scale when both are equal.
     float getScale() const { return scaleX_; }
-    virtual void setScaleX(float s) { scaleX_ = s; }
-    virtual void setScaleY(float s) { scaleY_ = s; }
+    virtual void setScaleX(float s) { setScale(s, scaleY_); }
+    virtual void setScaleY(float s) { setScale(scaleX_, s); }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
 
     // Degrees, clockwise.
-    virtual void setRotation(float deg) { rotation_ = deg; }
+    virtual void setRotation(float deg) {
+        rotation_ = deg;
+        transformChanged();
+    }
     float getRotation() const { return rotation_; }
-    virtual void setSkewX(float deg) { skewX_ = deg; }
-    virtual void setSkewY(float deg) { skewY_ = deg; }
+    virtual void setSkewX(float deg) {
+        skewX_ = deg;
+        transformChanged();
+    }
+    virtual void setSkewY(float deg) {
+        skewY_ = deg;
+        transformChanged();
+    }
     float getSkewX() const { return skewX_; }
     float getSkewY() const { return skewY_; }
 
@@ -139,10 +174,10 @@ class Node : public Ref {
     bool isCascadeColorEnabled() const { return cascadeColor_; }
 
     // --- transforms ---
-    AffineTransform getNodeToParentTransform() const;
-    AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverted(); }
-    AffineTransform getNodeToWorldTransform() const;
-    AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
+    AffineTransform getNodeToParentTransform() const { return nodeToParent(); }
+    AffineTransform getParentToNodeTransform() const { return nodeToParent().inverted(); }
+    AffineTransform getNodeToWorldTransform() const { return nodeToWorld(); }
+    AffineTransform getWorldToNodeTransform() const { return worldToNode(); }
     Vec2 convertToNodeSpace(const Vec2& world) const;
     Vec2 convertToWorldSpace(const Vec2& local) const;
     // Relative to the anchor point instead of the lower-left corner.
@@ -199,13 +234,31 @@ class Node : public Ref {
     ~Node() override;
 
     void insertChild(Node* child, int z);
-    void sortChildren();
     void detachChild(Node* child, bool cleanup);
 
-    std::vector<Node*> children_;
     Node* parent_ = nullptr;
 
   private:
+    void sortChildren() const;
+    // One of the node's own geometry values changed.
+    void transformChanged();
+    // The node's place in the world changed: its world transform and its descendants' go stale.
+    void worldChanged();
+    const AffineTransform& nodeToParent() const;
+    const AffineTransform& nodeToWorld() const;
+    const AffineTransform& worldToNode() const;
+
+    // Sorted lazily: see the note at the top.
+    mutable std::vector<Node*> children_;
+    mutable bool childOrderDirty_ = false;
+
+    mutable AffineTransform toParent_;
+    mutable AffineTransform toWorld_;
+    mutable AffineTransform fromWorld_;
+    mutable bool toParentStale_ = true;
+    mutable bool toWorldStale_ = true;
+    mutable bool fromWorldStale_ = true;
+
     int tag_ = kInvalidTag;
     std::string name_;
     void* userData_ = nullptr;

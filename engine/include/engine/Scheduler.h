@@ -7,10 +7,15 @@
 // frame and is handed the time since it last fired; the remainder past the interval carries over,
 // so a 1 s timer keeps its beat at any frame rate. Scheduling, unscheduling and pausing from inside
 // a callback is safe; a timer added during update() first runs on the next frame.
+//
+// Timers are indexed by (target, selector or key) and by target, so scheduling, cancelling and
+// checking cost the same however many timers run; dead entries are swept once a frame.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,8 +68,32 @@ class Scheduler {
   private:
     struct Timer;
     struct UpdateEntry;
+    // Names one timer: a selector timer by its member, a function timer by its key (viewing the
+    // name the timer owns, or the caller's string for a look-up).
+    struct TimerKey {
+        const Ref* target = nullptr;
+        SEL_SCHEDULE selector = nullptr;
+        std::string_view name;
+        bool isFunction = false;
+        bool operator==(const TimerKey& o) const;
+    };
+    struct TimerKeyHash {
+        std::size_t operator()(const TimerKey& k) const;
+    };
+    // Every entry of one target address, live or waiting to be swept.
+    struct TargetSlot {
+        std::vector<Timer*> timers;
+        UpdateEntry* update = nullptr;
+    };
+    static TimerKey keyOf(const Timer& t);
     Timer* findTimer(const Ref* target, SEL_SCHEDULE sel, const std::string* key) const;
+    const TargetSlot* slotOf(const Ref* target) const;
     void addTimer(std::unique_ptr<Timer> t);
+    void kill(Timer* t);
+    void kill(UpdateEntry* u);
+    // Drops a timer or update entry from the indexes before it is destroyed.
+    void forget(const Timer* t);
+    void forget(const UpdateEntry* u);
     void compact();
     void sortUpdates();
 
@@ -72,9 +101,13 @@ class Scheduler {
     std::vector<std::unique_ptr<Timer>> pendingTimers_;
     std::vector<std::unique_ptr<UpdateEntry>> updates_;
     std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates_;
+    std::unordered_map<TimerKey, Timer*, TimerKeyHash> byKey_;
+    std::unordered_map<const Ref*, TargetSlot> byTarget_;
     std::unordered_set<const Ref*> pausedTargets_;
     float timeScale_ = 1.0f;
     bool updating_ = false;
+    bool updatesUnsorted_ = false;
+    bool sweepDue_ = false;
 };
 
 }  // namespace engine
