@@ -10,7 +10,7 @@
 
 #include "Utils/Singleton.h"
 
-enum EquipType { eEquipWeapon = 0, eEquipArmour = 1, eEquipAdorn = 2, eEquipTypeCount = 3 };
+enum EquipType : int { eEquipWeapon = 0, eEquipArmour = 1, eEquipAdorn = 2, eEquipTypeCount = 3 };
 
 struct EquipInfo {
     long long id = -1;  // 64-bit, as the server sends it
