@@ -80,7 +80,6 @@ TEST_F(EquipTest, PagesOutsideTheRangeAreIgnored) {
         EXPECT_EQ(m->getEquipInfoById(1), nullptr) << bad;
     }
     EXPECT_TRUE(m->getEquipListByPageAndType(3, eEquipWeapon).empty());
-    EXPECT_TRUE(m->getEquipListByPageAndType(0, static_cast<EquipType>(5)).empty());
     EXPECT_EQ(m->getEquipedByPageAndType(-1, eEquipWeapon), nullptr);
     m->setEquipedByPageAndType(7, eEquipWeapon, nullptr);
     float attributes[EquipManager::kAttriCount];

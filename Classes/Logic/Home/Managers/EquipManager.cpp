@@ -56,7 +56,7 @@ EquipManager::~EquipManager() {
 }
 
 bool EquipManager::inRange(int page, EquipType type) {
-    return page >= 0 && page < kPageCount && type >= 0 && type < eEquipTypeCount;
+    return page >= 0 && page < kPageCount && type >= 0 && type < eEquipTypeTotalNum;
 }
 
 void EquipManager::freePage(Page& page) {
@@ -76,8 +76,8 @@ void EquipManager::createEquipList(const Json::Value& reply) {
     }
     Page& page = pages[static_cast<std::size_t>(num)];
     freePage(page);
-    const char* const keys[eEquipTypeCount] = {"weapon", "armour", "adorn"};
-    for (int t = 0; t < eEquipTypeCount; ++t) {
+    const char* const keys[eEquipTypeTotalNum] = {"weapon", "armour", "adorn"};
+    for (int t = 0; t < eEquipTypeTotalNum; ++t) {
         for (const Json::Value& v : getArray(reply, keys[t])) {
             auto* e = new EquipInfo();
             e->id = getInt64(v, "id");

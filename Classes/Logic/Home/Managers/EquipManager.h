@@ -8,9 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "Logic/Home/Managers/HeroInfo.h"  // EquipType
 #include "Utils/Singleton.h"
-
-enum EquipType : int { eEquipWeapon = 0, eEquipArmour = 1, eEquipAdorn = 2, eEquipTypeCount = 3 };
 
 struct EquipInfo {
     long long id = -1;  // 64-bit, as the server sends it
@@ -62,8 +61,8 @@ class EquipManager : public Singleton<EquipManager> {
 
   private:
     struct Page {
-        std::array<std::vector<EquipInfo*>, eEquipTypeCount> lists;
-        std::array<EquipInfo*, eEquipTypeCount> worn{};
+        std::array<std::vector<EquipInfo*>, eEquipTypeTotalNum> lists;
+        std::array<EquipInfo*, eEquipTypeTotalNum> worn{};
     };
     static bool inRange(int page, EquipType type);
     void freePage(Page& page);
