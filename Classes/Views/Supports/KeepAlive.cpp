@@ -1,10 +1,10 @@
 #include "Views/Supports/KeepAlive.h"
 
-#include "Utils/JsonAccess.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"
 #include "Net/ResultReactions.h"
 #include "Net/ZQSocketManager.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/SceneRegistry.h"
