@@ -1,7 +1,6 @@
 #include "Logic/Home/Managers/ActivityManager.h"
 #include "ManagersFixture.h"
 #include "Net/Charge.h"
-#include "Net/ResultReactions.h"
 #include "Net/ZQSocket.h"
 #include "Tables/TableHeroProperty.h"
 
@@ -159,11 +158,6 @@ TEST_F(ActivityTest, QuizCountdownFloorAndMissingQuiz) {
     EXPECT_EQ(m->getCurQueInfo()->content, "2 + 2 = 4?");
 }
 
-// What the home scene's purchase-notice step does with the first-purchase record once wired.
-struct FirstPurchaseReactions : ResultReactions {
-    void applyCharge(const Charge&) override { ActivityManager::getInstance()->markFirstPayBought(); }
-};
-
 TEST_F(ActivityTest, ChargeNoticeMarksTheFirstPurchaseOnce) {
     ActivityManager* m = ActivityManager::getInstance();
     m->setFistyPayInfoByJson(
@@ -172,8 +166,8 @@ TEST_F(ActivityTest, ChargeNoticeMarksTheFirstPurchaseOnce) {
     ASSERT_EQ(m->getFistyPayInfo()->rewards.size(), 2u);
     EXPECT_FLOAT_EQ(m->getFistyPayInfo()->rewards[0]->rate, 1.5f);
 
-    FirstPurchaseReactions reactions;
-    ResultReactions::install(&reactions);
+    // The connection the lead makes at merge: a purchase notice marks the first purchase.
+    Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     {
         ZQSocket socket;
         const Json::Value notice =
@@ -186,7 +180,6 @@ TEST_F(ActivityTest, ChargeNoticeMarksTheFirstPurchaseOnce) {
         EXPECT_EQ(m->getFistyPayInfo()->status, 1);
         EXPECT_EQ(socket.getChargeNoticeCount(), 0u);
     }
-    ResultReactions::install(nullptr);
 
     // Taken (2) and not yet read (-1) are left as they are.
     m->setFistyPayInfoByJson(json(R"({"status": 2})"));
