@@ -1,9 +1,6 @@
 #include "Net/ZQSocketManager.h"
 
-<<<<<<< HEAD
-=======
 #include "Logic/Home/Managers/UserManager.h"
->>>>>>> player1
 #include "Net/NetCommands.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
