@@ -79,8 +79,7 @@ TEST_F(LineupTest, OwnReplyHasThreeSlotsAndHeroSlotsInsertAndDelete) {
 
 TEST_F(LineupTest, SoldierEntriesFollowTheArmyUpToSix) {
     army(8);
-    if (SoldiersManager::getInstance()->getSoldierNumFromArmy(0) != 3)
-        std::vector<sPrewarSoldiersInfo>& available = lineups()->getNewSoldiersMessage();
+    std::vector<sPrewarSoldiersInfo>& available = lineups()->getNewSoldiersMessage();
     ASSERT_EQ(available.size(), 8u);
     EXPECT_EQ(available[3].type, 3);
     EXPECT_EQ(available[3].level, 2);
