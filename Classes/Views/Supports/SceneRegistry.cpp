@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Logic/Base/EventManager.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Utils/CCUserdefaultBase64.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/InfoBoxManager.h"
@@ -79,8 +80,20 @@ std::map<std::string, std::function<void()>> builtInReleases() {
     };
 }
 
+// The slots the managers join where they are defined.
+std::map<std::string, std::function<void()>>& definedReleases() {
+    static std::map<std::string, std::function<void()>> table;
+    return table;
+}
+
+std::map<std::string, std::function<void()>> wiredReleases() {
+    std::map<std::string, std::function<void()>> table = builtInReleases();
+    for (const auto& [name, fn] : definedReleases()) table[name] = fn;
+    return table;
+}
+
 std::map<std::string, std::function<void()>>& releases() {
-    static std::map<std::string, std::function<void()>> table = builtInReleases();
+    static std::map<std::string, std::function<void()>> table = wiredReleases();
     return table;
 }
 
@@ -92,11 +105,6 @@ std::map<std::string, SceneRegistry::SceneFactory>& sceneFactories() {
 SceneRegistry::LoginSceneFactory& loginFactory() {
     static SceneRegistry::LoginSceneFactory factory;
     return factory;
-}
-
-std::function<bool()>& needUpdateSource() {
-    static std::function<bool()> source;
-    return source;
 }
 
 std::function<void(float)>& scriptUpdate() {
@@ -150,12 +158,8 @@ Scene* SceneRegistry::createLogin(bool reloadMode, bool needUpdate) {
     return loginFactory()(reloadMode, needUpdate);
 }
 
-void SceneRegistry::setNeedUpdateSource(std::function<bool()> source) {
-    needUpdateSource() = std::move(source);
-}
-
 bool SceneRegistry::getNeedUpdate() {
-    return needUpdateSource() ? needUpdateSource()() : false;
+    return UserManager::getInstance()->getNeedUpdate();
 }
 
 const std::vector<std::string>& SceneRegistry::slots(Sequence sequence) {
@@ -179,8 +183,14 @@ bool SceneRegistry::joinRelease(const std::string& name, std::function<void()> f
     return true;
 }
 
+bool SceneRegistry::defineRelease(const std::string& name, std::function<void()> fn) {
+    if (!joinRelease(name, fn)) return false;
+    definedReleases()[name] = std::move(fn);
+    return true;
+}
+
 void SceneRegistry::resetReleases() {
-    releases() = builtInReleases();
+    releases() = wiredReleases();
 }
 
 void SceneRegistry::runReleases(Sequence sequence) {

@@ -35,7 +35,6 @@ class SceneRegistry {
     static Scene* createLogin(bool reloadMode, bool needUpdate);
 
     // The login scene's update flag, set by the splash screen in the player's profile.
-    static void setNeedUpdateSource(std::function<bool()> source);
     static bool getNeedUpdate();
 
     enum class Sequence { BackToLogin, Restart };
@@ -44,6 +43,9 @@ class SceneRegistry {
     // Runs fn in every slot of that name (the same manager sits in both sequences); an empty fn
     // leaves the slot. False when no sequence has the name.
     static bool joinRelease(const std::string& name, std::function<void()> fn);
+    // A manager's own file joins its slot with this at static initialisation: the slot is then
+    // part of what the framework wires and survives resetReleases.
+    static bool defineRelease(const std::string& name, std::function<void()> fn);
     // Puts every slot back to what the framework wires itself.
     static void resetReleases();
     static void runReleases(Sequence sequence);
