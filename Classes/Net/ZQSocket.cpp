@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "Net/FrameReader.h"
-#include "Utils/JsonAccess.h"
 #include "Net/JsonWriter.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"
@@ -18,10 +17,14 @@
 #include "Net/ResultReactions.h"
 #include "Net/Socket.h"
 #include "Utils/GlobalHelpers.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 #include "platform/Analytics.h"
 
 ZQSocket::ZQSocket() : socket(new Socket(-1)), life(std::make_shared<ZQSocket*>(this)) {
+    // The log switch is a lazily built singleton without a lock: build it here, on the creating
+    // thread, so the receive thread only ever reads it.
+    LogHelper::getInstance();
     socket->Create(AF_INET, SOCK_STREAM, 0);
     try {
         receiveThread = std::thread(&ZQSocket::reciveDataThead, this);
@@ -154,7 +157,13 @@ bool ZQSocket::SendData() {
     std::memcpy(frame.data() + 4, body.data(), static_cast<size_t>(n));
 
     gLogf(eLogSocket, "##SendCommand ack cmd = {}", cmd);
-    socket->Send(frame.data(), n + 4, 0);  // a failure shows up on the receive side
+    if (socket->Send(frame.data(), n + 4, 0, sendTimeoutMs) != n + 4) {
+        // A peer that stopped reading, or a broken link: part of the frame may be gone, so the
+        // stream is lost. The request stays listed and counted; the keep-alive's reconnection
+        // sends it again and its reply row waits for it.
+        gLogf(eLogSocket, "Failed @ [Socket] --- send of cmd = {} failed, connection lost", cmd);
+        SocketDisconnected();
+    }
 
     if (cmd != CMD_PING && cmd != CMD_NOTICE) markOutstanding(cmd);
     return true;

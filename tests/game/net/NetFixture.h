@@ -16,6 +16,7 @@
 #include "Net/ZQSocket.h"
 #include "Net/ZQSocketManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/testing/Driver.h"
@@ -72,8 +73,7 @@ class NetFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        ZQSocketManager::release();
-        ResultReactions::install(nullptr);
+        ResetRegistry::resetAll();
         server.reset();
         driver.reset();
     }
