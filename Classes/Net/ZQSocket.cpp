@@ -250,7 +250,9 @@ void ZQSocket::receiveLoop() {
 }
 
 void ZQSocket::handleSegment(std::string_view scrambled) {
-    std::string text(scrambled);
+    // One buffer per thread, kept between messages: no allocation per message.
+    thread_local std::string text;
+    text.assign(scrambled.data(), scrambled.size());
     xorCoding(text.data(), static_cast<int>(text.size()));
     const size_t zero = text.find('\0');
     if (zero != std::string::npos) text.resize(zero);
@@ -432,11 +434,13 @@ void ZQSocket::PopCallFunc() {
 }
 
 void ZQSocket::deliverFilledRows() {
-    // Callbacks may register rows (the vector may grow): work on copies, index afresh.
+    // Callbacks may register rows (the vector may grow): take what a row holds, index afresh.
     for (size_t i = 0; i < replyRows.size() && !destroyAfterDelivery; ++i) {
         if (!replyRows[i].filled || replyRows[i].cmd == -1) continue;
         const int cmd = replyRows[i].cmd;
-        const Json::Value reply = replyRows[i].data;
+        // The row is delivered once and then erased: its reply moves out, and on into the one
+        // callback it is given to, without a copy.
+        Json::Value reply = std::move(replyRows[i].data);
         const engine::WeakRef<engine::Ref> owner = replyRows[i].owner;
         const ReplyCallback callback = replyRows[i].callback;
         const bool deliverOnError = replyRows[i].deliverOnError;
@@ -449,13 +453,13 @@ void ZQSocket::deliverFilledRows() {
         const int result = JsonAccess::getInt(reply, "result");
         gLogf(eLogSocket, "OK @ [Socket] Pop recieved cmd {}, result = {}", cmd, result);
         if (result == RESULT_OK) {
-            (owner.get()->*callback)(cmd, reply);
+            (owner.get()->*callback)(cmd, std::move(reply));
             continue;
         }
         const bool exempt = cmd == CMD_CANCEL_SOLDIER || cmd == CMD_ARMY_SEARCH || cmd == CMD_QUE_NEXT ||
                             (cmd == CMD_LOGIN_ACCOUNT && deliverOnError);
         if (!exempt) centralReaction(cmd, result);
-        if (deliverOnError && owner && !destroyAfterDelivery) (owner.get()->*callback)(cmd, reply);
+        if (deliverOnError && owner && !destroyAfterDelivery) (owner.get()->*callback)(cmd, std::move(reply));
     }
     replyRows.erase(
         std::remove_if(replyRows.begin(), replyRows.end(), [](const ReplyRow& r) { return r.cmd == -1; }),
