@@ -1,5 +1,6 @@
 // Messages per second through the receive path (framed, scrambled, read over loopback, parsed,
-// filed) beside a plain parse of the same JSON texts; prints the ratio of the two.
+// filed) beside a plain parse of the same JSON texts; prints the ratio of the two. Two cases:
+// pushes filed in their queue, and replies filed in their rows and delivered to a callback.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -10,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,25 +27,43 @@
 namespace {
 
 constexpr int kMessages = 20000;
+// Replies wait in the registry, which is searched front to back: a batch of a home screen's size
+// many times over, not one registry of thousands.
+constexpr int kReplies = 2000;
 
-double receiveRate = 0;
-double parseRate = 0;
+// The rate of each case by name; with repetitions the median.
+std::map<std::string, double> rates;
+
+Json::Value chatMessage(int i) {
+    Json::Value m(Json::objectValue);
+    m["cmd"] = 3002;
+    m["uid"] = Json::Int64(1000000000000LL + i);
+    m["name"] = "player" + std::to_string(i % 97);
+    m["text"] = "hello there, this is chat line " + std::to_string(i);
+    m["time"] = 1700000000 + i;
+    return m;
+}
 
 // Chat pushes of a typical size, then a re-login push that marks the end of the batch.
-std::vector<std::string> messageTexts() {
+std::vector<std::string> pushTexts() {
     std::vector<std::string> texts;
-    for (int i = 0; i < kMessages - 1; ++i) {
-        Json::Value m(Json::objectValue);
-        m["cmd"] = 3002;
-        m["uid"] = Json::Int64(1000000000000LL + i);
-        m["name"] = "player" + std::to_string(i % 97);
-        m["text"] = "hello there, this is chat line " + std::to_string(i);
-        m["time"] = 1700000000 + i;
-        texts.push_back(JsonWriter::writeLine(m));
-    }
+    for (int i = 0; i < kMessages - 1; ++i) texts.push_back(JsonWriter::writeLine(chatMessage(i)));
     Json::Value last(Json::objectValue);
     last["cmd"] = 10;
     texts.push_back(JsonWriter::writeLine(last));
+    return texts;
+}
+
+// Successful replies to a ranking request, each carrying a short list.
+std::vector<std::string> replyTexts() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < kReplies; ++i) {
+        Json::Value m(Json::objectValue);
+        m["cmd"] = 1057;
+        m["result"] = 0;
+        for (int k = 0; k < 3; ++k) m["list"].append(chatMessage(i * 3 + k));
+        texts.push_back(JsonWriter::writeLine(m));
+    }
     return texts;
 }
 
@@ -71,12 +92,26 @@ bool setUp() {
     return ok;
 }
 
-void BM_ReceivePath(benchmark::State& state) {
+// A reply owner as a screen would be: reads what it needs from the reply it is given.
+class RankingScreen : public engine::Ref {
+  public:
+    int delivered = 0;
+    long long sum = 0;
+    void responseEvent(int, Json::Value reply) {
+        ++delivered;
+        for (const Json::Value& row : reply["list"]) sum += row["time"].asInt64();
+    }
+};
+
+// Writes `wire` from a loopback peer to a fresh connection and times until done() holds, with
+// main() run in between as the main thread's frames; before() runs on the new socket first.
+template <class Before, class Main, class Done>
+void runWire(benchmark::State& state, const std::string& wire, int messages, Before before, Main main,
+             Done done) {
     if (!setUp()) {
         state.SkipWithError("no host configuration");
         return;
     }
-    const std::string wire = framed(messageTexts());
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -92,6 +127,7 @@ void BM_ReceivePath(benchmark::State& state) {
 
     for (auto _ : state) {
         auto socket = std::make_unique<ZQSocket>();
+        before(*socket);
         if (!socket->Connect("127.0.0.1", port)) {
             state.SkipWithError("connect failed");
             break;
@@ -108,26 +144,26 @@ void BM_ReceivePath(benchmark::State& state) {
         });
         // A lost connection must not hang the run.
         const auto deadline = start + std::chrono::seconds(60);
-        while (!socket->checkReLogin() && std::chrono::steady_clock::now() < deadline)
+        while (!done(*socket) && std::chrono::steady_clock::now() < deadline) {
+            main(*socket);
             std::this_thread::yield();
+        }
         const auto end = std::chrono::steady_clock::now();
         ::shutdown(peer, SHUT_RDWR);
         writer.join();
-        if (!socket->checkReLogin()) {
+        ::close(peer);
+        if (!done(*socket)) {
             state.SkipWithError("the batch did not arrive");
-            ::close(peer);
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        ::close(peer);
         socket.reset();
     }
     ::close(listener);
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * messages);
 }
 
-void BM_PlainParse(benchmark::State& state) {
-    const std::vector<std::string> texts = messageTexts();
+void plainParse(benchmark::State& state, const std::vector<std::string>& texts) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     for (auto _ : state) {
@@ -140,37 +176,90 @@ void BM_PlainParse(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
 }
 
-// Keeps the rates of the two runs for the ratio line.
+// Pushes: read, parsed and filed in their queue.
+void BM_ReceivePath(benchmark::State& state) {
+    setUp();
+    const std::string wire = framed(pushTexts());
+    runWire(
+        state, wire, kMessages, [](ZQSocket&) {}, [](ZQSocket&) {},
+        [](ZQSocket& socket) { return socket.checkReLogin(); });
+}
+
+void BM_PlainParse(benchmark::State& state) {
+    plainParse(state, pushTexts());
+}
+
+// Replies: read, parsed, filed in their rows and delivered to their owner's callback by the main
+// thread's delivery pass.
+void BM_ReplyPath(benchmark::State& state) {
+    setUp();
+    const std::string wire = framed(replyTexts());
+    engine::RefPtr<RankingScreen> screen(new RankingScreen);
+    screen->release();  // the holder keeps the only reference
+    runWire(
+        state, wire, kReplies,
+        [&](ZQSocket& socket) {
+            screen->delivered = 0;
+            for (int i = 0; i < kReplies; ++i)
+                socket.resistFunc(screen.get(), replyCallback(&RankingScreen::responseEvent), 1057, false);
+        },
+        // Frames much shorter than the real 1/60 s, so that delivery keeps up with the wire.
+        [](ZQSocket& socket) {
+            socket.PopCallFunc();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        },
+        [&](ZQSocket&) { return screen->delivered == kReplies; });
+    benchmark::DoNotOptimize(screen->sum);
+}
+
+void BM_ReplyPlainParse(benchmark::State& state) {
+    plainParse(state, replyTexts());
+}
+
+// Keeps the rate of each case for the ratio lines.
 class RateReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
+            const bool aggregate = r.run_type == Run::RT_Aggregate;
+            if (aggregate && r.aggregate_name != "median") continue;
             const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
             if (seconds <= 0) continue;
-            const double rate = kMessages / seconds;
-            if (r.benchmark_name().find("BM_ReceivePath") == 0) receiveRate = rate;
-            if (r.benchmark_name().find("BM_PlainParse") == 0) parseRate = rate;
+            std::string name = r.run_name.function_name;
+            const int count = name.find("Reply") != std::string::npos ? kReplies : kMessages;
+            // A median, once there is one, wins over the single runs it sums up.
+            if (aggregate || !medians.count(name)) rates[name] = count / seconds;
+            if (aggregate) medians.insert(name);
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+  private:
+    std::set<std::string> medians;
 };
+
+void printRatio(const char* what, const char* path, const char* parse) {
+    const double a = rates[path], b = rates[parse];
+    if (a > 0 && b > 0)
+        std::printf("%s: %.0f messages/s, plain parse: %.0f messages/s, ratio %.2f\n", what, a, b, a / b);
+}
 
 }  // namespace
 
 BENCHMARK(BM_ReceivePath)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainParse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyPath)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyPlainParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (receiveRate > 0 && parseRate > 0) {
-        std::printf("receive path: %.0f messages/s, plain parse: %.0f messages/s, ratio %.2f\n", receiveRate,
-                    parseRate, receiveRate / parseRate);
-    }
+    printRatio("receive path", "BM_ReceivePath", "BM_PlainParse");
+    printRatio("reply path", "BM_ReplyPath", "BM_ReplyPlainParse");
     benchmark::Shutdown();
     return 0;
 }

@@ -7,11 +7,8 @@
 namespace NetEngine {
 
 bool runOnMainThread(std::function<void()> task) {
-    // Never create the director from the receive thread.
-    engine::Director* director = engine::Director::peekInstance();
-    if (!director) return false;
-    director->runOnMainThread(std::move(task));
-    return true;
+    // The queue outlives the director; never create or reach the director from this thread.
+    return engine::Director::postToMainThread(std::move(task));
 }
 
 void setTouchDispatch(bool enabled) {

@@ -5,8 +5,8 @@
 
 namespace NetEngine {
 
-// Queues the task for the start of the next frame; safe from any thread. False when there is
-// no director to run it.
+// Queues the task for the start of the next frame; safe from any thread at any time. False
+// (the task dropped) when there is no director to run it.
 bool runOnMainThread(std::function<void()> task);
 // The engine's global touch switch.
 void setTouchDispatch(bool enabled);

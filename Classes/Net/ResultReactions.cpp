@@ -1,12 +1,16 @@
 #include "Net/ResultReactions.h"
 
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 
 #include <atomic>
 
 namespace {
 std::atomic<ResultReactions*> installed{nullptr};
 }
+
+// Back to the logging default; the scene framework installs its own again when it next needs it.
+GAME_JOIN_RESET("ResultReactions", [] { ResultReactions::install(nullptr); });
 
 void ResultReactions::showResourcesBuyOffer() {
     gLogf(eLogSocket, "OK @ [Socket] reaction: resources buy offer");

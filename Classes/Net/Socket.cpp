@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 bool Socket::Create(int domain, int type, int protocol) {
@@ -51,14 +52,28 @@ bool Socket::Connect(const char* ip, unsigned short port, int timeoutMs) {
     return ok;
 }
 
-int Socket::Send(const char* data, int length, int flags) {
+int Socket::Send(const char* data, int length, int flags, int timeoutMs) {
     if (fd_ == -1 || length < 0) return -1;
+    using Clock = std::chrono::steady_clock;
+    const bool bounded = timeoutMs > 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bounded ? timeoutMs : 0);
+    // With a limit, writes never block: what the peer does not take is waited for with poll.
+    const int sendFlags = flags | MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0);
     int sent = 0;
     while (sent < length) {
-        const ssize_t k = ::send(fd_, data + sent, static_cast<size_t>(length - sent), flags | MSG_NOSIGNAL);
+        const ssize_t k = ::send(fd_, data + sent, static_cast<size_t>(length - sent), sendFlags);
+        if (k > 0) {
+            sent += static_cast<int>(k);
+            continue;
+        }
         if (k == -1 && errno == EINTR) continue;
-        if (k <= 0) return -1;
-        sent += static_cast<int>(k);
+        if (!bounded || k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return -1;
+        pollfd p{fd_, POLLOUT, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(left));
+        if (rc == 0) return -1;  // the peer took nothing more in time
+        if (rc == -1 && errno != EINTR) return -1;
     }
     return length;
 }

@@ -13,9 +13,10 @@ class Socket {
     // Connects to a dotted IPv4 literal; waits at most timeoutMs (0 or less: the system's own
     // limit). True when connected.
     bool Connect(const char* ip, unsigned short port, int timeoutMs = 0);
-    // Sends until every byte is gone; -1 as soon as one call fails or sends nothing. Never
-    // raises SIGPIPE on a peer that has closed.
-    int Send(const char* data, int length, int flags);
+    // Sends until every byte is gone; -1 as soon as one call fails or sends nothing, or when
+    // the bytes have not all gone within timeoutMs (0 or less: no limit). Never raises SIGPIPE
+    // on a peer that has closed. On -1 part of the bytes may have gone: the stream is broken.
+    int Send(const char* data, int length, int flags, int timeoutMs = 0);
     // One receive call, its result unchanged.
     int Recv(char* buffer, int size, int flags);
     int GetSocket() const { return fd_; }

@@ -23,6 +23,9 @@
 #include "platform/Analytics.h"
 
 ZQSocket::ZQSocket() : socket(new Socket(-1)), life(std::make_shared<ZQSocket*>(this)) {
+    // The log switch is a lazily built singleton without a lock: build it here, on the creating
+    // thread, so the receive thread only ever reads it.
+    LogHelper::getInstance();
     socket->Create(AF_INET, SOCK_STREAM, 0);
     try {
         receiveThread = std::thread(&ZQSocket::reciveDataThead, this);
@@ -155,7 +158,13 @@ bool ZQSocket::SendData() {
     std::memcpy(frame.data() + 4, body.data(), static_cast<size_t>(n));
 
     gLogf(eLogSocket, "##SendCommand ack cmd = {}", cmd);
-    socket->Send(frame.data(), n + 4, 0);  // a failure shows up on the receive side
+    if (socket->Send(frame.data(), n + 4, 0, sendTimeoutMs) != n + 4) {
+        // A peer that stopped reading, or a broken link: part of the frame may be gone, so the
+        // stream is lost. The request stays listed and counted; the keep-alive's reconnection
+        // sends it again and its reply row waits for it.
+        gLogf(eLogSocket, "Failed @ [Socket] --- send of cmd = {} failed, connection lost", cmd);
+        SocketDisconnected();
+    }
 
     if (cmd != CMD_PING && cmd != CMD_NOTICE) markOutstanding(cmd);
     return true;
@@ -242,7 +251,9 @@ void ZQSocket::receiveLoop() {
 }
 
 void ZQSocket::handleSegment(std::string_view scrambled) {
-    std::string text(scrambled);
+    // One buffer per thread, kept between messages: no allocation per message.
+    thread_local std::string text;
+    text.assign(scrambled.data(), scrambled.size());
     xorCoding(text.data(), static_cast<int>(text.size()));
     const size_t zero = text.find('\0');
     if (zero != std::string::npos) text.resize(zero);
@@ -424,11 +435,13 @@ void ZQSocket::PopCallFunc() {
 }
 
 void ZQSocket::deliverFilledRows() {
-    // Callbacks may register rows (the vector may grow): work on copies, index afresh.
+    // Callbacks may register rows (the vector may grow): take what a row holds, index afresh.
     for (size_t i = 0; i < replyRows.size() && !destroyAfterDelivery; ++i) {
         if (!replyRows[i].filled || replyRows[i].cmd == -1) continue;
         const int cmd = replyRows[i].cmd;
-        const Json::Value reply = replyRows[i].data;
+        // The row is delivered once and then erased: its reply moves out, and on into the one
+        // callback it is given to, without a copy.
+        Json::Value reply = std::move(replyRows[i].data);
         const engine::WeakRef<engine::Ref> owner = replyRows[i].owner;
         const ReplyCallback callback = replyRows[i].callback;
         const bool deliverOnError = replyRows[i].deliverOnError;
@@ -441,13 +454,13 @@ void ZQSocket::deliverFilledRows() {
         const int result = JsonAccess::getInt(reply, "result");
         gLogf(eLogSocket, "OK @ [Socket] Pop recieved cmd {}, result = {}", cmd, result);
         if (result == RESULT_OK) {
-            (owner.get()->*callback)(cmd, reply);
+            (owner.get()->*callback)(cmd, std::move(reply));
             continue;
         }
         const bool exempt = cmd == CMD_CANCEL_SOLDIER || cmd == CMD_ARMY_SEARCH || cmd == CMD_QUE_NEXT ||
                             (cmd == CMD_LOGIN_ACCOUNT && deliverOnError);
         if (!exempt) centralReaction(cmd, result);
-        if (deliverOnError && owner && !destroyAfterDelivery) (owner.get()->*callback)(cmd, reply);
+        if (deliverOnError && owner && !destroyAfterDelivery) (owner.get()->*callback)(cmd, std::move(reply));
     }
     replyRows.erase(
         std::remove_if(replyRows.begin(), replyRows.end(), [](const ReplyRow& r) { return r.cmd == -1; }),

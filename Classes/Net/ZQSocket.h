@@ -39,6 +39,8 @@ class ZQSocket {
     // Longest written text (line feed included) that still fits a frame.
     static constexpr int kMaxTextLength = kBufferSize - 5;
     static constexpr int kDefaultConnectTimeoutMs = 3000;
+    // A send the peer does not take within this is a lost connection.
+    static constexpr int kDefaultSendTimeoutMs = 3000;
 
     ZQSocket();
     ~ZQSocket();
@@ -50,11 +52,14 @@ class ZQSocket {
     void Disconnect();
     bool IsConnected();
     void setConnectTimeoutMs(int ms) { connectTimeoutMs = ms; }
+    void setSendTimeoutMs(int ms) { sendTimeoutMs = ms; }
     // Rises with every successful Connect; the receive thread starts over when it changes.
     std::uint64_t getConnectionGeneration();
 
-    // Sends pendingRequest. True when it went out; false when not connected or too long, in
-    // which case nothing was counted or remembered.
+    // Sends pendingRequest. True when it went out, or when the send failed or timed out: the
+    // connection is then lost, and the request, counted and listed in sentTexts, goes again
+    // after the reconnection. False when not connected or too long, in which case nothing was
+    // counted or remembered. Blocks at most the send time limit.
     bool SendData();
 
     void useXorCoding(bool enabled) { xorEnabled = enabled; }
@@ -163,6 +168,7 @@ class ZQSocket {
     bool stopThread = false;
     std::uint64_t generation = 0;
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
+    int sendTimeoutMs = kDefaultSendTimeoutMs;
 
     std::vector<ReplyRow> replyRows;
     std::atomic<int> filledCount{0};

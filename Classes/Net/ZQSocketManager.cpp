@@ -4,7 +4,11 @@
 #include "Net/NetCommands.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "platform/HostConfig.h"
+
+// Releasing the manager deletes the socket, which ends its receive thread.
+GAME_JOIN_RESET("ZQSocketManager", [] { ZQSocketManager::release(); });
 
 ZQSocketManager::ZQSocketManager() {
     // The deployment names the servers; the ports are fixed unless it says otherwise.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 #include "engine/Accelerometer.h"
 #include "engine/Action.h"
@@ -99,9 +102,33 @@ Vec2 GLView::worldToFrame(const Vec2& world) const {
 // --- Director ---
 
 namespace {
-// Atomic because the receive thread peeks at it to post tasks; creation and destruction stay on
-// the main thread.
+// Atomic because other threads may peek at it; creation and destruction stay on the main thread.
 std::atomic<Director*> g_director{nullptr};
+
+// The main-thread queue lives as long as the process, apart from any director, so that a thread
+// posting while a director is being destroyed never touches freed memory. `open` is set while a
+// director exists; posts made while it is clear are dropped.
+struct MainThreadQueue {
+    std::mutex mutex;
+    bool open = false;
+    std::vector<std::function<void()>> tasks;
+
+    // Never destroyed: a thread may still post during static destruction.
+    static MainThreadQueue& instance() {
+        static MainThreadQueue* q = new MainThreadQueue;
+        return *q;
+    }
+
+    // Opens or closes the queue; what it held is handed back to be destroyed outside the lock
+    // (a task's captures may post again when they go).
+    std::vector<std::function<void()>> reset(bool nowOpen) {
+        std::vector<std::function<void()>> dropped;
+        std::lock_guard<std::mutex> lock(mutex);
+        open = nowOpen;
+        dropped.swap(tasks);
+        return dropped;
+    }
+};
 }  // namespace
 
 Director* Director::getInstance() {
@@ -129,6 +156,8 @@ void Director::destroyInstance() {
     d->stack_.clear();
     AutoreleasePool::current().drain();
     ImeDispatcher::instance().reset();
+    // Closed before the director goes: later posts are dropped, and tasks it never ran go too.
+    MainThreadQueue::instance().reset(false);
     g_director = nullptr;
     delete d;
 }
@@ -138,7 +167,9 @@ Director::Director()
       actionManager_(std::make_unique<ActionManager>()),
       touchDispatcher_(std::make_unique<TouchDispatcher>()),
       keypadDispatcher_(std::make_unique<KeypadDispatcher>()),
-      accelerometer_(std::make_unique<Accelerometer>()) {}
+      accelerometer_(std::make_unique<Accelerometer>()) {
+    MainThreadQueue::instance().reset(true);
+}
 
 Director::~Director() = default;
 
@@ -280,15 +311,25 @@ void Director::purgeCachedData() {
         if (fn) fn();
 }
 
-void Director::runOnMainThread(std::function<void()> fn) {
-    if (!fn) return;
-    std::lock_guard<std::mutex> lock(tasksMutex_);
-    tasks_.push_back(std::move(fn));
+bool Director::postToMainThread(std::function<void()> fn) {
+    if (!fn) return false;
+    MainThreadQueue& q = MainThreadQueue::instance();
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (q.open) {
+            q.tasks.push_back(std::move(fn));
+            return true;
+        }
+    }
+    // Dropped outside the lock, like the tasks a destroyed director leaves.
+    fn = nullptr;
+    return false;
 }
 
-std::size_t Director::pendingMainThreadTasks() const {
-    std::lock_guard<std::mutex> lock(tasksMutex_);
-    return tasks_.size();
+std::size_t Director::pendingMainThreadTasks() {
+    MainThreadQueue& q = MainThreadQueue::instance();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.tasks.size();
 }
 
 void Director::mainLoop(double dt) {
@@ -304,8 +345,9 @@ void Director::mainLoop(double dt) {
 
     std::vector<std::function<void()>> tasks;
     {
-        std::lock_guard<std::mutex> lock(tasksMutex_);
-        tasks.swap(tasks_);
+        MainThreadQueue& q = MainThreadQueue::instance();
+        std::lock_guard<std::mutex> lock(q.mutex);
+        tasks.swap(q.tasks);
     }
     for (auto& t : tasks) t();
 

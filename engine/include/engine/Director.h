@@ -130,10 +130,13 @@ class Director {
     // One frame at the animation interval.
     void mainLoop() { mainLoop(animationInterval_); }
 
-    // Queues fn for the start of the next frame. Safe from any thread while the director exists
-    // (stop the posting thread before destroyInstance).
-    void runOnMainThread(std::function<void()> fn);
-    std::size_t pendingMainThreadTasks() const;
+    // Queues fn for the start of the next frame. Safe from any thread at any time in the
+    // process's life: the queue outlives every director. While no director exists (before the
+    // first, after destroyInstance) the task is dropped and false returned; tasks still queued
+    // when a director is destroyed are dropped with it, so a new director starts empty.
+    static bool postToMainThread(std::function<void()> fn);
+    void runOnMainThread(std::function<void()> fn) { postToMainThread(std::move(fn)); }
+    static std::size_t pendingMainThreadTasks();
 
     uint64_t getTotalFrames() const { return totalFrames_; }
     // Seconds of play: the sum of the dt of every frame run.
@@ -159,9 +162,6 @@ class Director {
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<KeypadDispatcher> keypadDispatcher_;
     std::unique_ptr<Accelerometer> accelerometer_;
-
-    mutable std::mutex tasksMutex_;
-    std::vector<std::function<void()>> tasks_;
 
     std::vector<std::pair<int, std::function<void()>>> purgeHooks_;
     int nextHookId_ = 1;

@@ -65,8 +65,8 @@ class NetFixture : public ::testing::Test {
         platform::HostConfig::setCurrent(loaded.config);
         key = loaded.config.scrambleKey;
         driver = std::make_unique<engine::testing::Driver>();
-        ResultReactions::install(&reactions);
         ResetRegistry::resetAll();
+        ResultReactions::install(&reactions);
         server = std::make_unique<DevServer>();
         ASSERT_TRUE(server->ok()) << server->error();
         manager()->CreateSocket();
@@ -74,9 +74,7 @@ class NetFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        ZQSocketManager::release();
         ResetRegistry::resetAll();
-        ResultReactions::install(nullptr);
         server.reset();
         driver.reset();
     }
