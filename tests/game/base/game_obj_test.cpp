@@ -210,6 +210,30 @@ TEST_F(GameObjTest, LeavingTheTreeEndsTheCurrentStateExactlyOnce) {
     }
 }
 
+// The animation taken away by the engine's own call is gone from the object at once, whether the
+// frame's pool still keeps it alive or it is freed there and then.
+TEST_F(GameObjTest, AnimationRemovedByTheEngineIsGoneAtOnce) {
+    for (bool sameFrame : {true, false}) {
+        SCOPED_TRACE(sameFrame ? "same frame" : "frames later");
+        Walker* w = Walker::create("Walker", c);
+        scene->addChild(w);
+        if (!sameFrame) driver.step(3);
+        engine::WeakRef<engine::Armature> ani(w->getAni());
+        ASSERT_FALSE(ani.expired());
+        ani->removeFromParent();
+        EXPECT_EQ(w->getAni(), nullptr);
+        w->showAni("Attack");
+        w->pauseAni();
+        w->resumAni();
+        w->setAniMovementEventCallFunc(w, engine::movement_event_fn(&Walker::onMovement));
+        driver.step(3);
+        EXPECT_TRUE(ani.expired());
+        EXPECT_EQ(w->getAni(), nullptr);
+        w->removeFromParent();
+        driver.step();
+    }
+}
+
 TEST_F(GameObjTest, ObjectThatNeverEnteredStillDeletesItsMachine) {
     {
         engine::RefPtr<Walker> w = Walker::create("Walker", c);
