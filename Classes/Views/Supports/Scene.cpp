@@ -266,10 +266,11 @@ void Scene::update(float dt) {
         if (box->isVisible()) box->update(dt);
     }
 
-    // An account switch on the login screen waits until another screen runs. A failed connect
-    // keeps the flag: the next frame tries again.
+    // An account switch on the login screen waits until another screen runs. One attempt per
+    // request: after a failed connect the player stays, and the next request tries again.
     if (getName() != kSceneLogin && backToLogin && !switching) {
-        if (toLoginScene()) backToLogin = false;
+        toLoginScene();
+        backToLogin = false;
     }
 }
 

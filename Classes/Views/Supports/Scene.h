@@ -86,7 +86,9 @@ class Scene : public engine::SceneNode, public InfoBoxListener {
     Scene* createScene(const std::string& name);
     void toNextScene(const std::string& name);
     void toScene();
-    // True when the entry server answered and the login scene is on its way.
+    // True when the entry server answered and the login scene is on its way. On a failed connect
+    // the screen and every manager stay, touches are given back, and the lost game link is left
+    // to the keep-alive.
     bool toLoginScene();
 
     // The restart on OK of a box asking ASK_TYPE 3, 4 or 5.
