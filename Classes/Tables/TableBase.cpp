@@ -11,7 +11,9 @@
 
 #include "Tables/TableField.h"
 #include "Tables/TableLog.h"
+#include "Tables/TableRegistry.h"
 #include "Utils/GlobalHelpers.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/FileUtils.h"
 
 namespace {
@@ -40,6 +42,10 @@ std::string summary(const std::map<std::string, int>& counts) {
 }
 
 }  // namespace
+
+// Here rather than beside the registry: whoever links one table links this file, and so the
+// reset of all twenty.
+GAME_JOIN_RESET("Tables", [] { TableRegistry::releaseAll(); });
 
 bool TableBase::LoadTableFromJsonFile() {
     Clear();

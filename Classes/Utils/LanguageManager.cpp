@@ -10,6 +10,7 @@
 #include "Utils/GlobalHelpers.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 
 namespace {
 // A number whose whole part an int holds.
@@ -223,3 +224,5 @@ std::string LanguageManager::formatText(std::string_view pattern, std::initializ
     }
     return out;
 }
+
+GAME_JOIN_RESET("LanguageManager", [] { Singleton<LanguageManager>::release(); });

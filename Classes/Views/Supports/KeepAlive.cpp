@@ -1,12 +1,13 @@
 #include "Views/Supports/KeepAlive.h"
 
-#include "Utils/JsonAccess.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"
 #include "Net/ResultReactions.h"
 #include "Net/ZQSocketManager.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/SceneRegistry.h"
 
 namespace {
@@ -183,3 +184,5 @@ ReconnectSession KeepAlive::currentSession() {
     }
     return session;
 }
+
+GAME_JOIN_RESET("KeepAlive", [] { KeepAlive::setSessionSource({}); });

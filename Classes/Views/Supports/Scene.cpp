@@ -5,6 +5,7 @@
 #include "Net/ZQSocketManager.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/Dialog.h"
 #include "Views/Supports/Layer.h"
@@ -142,6 +143,11 @@ void Scene::unregisterDialog(const std::string& name) {
 void Scene::unregisterUnModalDialog(const std::string& name) {
     unModalDialogFactories().erase(name);
 }
+
+GAME_JOIN_RESET("Scene dialog classes", [] {
+    dialogFactories().clear();
+    unModalDialogFactories().clear();
+});
 
 Scene::Scene() {
     setName(kSceneNone);

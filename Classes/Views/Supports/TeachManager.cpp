@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/TeachLayer.h"
 
@@ -50,3 +51,8 @@ int TeachManager::getGuideStep() {
     // A fresh player starts at step 0.
     return source ? source() : 0;
 }
+
+GAME_JOIN_RESET("TeachManager", [] {
+    Singleton<TeachManager>::release();
+    TeachManager::setGuideStepSource({});
+});
