@@ -6,6 +6,7 @@
 #include "engine/LabelBMFont.h"
 #include "engine/LuaHost.h"
 #include "engine/SceneReader.h"
+#include "engine/Seams.h"
 #include "engine/ShaderCache.h"
 #include "engine/SimpleAudio.h"
 #include "engine/SpriteFrameCache.h"
@@ -37,6 +38,8 @@ void resetLowerLayers() {
     engine::SceneReader::destroyInstance();
     engine::BMFontConfiguration::purgeCache();
     engine::LuaHost::destroyInstance();
+    engine::WallClock::reset();
+    engine::Random::reset();
     platform::AnalyticsRecorder::clear();
     platform::AndroidBridge::reset();
     platform::plugin::PluginRecorder::clear();

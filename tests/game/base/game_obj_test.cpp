@@ -5,6 +5,7 @@
 
 #include "Logic/Base/GameObj.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/ResHelper.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -78,17 +79,13 @@ class Walker : public GameObj {
 class GameObjTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetRegistry::resetAll();
         LogHelper::getInstance()->setLevel(0);
         engine::FileUtils::getInstance()->setSearchPaths({GAME_FIXTURES_DIR "/res/"});
         scene = engine::SceneNode::create();
         driver.run(scene);
     }
-    void TearDown() override {
-        ResHelper::end();
-        engine::ArmatureDataManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        LogHelper::end();
-    }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     Driver driver;
     engine::SceneNode* scene = nullptr;

@@ -5,6 +5,7 @@
 
 #include "Logic/Base/StateMachine.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 
 namespace {
@@ -40,8 +41,11 @@ class ProbeState : public State {
 
 class StateMachineTest : public ::testing::Test {
   protected:
-    void SetUp() override { LogHelper::getInstance()->setLevel(0); }
-    void TearDown() override { LogHelper::end(); }
+    void SetUp() override {
+        ResetRegistry::resetAll();
+        LogHelper::getInstance()->setLevel(0);
+    }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     // A machine with Idle (3) and Update (7).
     StateMachine* makeMachine() {

@@ -19,6 +19,7 @@
 #include "Net/ZQSocketManager.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "ViewFixtures.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/CommonDialog.h"
@@ -157,13 +158,10 @@ class SceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // SCENE_TEST_LOG=1 writes every log line.
+        ResetRegistry::resetAll();
+        Singleton<ZQSocketManager>::release();
         LogHelper::getInstance()->setLevel(std::getenv("SCENE_TEST_LOG") ? 0 : 1);
         trace().clear();
-        for (auto release : {&Singleton<EventManager>::release, &Singleton<InfoBoxManager>::release,
-                             &Singleton<TeachManager>::release, &Singleton<ZQSocketManager>::release,
-                             &Singleton<ResAsyncManager>::release})
-            release();
-        InfoBoxManager::pCommonDialog = nullptr;
 
         auto loaded =
             platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
@@ -172,7 +170,6 @@ class SceneTest : public ::testing::Test {
         platform::HostConfig::setCurrent(config);
         engine::FileUtils::getInstance()->setResourceRoot(GAME_PACKAGED_DIR);
         engine::FileUtils::getInstance()->setSearchPaths({"1024_768/"});
-        Singleton<LanguageManager>::release();
         LanguageManager::getInstance()->setLanguageType(2);
         addFrame(kLoadingCircleFrame, 64, 64);
         addFrame("commonFrame/frame_042.png", 60, 60);
@@ -199,7 +196,6 @@ class SceneTest : public ::testing::Test {
             return s;
         });
 
-        SceneRegistry::resetReleases();
         for (const char* name : {kSceneSplash, kSceneHome, kSceneBattle, kSceneBattleTransfer}) {
             SceneRegistry::registerScene(name, [name]() -> Scene* {
                 trace().push_back(std::string("create ") + name);
@@ -220,19 +216,8 @@ class SceneTest : public ::testing::Test {
         driver.reset();
         Singleton<ZQSocketManager>::release();
         server.reset();
-        InfoBoxManager::pCommonDialog = nullptr;
-        SceneRegistry::clearScenes();
-        SceneRegistry::resetReleases();
-        SceneRegistry::setScriptHooks({}, {});
-        SceneRegistry::setToolBarHook({});
-        SceneRegistry::setNeedUpdateSource({});
-        KeepAlive::setSessionSource({});
-        Scene::unregisterDialog("HomeRankingDialog");
-        Scene::unregisterUnModalDialog(kResourcesBuyDialogName);
-        for (auto release : {&Singleton<EventManager>::release, &Singleton<InfoBoxManager>::release,
-                             &Singleton<TeachManager>::release, &Singleton<ResAsyncManager>::release,
-                             &Singleton<LanguageManager>::release, &Singleton<LogHelper>::release})
-            release();
+        // The session source and the scene factories point into this fixture.
+        ResetRegistry::resetAll();
     }
 
     static ZQSocketManager* manager() { return ZQSocketManager::getInstance(); }

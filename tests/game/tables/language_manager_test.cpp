@@ -5,6 +5,7 @@
 #include "TableTestSupport.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 
 namespace {
@@ -18,12 +19,12 @@ int countLines(const engine::LogCapture& log, const std::string& fragment) {
 class LanguageManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        LanguageManager::release();
+        ResetRegistry::resetAll();
         files.useSearchPaths({"packaged"});
         writeTexts("CN", "主营", "网络错误", "点这里");
         writeTexts("EN", "Main camp", "Network error", "Tap here");
     }
-    void TearDown() override { LanguageManager::release(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     void writeTexts(const std::string& suffix, const std::string& font, const std::string& error,
                     const std::string& guide) {

@@ -12,6 +12,7 @@
 #include "Tables/TableConstant.h"
 #include "Tables/TableHeroDetail.h"
 #include "Tables/TableRegistry.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 
 namespace {
@@ -20,7 +21,7 @@ using tabletest::TableFiles;
 
 class TableLoaderTest : public ::testing::Test {
   protected:
-    void TearDown() override { TableRegistry::releaseAll(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
     TableFiles files;
 };
 

@@ -13,6 +13,7 @@
 #include "Tables/TableHeroProperty.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "ViewFixtures.h"
 #include "Views/Supports/TeachLayer.h"
 #include "Views/Supports/TeachManager.h"
@@ -63,12 +64,9 @@ using test_support::addFrame;
 class TeachTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetRegistry::resetAll();
         LogHelper::getInstance()->setLevel(1);
-        Singleton<EventManager>::release();
-        LanguageManager::release();
-        TableHeroProperty::release();
         TeachManager::setGuideStepSource([this] { return guideStep; });
-        engine::SpriteFrameCache::destroyInstance();
         addFrame("Novice/clip.png", 30, 30);
         addFrame("Novice/teachBox.png", 30, 30);
         addFrame("Novice/hand.png", 40, 50);
@@ -87,13 +85,8 @@ class TeachTest : public ::testing::Test {
         driver.run(scene);
     }
 
-    void TearDown() override {
-        TeachManager::setGuideStepSource(nullptr);
-        Singleton<EventManager>::release();
-        LanguageManager::release();
-        TableHeroProperty::release();
-        Singleton<TeachManager>::release();
-    }
+    // The guide step source and the event listener point into this fixture.
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     // Guide words as the language file carries them; JSON string bodies, so "\\n" is a break.
     void writeGuideWords(const std::vector<std::pair<int, std::string>>& words) {
