@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "Net/FrameReader.h"
-#include "Utils/JsonAccess.h"
 #include "Net/JsonWriter.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"
@@ -18,6 +17,7 @@
 #include "Net/ResultReactions.h"
 #include "Net/Socket.h"
 #include "Utils/GlobalHelpers.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 #include "platform/Analytics.h"
 

@@ -1,7 +1,7 @@
 #include "Net/ZQSocketManager.h"
 
-#include "Utils/JsonAccess.h"
 #include "Net/NetCommands.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 #include "platform/HostConfig.h"
 
