@@ -1,5 +1,6 @@
 #include "Platform/Analytics.h"
 
+#include "Utils/ResetRegistry.h"
 #include "platform/PluginFramework.h"
 
 namespace {
@@ -21,6 +22,8 @@ void Analytics::purge() {
     delete gInstance;
     gInstance = nullptr;
 }
+
+GAME_JOIN_RESET("Analytics", [] { Analytics::purge(); });
 
 void Analytics::startSession() {
     if (auto* p = plugin()) p->startSession();

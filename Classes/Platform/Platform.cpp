@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Utils/CCUserdefaultBase64.h"
+#include "Utils/ResetRegistry.h"
 #include "Utils/SettingsKeys.h"
 #include "engine/SimpleAudio.h"
 #include "platform/AndroidBridge.h"
@@ -13,6 +14,8 @@ std::function<void()>& askUserInfoHandler() {
     return handler;
 }
 }  // namespace
+
+GAME_JOIN_RESET("Platform", [] { askUserInfoHandler() = nullptr; });
 
 void Platform::setAskUserInfoHandler(std::function<void()> handler) {
     askUserInfoHandler() = std::move(handler);

@@ -11,7 +11,9 @@
 
 #include "Tables/TableField.h"
 #include "Tables/TableLog.h"
+#include "Tables/TableRegistry.h"
 #include "Utils/GlobalHelpers.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/FileUtils.h"
 
 namespace {
@@ -40,6 +42,10 @@ std::string summary(const std::map<std::string, int>& counts) {
 }
 
 }  // namespace
+
+// Here rather than beside the registry: whoever links one table links this file, and so the
+// reset of all twenty.
+GAME_JOIN_RESET("Tables", [] { TableRegistry::releaseAll(); });
 
 bool TableBase::LoadTableFromJsonFile() {
     Clear();
@@ -108,8 +114,19 @@ bool TableBase::addRows(const Json::Value& root, const std::string& name) {
         return false;
     }
     TableField::beginMissCount();
-    for (const Json::Value& row : root) AddRow(row);
+    // A stray number or string is no row: read as one it would stand for key 0.
+    int notObjects = 0;
+    for (const Json::Value& row : root) {
+        if (row.isObject()) {
+            AddRow(row);
+        } else {
+            ++notObjects;
+        }
+    }
     TableField::Misses misses = TableField::endMissCount();
+    if (notObjects > 0)
+        TableLog::problem(
+            fmt::format("table {}: {} element(s) that are not objects skipped", name, notObjects));
     if (!misses.missing.empty())
         TableLog::problem(fmt::format("table {}: missing keys {}", name, summary(misses.missing)));
     if (!misses.wrongType.empty())

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "platform/CredentialStore.h"
@@ -173,3 +174,5 @@ void CCUserdefaultBase64::eraseSecretForKey(const char* key) {
         store()->flush();
     }
 }
+
+GAME_JOIN_RESET("CCUserdefaultBase64", [] { Singleton<CCUserdefaultBase64>::release(); });

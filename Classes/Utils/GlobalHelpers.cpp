@@ -270,8 +270,15 @@ void pXorCoding(std::string& data) {
     pXorCoding(data.data(), data.size());
 }
 
-Json::Value gLoadJsonFile(const char* name, const char* dir) {
+Json::Value gLoadJsonFile(const char* name, const char* dir, bool failuresAlways) {
     if (!name) return Json::Value();
+    auto failed = [failuresAlways](const std::string& line) {
+        if (failuresAlways) {
+            gLogAlways(line);
+        } else {
+            gLog(eLogJson, line);
+        }
+    };
     std::string relative = std::string(dir ? dir : "tables/") + name;
     std::string full = engine::FileUtils::getInstance()->fullPathForFilename(relative);
 
@@ -279,21 +286,21 @@ Json::Value gLoadJsonFile(const char* name, const char* dir) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(full.empty() ? nullptr : std::fopen(full.c_str(), "rb"),
                                                &std::fclose);
     if (!file) {
-        gLogf(eLogJson, "FAILED @ [Json] --- {} is not exist!", relative);
+        failed(fmt::format("FAILED @ [Json] --- {} is not exist!", relative));
         return Json::Value();
     }
     char chunk[16384];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
     if (bytes.empty()) {
-        gLogf(eLogJson, "FAILED @ [Json] --- {} is empty!", relative);
+        failed(fmt::format("FAILED @ [Json] --- {} is empty!", relative));
         return Json::Value();
     }
     if (std::strcmp(name, "battleConfig.json") != 0) pXorCoding(bytes);
 
     Json::Value root;
     if (!gParseJson(bytes.data(), bytes.size(), root)) {
-        gLogf(eLogJson, "FAILED @ [Json] --- {} cannot be parsed", relative);
+        failed(fmt::format("FAILED @ [Json] --- {} cannot be parsed", relative));
         return Json::Value();
     }
     return root;

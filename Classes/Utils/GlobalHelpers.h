@@ -64,5 +64,5 @@ bool gParseJson(const char* text, size_t length, Json::Value& root, std::string*
 
 // Reads dir + name through the engine's file lookup and parses it. Every file but
 // "battleConfig.json" is unscrambled first. Missing, empty or unparsable files give a null value
-// (with a log line).
-Json::Value gLoadJsonFile(const char* name, const char* dir = "tables/");
+// (with a log line of the JSON type, or written at every level when `failuresAlways` is set).
+Json::Value gLoadJsonFile(const char* name, const char* dir = "tables/", bool failuresAlways = false);

@@ -5,10 +5,22 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Utils/GlobalHelpers.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
+
+namespace {
+// A number whose whole part an int holds.
+bool hasIntId(const Json::Value& entry) {
+    const Json::Value& id = JsonAccess::member(entry, "ID");
+    if (!id.isNumeric()) return false;
+    const double whole = std::trunc(id.asDouble());
+    return whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max();
+}
+}  // namespace
 
 void LanguageManager::setLanguageType(int type) {
     if (type == languageType) return;
@@ -37,7 +49,8 @@ void LanguageManager::LoadFontResForJosn(const char* baseName, TextTable& table,
     file += languageType == kChinese ? "_CN" : "_EN";
     if (number != -1) file += std::to_string(number);
     file += ".json";
-    Json::Value root = gLoadJsonFile(file.c_str(), "tables/");
+    // Written at every log level: a player without texts sees empty labels, as with a broken table.
+    Json::Value root = gLoadJsonFile(file.c_str(), "tables/", true);
     if (root.isNull()) return;  // the loader has said why
     if (!root.isArray()) {
         gLogAlwaysf("FAILED to load texts tables/{}: not an array", file);
@@ -45,15 +58,16 @@ void LanguageManager::LoadFontResForJosn(const char* baseName, TextTable& table,
     }
     int skipped = 0;
     for (const Json::Value& entry : root) {
-        // An element without a numeric id would otherwise claim id 0 before the real one.
-        if (!JsonAccess::member(entry, "ID").isNumeric()) {
+        // An element without a usable id would otherwise claim id 0 before the real one.
+        if (!hasIntId(entry)) {
             ++skipped;
             continue;
         }
         table.try_emplace(JsonAccess::getInt(entry, "ID"), JsonAccess::getString(entry, "Value"));
     }
     if (skipped)
-        gLogAlwaysf("texts tables/{}: {} element(s) without a numeric \"ID\" skipped", file, skipped);
+        gLogAlwaysf("texts tables/{}: {} element(s) without a numeric \"ID\" in the int range skipped", file,
+                    skipped);
 }
 
 std::string LanguageManager::lookup(const TextTable& table, int id) {
@@ -210,3 +224,5 @@ std::string LanguageManager::formatText(std::string_view pattern, std::initializ
     }
     return out;
 }
+
+GAME_JOIN_RESET("LanguageManager", [] { Singleton<LanguageManager>::release(); });

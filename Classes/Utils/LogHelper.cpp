@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 #include "platform/AndroidLog.h"
 
@@ -74,3 +75,5 @@ void gRoutePlatformLogToEngine() {
         engine::log(level, line);
     });
 }
+
+GAME_JOIN_RESET("LogHelper", [] { LogHelper::end(); });

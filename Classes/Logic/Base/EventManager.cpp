@@ -1,4 +1,5 @@
 #include "Logic/Base/EventManager.h"
+#include "Utils/ResetRegistry.h"
 
 namespace {
 
@@ -109,3 +110,5 @@ void EventManager::purgeRemoved() {
         }
     }
 }
+
+GAME_JOIN_RESET("EventManager", [] { Singleton<EventManager>::release(); });

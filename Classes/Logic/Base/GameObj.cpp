@@ -23,34 +23,42 @@ bool GameObj::init(std::string aniName) {
         name = aniName;
         gLogf(eLogGameObj, "OK @ [GameObj] --- {} is initializing! ", name);
         ResHelper::getInstance()->loadAniResByName(name);
-        armature = engine::Armature::create(name);
-        if (armature) addChild(armature, 1);
+        if (engine::Armature* a = engine::Armature::create(name)) {
+            addChild(a, 1);
+            armature = a;
+        }
     }
     gLogf(eLogGameObj, "OK @ [GameObj] --- {} is onEnter!", name);
     return true;
 }
 
+engine::Armature* GameObj::getAni() const {
+    engine::Armature* a = armature.get();
+    return a && a->getParent() == this ? a : nullptr;
+}
+
 void GameObj::showAni(std::string movement) {
-    if (!armature) return;
-    engine::ArmatureAnimation* animation = armature->getAnimation();
+    engine::Armature* a = getAni();
+    if (!a) return;
+    engine::ArmatureAnimation* animation = a->getAnimation();
     if (animation->getCurrentMovementID() == movement) return;
     animation->play(movement, -1, -1, -1, kTweenEasingFromData);
 }
 
 void GameObj::pauseAni() {
-    if (armature) armature->getAnimation()->pause();
+    if (engine::Armature* a = getAni()) a->getAnimation()->pause();
 }
 
 void GameObj::resumAni() {
-    if (armature) armature->getAnimation()->resume();
+    if (engine::Armature* a = getAni()) a->getAnimation()->resume();
 }
 
 void GameObj::setAniMovementEventCallFunc(engine::Ref* target, engine::SEL_MovementEventCallFunc selector) {
-    if (armature) armature->getAnimation()->setMovementEventCallFunc(target, selector);
+    if (engine::Armature* a = getAni()) a->getAnimation()->setMovementEventCallFunc(target, selector);
 }
 
 void GameObj::setAniFramEventCallFunc(engine::Ref* target, engine::SEL_FrameEventCallFunc selector) {
-    if (armature) armature->getAnimation()->setFrameEventCallFunc(target, selector);
+    if (engine::Armature* a = getAni()) a->getAnimation()->setFrameEventCallFunc(target, selector);
 }
 
 void GameObj::update(float dt) {

@@ -7,6 +7,7 @@
 #include "Logic/Base/StateMachine.h"
 #include "engine/Armature.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 enum GameObjType {
     eGameObjBuilding = 0,
@@ -31,7 +32,8 @@ class GameObj : public engine::Node {
     virtual void pauseAni();
     virtual void resumAni();
 
-    engine::Armature* getAni() const { return armature; }
+    // Null once the animation has left the object, by whatever path.
+    engine::Armature* getAni() const;
     std::string getName() const { return name; }
     StateMachine* getStateMachine() const { return stateMachine; }
 
@@ -46,6 +48,9 @@ class GameObj : public engine::Node {
     using engine::Node::init;
 
     std::string name = "NoneGameObj";
-    engine::Armature* armature = nullptr;
     StateMachine* stateMachine = nullptr;
+
+  private:
+    // Observed, not owned: the object holds it as a child. Read through getAni().
+    engine::WeakRef<engine::Armature> armature;
 };

@@ -31,9 +31,10 @@ State* StateMachine::getStateById(StateID id) const {
 void StateMachine::setCurStateById(StateID id, bool force) {
     State* next = getStateById(id);
     if (!next) {
-        // Keep whatever the object was doing rather than freezing it without a state.
+        // The object stands still, and the old state gets no exit.
         gLogf(eLogState,
               "FAILED @ [State] --- Didn't find the state which you want to set as current state!");
+        current = nullptr;
         return;
     }
     if (current) {

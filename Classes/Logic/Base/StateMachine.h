@@ -26,7 +26,8 @@ class StateMachine {
     virtual engine::Node* getOwner() { return owner; }
 
     // Leaves the current state and enters the one under id; the same id again is ignored unless
-    // forced. An id never added changes nothing (logged).
+    // forced. An id never added leaves no current state (logged), without the
+    // old state's exit.
     void setCurStateById(StateID id, bool force = false);
 
     State* getCurState() const { return current; }

@@ -1,6 +1,7 @@
 #include "Views/Supports/InfoBoxManager.h"
 
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/VisibleRect.h"
 
@@ -68,3 +69,8 @@ void InfoBoxManager::showQuestion(const std::string& text, const std::string& ti
                               armyCdTime);
     pCommonDialog->show(VisibleRect::center());
 }
+
+GAME_JOIN_RESET("InfoBoxManager", [] {
+    Singleton<InfoBoxManager>::release();
+    InfoBoxManager::pCommonDialog = nullptr;
+});

@@ -57,8 +57,10 @@ void Note::setContent(const std::string& text, const Size& size, NoteLocation wh
 
 void Note::showNote(Node* target) {
     if (!target) return;
+    // The target's position is in its own parent's space, the bubble's in the note's parent's.
     Vec2 p = target->getPosition();
-    if (Node* parent = getParent()) p = parent->convertToWorldSpace(p);
+    if (Node* parent = target->getParent()) p = parent->convertToWorldSpace(p);
+    if (Node* parent = getParent()) p = parent->convertToNodeSpace(p);
     const Size s = target->getContentSize();
     const Size b = getContentSize();
 

@@ -1,4 +1,5 @@
 #include "Views/Supports/ResAsyncManager.h"
+#include "Utils/ResetRegistry.h"
 
 ResAsyncManager::~ResAsyncManager() {
     keptScene.reset();
@@ -15,3 +16,5 @@ void ResAsyncManager::unloadSceneTemporary() {
 void ResAsyncManager::purgeResAsyncManager() {
     Singleton<ResAsyncManager>::release();
 }
+
+GAME_JOIN_RESET("ResAsyncManager", [] { Singleton<ResAsyncManager>::release(); });

@@ -1,6 +1,7 @@
 #include "Views/Supports/ResHelper.h"
 
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Armature.h"
 #include "engine/FileUtils.h"
 
@@ -35,3 +36,5 @@ void ResHelper::removeAniResByName(std::string name) {
 void ResHelper::end() {
     Singleton<ResHelper>::release();
 }
+
+GAME_JOIN_RESET("ResHelper", [] { ResHelper::end(); });

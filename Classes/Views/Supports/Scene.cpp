@@ -5,6 +5,7 @@
 #include "Net/ZQSocketManager.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/Dialog.h"
 #include "Views/Supports/Layer.h"
@@ -54,29 +55,71 @@ T* makeByName(const std::map<std::string, Factory>& table, const std::string& na
 }
 
 template <class T>
-void putEntry(Node* parent, std::map<std::string, T*>& registry, const std::string& key, T* node,
-              T** current = nullptr) {
-    auto it = registry.find(key);
-    if (it != registry.end() && it->second != node) {
-        if (current && *current == it->second) *current = nullptr;
-        parent->removeChild(it->second, true);
+using Registry = std::map<std::string, WeakRef<T>>;
+
+bool inTreeOf(const Node* node, const Node* scene) {
+    if (!node) return false;
+    for (const Node* p = node->getParent(); p; p = p->getParent())
+        if (p == scene) return true;
+    return false;
+}
+
+// The node of an entry while it is still in the scene's tree.
+template <class T>
+T* liveIn(const WeakRef<T>& entry, const Node* scene) {
+    T* node = entry.get();
+    return inTreeOf(node, scene) ? node : nullptr;
+}
+
+// The entry under the name while its node is still in the scene; an entry whose node has left is
+// dropped on the way.
+template <class T>
+T* findEntry(Registry<T>& registry, const std::string& name, const Node* scene) {
+    auto it = registry.find(name);
+    if (it == registry.end()) return nullptr;
+    T* node = liveIn(it->second, scene);
+    if (!node) registry.erase(it);
+    return node;
+}
+
+template <class T>
+std::map<std::string, T*> liveEntries(const Registry<T>& registry, const Node* scene) {
+    std::map<std::string, T*> out;
+    for (const auto& [name, entry] : registry)
+        if (T* node = liveIn(entry, scene)) out.emplace(name, node);
+    return out;
+}
+
+// Appends the nodes still in the scene, in name order, and drops the entries of the others.
+template <class T>
+void collectLive(Registry<T>& registry, const Node* scene, std::vector<RefPtr<Node>>& out) {
+    for (auto it = registry.begin(); it != registry.end();) {
+        if (T* node = liveIn(it->second, scene)) {
+            out.emplace_back(node);
+            ++it;
+        } else {
+            it = registry.erase(it);
+        }
     }
+}
+
+template <class T>
+void putEntry(Node* parent, Registry<T>& registry, const std::string& key, T* node) {
+    T* old = findEntry(registry, key, parent);
+    if (old && old != node) parent->removeChild(old, true);
     registry[key] = node;
 }
 
 template <class T>
-void eraseEntry(Node* parent, std::map<std::string, T*>& registry, const std::string& nameArg,
-                T** current = nullptr) {
+void eraseEntry(Node* parent, Registry<T>& registry, const std::string& nameArg) {
     // A copy: the name may belong to the node removed here.
     const std::string name = nameArg;
-    auto it = registry.find(name);
-    if (it == registry.end()) {
+    T* node = findEntry(registry, name, parent);
+    if (!node) {
         gLogf(eLogScene, "OK @ [Scene] --- {} is not exist in {}!", name, parent->getName());
         return;
     }
-    T* node = it->second;
-    registry.erase(it);
-    if (current && *current == node) *current = nullptr;
+    registry.erase(name);
     parent->removeChild(node, true);
     gLogf(eLogScene, "OK @ [Scene] --- {} is removed from {}!", name, parent->getName());
 }
@@ -100,6 +143,11 @@ void Scene::unregisterDialog(const std::string& name) {
 void Scene::unregisterUnModalDialog(const std::string& name) {
     unModalDialogFactories().erase(name);
 }
+
+GAME_JOIN_RESET("Scene dialog classes", [] {
+    dialogFactories().clear();
+    unModalDialogFactories().clear();
+});
 
 Scene::Scene() {
     setName(kSceneNone);
@@ -183,18 +231,16 @@ void Scene::update(float dt) {
     if (switching) return;
 
     updateScratch.clear();
-    if (curDialog) updateScratch.emplace_back(curDialog);
+    if (Dialog* current = getCurDialog()) updateScratch.emplace_back(current);
     const std::size_t dialogEnd = updateScratch.size();
-    for (auto& [name, layer] : layers)
-        if (layer) updateScratch.emplace_back(layer);
+    collectLive(layers, this, updateScratch);
     const std::size_t layerEnd = updateScratch.size();
-    for (auto& [name, dialog] : unModalDialogs)
-        if (dialog) updateScratch.emplace_back(dialog);
+    collectLive(unModalDialogs, this, updateScratch);
     // Each node is updated while it still belongs to this scene; one removed by an earlier update
     // this frame is skipped.
     for (std::size_t i = 0; i < updateScratch.size(); ++i) {
         Node* n = updateScratch[i].get();
-        if (n->getParent() != this) continue;
+        if (!inTreeOf(n, this)) continue;
         if (i < dialogEnd) {
             static_cast<Dialog*>(n)->update(dt);
         } else if (i < layerEnd) {
@@ -226,10 +272,11 @@ void Scene::update(float dt) {
         if (box->isVisible()) box->update(dt);
     }
 
-    // An account switch on the login screen waits until another screen runs. A failed connect
-    // keeps the flag: the next frame tries again.
+    // An account switch on the login screen waits until another screen runs. One attempt per
+    // request: after a failed connect the player stays, and the next request tries again.
     if (getName() != kSceneLogin && backToLogin && !switching) {
-        if (toLoginScene()) backToLogin = false;
+        toLoginScene();
+        backToLogin = false;
     }
 }
 
@@ -461,8 +508,19 @@ void Scene::dimTo(uint8_t opacity, float seconds) {
 }
 
 void Scene::enableLayerMenus(bool on) {
-    for (auto& [name, layer] : layers)
-        if (layer) layer->enableAllMenus(on);
+    for (auto& [name, layer] : getLayers()) layer->enableAllMenus(on);
+}
+
+Dialog* Scene::getCurDialog() const {
+    return liveIn(curDialog, this);
+}
+
+std::map<std::string, UnModalDialog*> Scene::getUnModalDialogs() const {
+    return liveEntries(unModalDialogs, this);
+}
+
+std::map<std::string, ::Layer*> Scene::getLayers() const {
+    return liveEntries(layers, this);
 }
 
 void Scene::showDialog(std::string name) {
@@ -471,7 +529,9 @@ void Scene::showDialog(std::string name) {
     if (!found) return;
     const Vec2 centre = VisibleRect::center();
     RefPtr<Scene> keepScene(this);
-    if (found == curDialog) {
+    RefPtr<Dialog> keepFound(found);
+    Dialog* current = getCurDialog();
+    if (found == current) {
         if (!found->isShown()) {
             dimTo(kDimOpacity, 1.0f);
             found->show(centre);
@@ -479,8 +539,8 @@ void Scene::showDialog(std::string name) {
         gLogf(eLogScene, "OK @ [Scene] --- {}'s {} has already showed!", getName(), name);
     } else {
         gLogf(eLogScene, "OK @ [Scene] --- {}'s {} is found!", getName(), name);
-        if (curDialog) {
-            curDialog->enableAllMenus(false);
+        if (current) {
+            current->enableAllMenus(false);
             hideDialogWithNoDelay();
             dimTo(kDimOpacity, 1.0f);
             curDialog = found;
@@ -495,9 +555,9 @@ void Scene::showDialog(std::string name) {
 }
 
 Dialog* Scene::getDialogByName(const std::string& name) {
-    if (!dialogs.count(name)) addDialogByName(name);
-    auto it = dialogs.find(name);
-    return it == dialogs.end() ? nullptr : it->second;
+    if (Dialog* found = findEntry(dialogs, name, this)) return found;
+    addDialogByName(name);
+    return findEntry(dialogs, name, this);
 }
 
 void Scene::addDialogByName(const std::string& name) {
@@ -511,19 +571,22 @@ void Scene::addDialog(Dialog* dialog) {
         return;
     }
     const std::string key = dialog->getName();
-    putEntry(this, dialogs, key, dialog, &curDialog);
+    putEntry(this, dialogs, key, dialog);
     if (dialog->getParent() != this) addChild(dialog, kDialogZOrder);
     dialog->setVisible(false);
     gLogf(eLogScene, "OK @ [Scene] --- {} is added to {}!", key, getName());
 }
 
 void Scene::removeDialogByName(const std::string& name) {
-    eraseEntry(this, dialogs, name, &curDialog);
+    eraseEntry(this, dialogs, name);
 }
 
 void Scene::hideDialog() {
-    if (!curDialog) return;
-    RefPtr<Dialog> dialog(curDialog);
+    RefPtr<Dialog> dialog(getCurDialog());
+    if (!dialog) {
+        curDialog = nullptr;
+        return;
+    }
     dialog->enableAllMenus(false);
     dimTo(0, 0.5f);
     dialog->hide();
@@ -536,10 +599,7 @@ void Scene::hideDialogWithNoDelay() {
         dimLayer->stopAllActions();
         dimLayer->setOpacity(0);
     }
-    if (curDialog) {
-        RefPtr<Dialog> dialog(curDialog);
-        dialog->hideOver();
-    }
+    if (RefPtr<Dialog> dialog = getCurDialog()) dialog->hideOver();
     curDialog = nullptr;
     enableLayerMenus(true);
 }
@@ -550,17 +610,17 @@ void Scene::showUnModalDialog(const std::string& nameArg) {
     if (!dialog) return;
     dialog->show(VisibleRect::center());
     if (name != kLoginAnnouncementDialogName) dimTo(kDimOpacity, 1.0f);
-    if (curDialog) {
-        curDialog->enableAllMenus(false);
+    if (Dialog* current = getCurDialog()) {
+        current->enableAllMenus(false);
     } else {
         enableLayerMenus(false);
     }
 }
 
 UnModalDialog* Scene::getUnModalDialogByName(const std::string& name) {
-    if (!unModalDialogs.count(name)) addUnModalDialogByName(name);
-    auto it = unModalDialogs.find(name);
-    return it == unModalDialogs.end() ? nullptr : it->second;
+    if (UnModalDialog* found = findEntry(unModalDialogs, name, this)) return found;
+    addUnModalDialogByName(name);
+    return findEntry(unModalDialogs, name, this);
 }
 
 void Scene::addUnModalDialogByName(const std::string& name) {
@@ -577,20 +637,20 @@ void Scene::addUnModalDialog(UnModalDialog* dialog) {
     const std::string key = dialog->getName();
     putEntry(this, unModalDialogs, key, dialog);
     if (dialog->getParent() != this)
-        addChild(dialog, kUnModalDialogZBase + static_cast<int>(unModalDialogs.size()));
+        addChild(dialog, kUnModalDialogZBase + static_cast<int>(getUnModalDialogs().size()) + 1);
     dialog->setVisible(false);
     gLogf(eLogScene, "OK @ [Scene] --- {} is added to {}!", key, getName());
 }
 
 void Scene::hideUnModalDialog(const std::string& nameArg) {
     const std::string name = nameArg;
-    auto it = unModalDialogs.find(name);
-    if (it == unModalDialogs.end()) return;
-    RefPtr<UnModalDialog> dialog(it->second);
+    RefPtr<UnModalDialog> dialog(findEntry(unModalDialogs, name, this));
+    if (!dialog) return;
     dialog->hide();
-    if (!curDialog) dimTo(0, 0.5f);
-    if (curDialog) {
-        curDialog->enableAllMenus(true);
+    Dialog* current = getCurDialog();
+    if (!current) dimTo(0, 0.5f);
+    if (current) {
+        current->enableAllMenus(true);
     } else {
         enableLayerMenus(true);
     }
@@ -598,7 +658,7 @@ void Scene::hideUnModalDialog(const std::string& nameArg) {
 
 void Scene::hideAllUnModalDialogs() {
     std::vector<std::string> names;
-    for (auto& [name, dialog] : unModalDialogs) names.push_back(name);
+    for (auto& [name, dialog] : getUnModalDialogs()) names.push_back(name);
     for (const std::string& name : names) hideUnModalDialog(name);
 }
 

@@ -63,7 +63,8 @@ class Scene : public engine::SceneNode, public InfoBoxListener {
     void removeDialogByName(const std::string& name);
     void hideDialog();
     void hideDialogWithNoDelay();
-    Dialog* getCurDialog() const { return curDialog; }
+    // Null once the current dialog has left the scene, by whatever path.
+    Dialog* getCurDialog() const;
 
     // Non-modal dialogs.
     void showUnModalDialog(const std::string& name);
@@ -73,17 +74,21 @@ class Scene : public engine::SceneNode, public InfoBoxListener {
     void hideUnModalDialog(const std::string& name);
     void hideAllUnModalDialogs();
     void removeUnModalDialogByName(const std::string& name);
-    const std::map<std::string, UnModalDialog*>& getUnModalDialogs() const { return unModalDialogs; }
+    // The registered non-modal dialogs still in the scene, by name.
+    std::map<std::string, UnModalDialog*> getUnModalDialogs() const;
 
     // Layers.
     void addLayer(Layer* layer, int z);
-    const std::map<std::string, Layer*>& getLayers() const { return layers; }
+    // The registered layers still in the scene, by name.
+    std::map<std::string, Layer*> getLayers() const;
 
     // Switching. createScene gives the new scene its shared box and tutorial overlay.
     Scene* createScene(const std::string& name);
     void toNextScene(const std::string& name);
     void toScene();
-    // True when the entry server answered and the login scene is on its way.
+    // True when the entry server answered and the login scene is on its way. On a failed connect
+    // the screen and every manager stay, touches are given back, and the lost game link is left
+    // to the keep-alive.
     bool toLoginScene();
 
     // The restart on OK of a box asking ASK_TYPE 3, 4 or 5.
@@ -136,10 +141,15 @@ class Scene : public engine::SceneNode, public InfoBoxListener {
     std::string nextSceneName = kSceneNone;
     engine::WeakRef<engine::LayerColor> fadeLayer;
     engine::WeakRef<engine::LayerColor> dimLayer;
-    Dialog* curDialog = nullptr;
-    std::map<std::string, Dialog*> dialogs;
-    std::map<std::string, Layer*> layers;
-    std::map<std::string, UnModalDialog*> unModalDialogs;
+    // The registries observe: an entry whose node has left the scene's tree by any path (the
+    // engine's removeFromParent, a parent removed with it) reads as absent at once, even while the
+    // frame's pool still keeps the node alive.
+    template <class T>
+    using Registry = std::map<std::string, engine::WeakRef<T>>;
+    engine::WeakRef<Dialog> curDialog;
+    Registry<Dialog> dialogs;
+    Registry<Layer> layers;
+    Registry<UnModalDialog> unModalDialogs;
     KeepAlive keepAlive;
     bool reLoginShown = false;
     // Set by the login scene before init when it is the way home after a battle: its fade starts

@@ -6,6 +6,7 @@
 #include "Logic/Home/Managers/UserManager.h"
 #include "Utils/CCUserdefaultBase64.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/InfoBoxManager.h"
 #include "Views/Supports/ResAsyncManager.h"
 #include "Views/Supports/ResHelper.h"
@@ -234,3 +235,10 @@ void SceneRegistry::setToolBarHook(std::function<void(int)> show) {
 void SceneRegistry::showToolBar(int place) {
     if (toolBarHook()) toolBarHook()(place);
 }
+
+GAME_JOIN_RESET("SceneRegistry", [] {
+    SceneRegistry::clearScenes();
+    SceneRegistry::resetReleases();
+    SceneRegistry::setScriptHooks({}, {});
+    SceneRegistry::setToolBarHook({});
+});

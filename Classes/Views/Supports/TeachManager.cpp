@@ -4,6 +4,7 @@
 
 #include "Logic/Home/Managers/UserManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/TeachLayer.h"
 
@@ -36,3 +37,5 @@ engine::Rect TeachManager::getNodeWorldRect(const engine::Node* node) {
 int TeachManager::getGuideStep() {
     return UserManager::getInstance()->getGuideStep();
 }
+
+GAME_JOIN_RESET("TeachManager", [] { Singleton<TeachManager>::release(); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Logic/Base/EventManager.h"
+#include "Utils/ResetRegistry.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void otherCallback(EVENT_TYPE, EventListener*) {
 class EventManagerTest : public ::testing::Test {
   protected:
     void SetUp() override { gCalls.clear(); }
-    void TearDown() override { Singleton<EventManager>::release(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     EventManager* bus() { return EventManager::getInstance(); }
     void listen(EVENT_TYPE e, Probe* p) { bus()->addEventListener(e, p, probeCallback); }

@@ -5,6 +5,7 @@
 
 #include "Logic/Base/GameObj.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/ResHelper.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -78,17 +79,13 @@ class Walker : public GameObj {
 class GameObjTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetRegistry::resetAll();
         LogHelper::getInstance()->setLevel(0);
         engine::FileUtils::getInstance()->setSearchPaths({GAME_FIXTURES_DIR "/res/"});
         scene = engine::SceneNode::create();
         driver.run(scene);
     }
-    void TearDown() override {
-        ResHelper::end();
-        engine::ArmatureDataManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        LogHelper::end();
-    }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     Driver driver;
     engine::SceneNode* scene = nullptr;
@@ -207,6 +204,30 @@ TEST_F(GameObjTest, LeavingTheTreeEndsTheCurrentStateExactlyOnce) {
         driver.step(2);
         EXPECT_FALSE(w) << "released once the frame ended";
         EXPECT_EQ(c.exits, 1);
+    }
+}
+
+// The animation taken away by the engine's own call is gone from the object at once, whether the
+// frame's pool still keeps it alive or it is freed there and then.
+TEST_F(GameObjTest, AnimationRemovedByTheEngineIsGoneAtOnce) {
+    for (bool sameFrame : {true, false}) {
+        SCOPED_TRACE(sameFrame ? "same frame" : "frames later");
+        Walker* w = Walker::create("Walker", c);
+        scene->addChild(w);
+        if (!sameFrame) driver.step(3);
+        engine::WeakRef<engine::Armature> ani(w->getAni());
+        ASSERT_FALSE(ani.expired());
+        ani->removeFromParent();
+        EXPECT_EQ(w->getAni(), nullptr);
+        w->showAni("Attack");
+        w->pauseAni();
+        w->resumAni();
+        w->setAniMovementEventCallFunc(w, engine::movement_event_fn(&Walker::onMovement));
+        driver.step(3);
+        EXPECT_TRUE(ani.expired());
+        EXPECT_EQ(w->getAni(), nullptr);
+        w->removeFromParent();
+        driver.step();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Logic/Base/StateMachine.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 
 namespace {
@@ -40,8 +41,11 @@ class ProbeState : public State {
 
 class StateMachineTest : public ::testing::Test {
   protected:
-    void SetUp() override { LogHelper::getInstance()->setLevel(0); }
-    void TearDown() override { LogHelper::end(); }
+    void SetUp() override {
+        ResetRegistry::resetAll();
+        LogHelper::getInstance()->setLevel(0);
+    }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     // A machine with Idle (3) and Update (7).
     StateMachine* makeMachine() {
@@ -72,8 +76,9 @@ TEST_F(StateMachineTest, SwitchRules) {
         {"same id, not forced", true, eStateBuildingIdle, false, {}, "Idle"},
         {"same id, forced: re-entered", true, eStateBuildingIdle, true, {"exit Idle", "enter Idle"}, "Idle"},
         {"other id", true, eStateBuildingUpdate, false, {"exit Idle", "enter Busy"}, "Busy"},
-        {"unknown id keeps the current state", true, eStateHeroDead, false, {}, "Idle"},
-        {"unknown id, forced, keeps it too", true, eStateHeroDead, true, {}, "Idle"},
+        // The old state is dropped without its exit: the object stands still.
+        {"unknown id leaves no current state", true, eStateHeroDead, false, {}, nullptr},
+        {"unknown id, forced, likewise", true, eStateHeroDead, true, {}, nullptr},
         {"unknown id with nothing current", false, eStateHeroDead, false, {}, nullptr},
     };
     for (const Case& c : cases) {
@@ -92,6 +97,9 @@ TEST_F(StateMachineTest, SwitchRules) {
             EXPECT_EQ(m->getCurState()->getId(), m->getStateById(c.request) ? c.request : eStateBuildingIdle);
         } else {
             EXPECT_EQ(m->getCurState(), nullptr);
+            calls.clear();
+            m->update(0.1f);
+            EXPECT_TRUE(calls.empty());
         }
         const bool unknown = m->getStateById(c.request) == nullptr;
         EXPECT_EQ(log.contains(

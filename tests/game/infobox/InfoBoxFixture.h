@@ -12,6 +12,7 @@
 #include "Logic/Base/EventManager.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "ViewFixtures.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/CommonDialog.h"
@@ -104,9 +105,8 @@ using test_support::centreOf;
 class InfoBoxTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetRegistry::resetAll();
         LogHelper::getInstance()->setLevel(1);
-        Singleton<EventManager>::release();
-        Singleton<InfoBoxManager>::release();
         addFrame("commonFrame/frame_085.png", 440, 300);
         addFrame("commonFrame/frame_042.png", 60, 60);
         addFrame("commonButton/button_normal_001.png", 40, 40);
@@ -119,11 +119,7 @@ class InfoBoxTest : public ::testing::Test {
         loadTexts();
         recorder.attach();
     }
-    void TearDown() override {
-        Singleton<InfoBoxManager>::release();
-        Singleton<EventManager>::release();
-        Singleton<LanguageManager>::release();
-    }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     // The sample texts in English, from the packaged (scrambled) language files.
     static void loadTexts() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InfoBoxFixture.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/SceneRegistry.h"
 #include "Views/Supports/TeachLayer.h"
 #include "Views/Supports/TeachManager.h"
@@ -201,13 +202,9 @@ TEST_F(InfoBoxTest, AnswerThatTearsDownTheSceneIsSafe) {
 // leave both alone.
 TEST_F(InfoBoxTest, RestartFromTheBoxLeavesTheNextSceneAlone) {
     struct Splash : Scene {};
+    // The hooks point at this test's locals.
     struct Cleanup {
-        ~Cleanup() {
-            SceneRegistry::clearScenes();
-            SceneRegistry::resetReleases();
-            SceneRegistry::setScriptHooks({}, {});
-            Singleton<TeachManager>::release();
-        }
+        ~Cleanup() { ResetRegistry::resetAll(); }
     } cleanup;
     Scene* splash = nullptr;
     SceneRegistry::registerScene(kSceneSplash, [&splash]() -> Scene* {

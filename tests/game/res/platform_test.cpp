@@ -6,6 +6,7 @@
 #include "Platform/Analytics.h"
 #include "Platform/Platform.h"
 #include "Utils/CCUserdefaultBase64.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/SimpleAudio.h"
 #include "engine/testing/Driver.h"
 #include "platform/AndroidBridge.h"
@@ -19,8 +20,8 @@ namespace plugin = platform::plugin;
 
 class HostCallsTest : public ::testing::Test {
   protected:
-    void SetUp() override { AndroidBridge::reset(); }
-    void TearDown() override { AndroidBridge::reset(); }
+    void SetUp() override { ResetRegistry::resetAll(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 };
 
 TEST_F(HostCallsTest, ExitAndTipDialogCallTheMainActivity) {
@@ -72,15 +73,8 @@ TEST_F(HostCallsTest, EndOfIntroVideoRemembersItAsksForTheProfileAndResumesMusic
 
 class AnalyticsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        plugin::PluginAgent::destroyInstance();
-        plugin::PluginRecorder::clear();
-    }
-    void TearDown() override {
-        Analytics::purge();
-        plugin::PluginAgent::destroyInstance();
-        plugin::PluginRecorder::clear();
-    }
+    void SetUp() override { ResetRegistry::resetAll(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     static void callEverything() {
         Analytics* a = Analytics::getInstance();

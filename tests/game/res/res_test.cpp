@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "Views/Supports/CCColorUtil.h"
 #include "Views/Supports/ResAsyncManager.h"
 #include "Views/Supports/ResHelper.h"
@@ -24,15 +25,11 @@ using engine::testing::Driver;
 class AniResTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetRegistry::resetAll();
         LogHelper::getInstance()->setLevel(0);
         engine::FileUtils::getInstance()->setSearchPaths({GAME_FIXTURES_DIR "/res/"});
     }
-    void TearDown() override {
-        ResHelper::end();
-        engine::ArmatureDataManager::destroyInstance();
-        engine::SpriteFrameCache::destroyInstance();
-        LogHelper::end();
-    }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     Driver driver;
 };
@@ -146,10 +143,11 @@ TEST(ResAsyncManagerTest, KeptSceneReadsAsTheGameScene) {
 class GrayTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetRegistry::resetAll();
         engine::ShaderCache::getInstance()->loadDefaultShaders();
         sprite = engine::Sprite::create();
     }
-    void TearDown() override { engine::ShaderCache::destroyInstance(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     void expectGray() {
         EXPECT_EQ(sprite->getShaderProgramKey(), "ShaderPositionTextureGray");

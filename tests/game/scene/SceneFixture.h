@@ -159,13 +159,10 @@ class SceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // SCENE_TEST_LOG=1 writes every log line.
+        ResetRegistry::resetAll();
+        Singleton<ZQSocketManager>::release();
         LogHelper::getInstance()->setLevel(std::getenv("SCENE_TEST_LOG") ? 0 : 1);
         trace().clear();
-        for (auto release : {&Singleton<EventManager>::release, &Singleton<InfoBoxManager>::release,
-                             &Singleton<TeachManager>::release, &Singleton<ZQSocketManager>::release,
-                             &Singleton<ResAsyncManager>::release})
-            release();
-        InfoBoxManager::pCommonDialog = nullptr;
 
         auto loaded =
             platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
@@ -174,7 +171,6 @@ class SceneTest : public ::testing::Test {
         platform::HostConfig::setCurrent(config);
         engine::FileUtils::getInstance()->setResourceRoot(GAME_PACKAGED_DIR);
         engine::FileUtils::getInstance()->setSearchPaths({"1024_768/"});
-        Singleton<LanguageManager>::release();
         LanguageManager::getInstance()->setLanguageType(2);
         addFrame(kLoadingCircleFrame, 64, 64);
         addFrame("commonFrame/frame_042.png", 60, 60);
@@ -190,7 +186,6 @@ class SceneTest : public ::testing::Test {
         // The entry server of the way back to login, and the game server of the reconnection.
         config.loginServer = {"127.0.0.1", server->loginPort()};
         platform::HostConfig::setCurrent(config);
-        ResetRegistry::resetAll();
         UserManager* user = UserManager::getInstance();
         user->setConnectIP("127.0.0.1");
         user->setConnectPORT(static_cast<unsigned>(server->gamePort()));
@@ -198,7 +193,6 @@ class SceneTest : public ::testing::Test {
         user->setPassword("secret");
         user->setUid(4200000000LL);
 
-        SceneRegistry::resetReleases();
         for (const char* name : {kSceneSplash, kSceneHome, kSceneBattle, kSceneBattleTransfer}) {
             SceneRegistry::registerScene(name, [name]() -> Scene* {
                 trace().push_back(std::string("create ") + name);
@@ -219,18 +213,8 @@ class SceneTest : public ::testing::Test {
         driver.reset();
         Singleton<ZQSocketManager>::release();
         server.reset();
-        InfoBoxManager::pCommonDialog = nullptr;
-        SceneRegistry::clearScenes();
-        SceneRegistry::resetReleases();
-        SceneRegistry::setScriptHooks({}, {});
-        SceneRegistry::setToolBarHook({});
+        // The scene factories point into this fixture.
         ResetRegistry::resetAll();
-        Scene::unregisterDialog("HomeRankingDialog");
-        Scene::unregisterUnModalDialog(kResourcesBuyDialogName);
-        for (auto release : {&Singleton<EventManager>::release, &Singleton<InfoBoxManager>::release,
-                             &Singleton<TeachManager>::release, &Singleton<ResAsyncManager>::release,
-                             &Singleton<LanguageManager>::release, &Singleton<LogHelper>::release})
-            release();
     }
 
     static ZQSocketManager* manager() { return ZQSocketManager::getInstance(); }

@@ -241,29 +241,45 @@ TEST_F(SceneTest, BackToLoginRenewsTheConnection) {
         waitUntil([&] { return server->call("status")["listeners"]["login"]["accepted"].asInt() >= 1; }));
 }
 
-// The entry server refusing keeps the screen and its managers; the next frames try again.
-TEST_F(SceneTest, BackToLoginWaitsForTheEntryServer) {
+// The entry server refusing keeps the screen and its managers: one attempt per request to go back,
+// the flag cleared, touches given back, the lost game link left to the keep-alive; the next
+// request tries again.
+TEST_F(SceneTest, BackToLoginFailingStaysUntilAskedAgain) {
     bool released = false;
     SceneRegistry::joinRelease("FinancesManager", [&] { released = true; });
     TestScreen* home = launch(kSceneHome);
     replyMode(1003, "silent");
-    // The keep-alive reconnects the game link meanwhile; its answer is not what lets touches back.
     replyMode(9, "silent");
     send(1003);
     ASSERT_TRUE(server->waitReceived(1003, 1));
+    server->clearRecords();
     const int entryPort = config.loginServer.port;
+    const unsigned gamePort = sessionPort();
     setEntryPort(kRefusedPort);
+    // The game server is away too at first, so that the keep-alive's own wait stays out of the way.
+    UserManager::getInstance()->setConnectPORT(kRefusedPort);
     home->setBackToLogin(true);
-    driver->step(3);
+    driver->step();
     EXPECT_EQ(running(), home);
-    EXPECT_TRUE(home->isBackToLogin());
+    EXPECT_FALSE(home->isBackToLogin());
     EXPECT_FALSE(released);
     EXPECT_FALSE(home->isSwitching());
     // What was awaited went with the old connection: the screen is not left blocked.
     EXPECT_TRUE(NetEngine::isTouchDispatchOn());
     EXPECT_FALSE(home->getLoadingLayer()->isVisible());
 
+    // The entry server is back, but nobody asked again: no further attempt.
     setEntryPort(entryPort);
+    driver->step(3);
+    EXPECT_EQ(running(), home);
+    EXPECT_EQ(server->call("status")["listeners"]["login"]["accepted"].asInt(), 0);
+    // The game link lost on the way is the keep-alive's, as any lost link.
+    EXPECT_GE(home->getReconnectAttempts(), 1);
+    UserManager::getInstance()->setConnectPORT(gamePort);
+    EXPECT_TRUE(frameUntil([&] { return !server->received(9).empty(); }));
+    EXPECT_TRUE(home->isReconnecting());
+
+    home->setBackToLogin(true);
     driver->step(2);
     ASSERT_NE(running(), home);
     EXPECT_EQ(running()->getName(), kSceneLogin);

@@ -4,18 +4,27 @@
 
 #include "TableTestSupport.h"
 #include "Utils/LanguageManager.h"
+#include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
+#include "engine/Log.h"
 
 namespace {
+
+int countLines(const engine::LogCapture& log, const std::string& fragment) {
+    int n = 0;
+    for (const std::string& line : log.lines()) n += line.find(fragment) != std::string::npos;
+    return n;
+}
 
 class LanguageManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        LanguageManager::release();
+        ResetRegistry::resetAll();
         files.useSearchPaths({"packaged"});
         writeTexts("CN", "主营", "网络错误", "点这里");
         writeTexts("EN", "Main camp", "Network error", "Tap here");
     }
-    void TearDown() override { LanguageManager::release(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     void writeTexts(const std::string& suffix, const std::string& font, const std::string& error,
                     const std::string& guide) {
@@ -73,18 +82,32 @@ TEST_F(LanguageManagerTest, SameLanguageTwiceReadsTheFilesOnce) {
     EXPECT_EQ(texts->getStrByID(0), "changed");
 }
 
+// Each broken file is said whatever the log switch lets through, as a broken table is.
 TEST_F(LanguageManagerTest, MissingOrBrokenFileLeavesOnlyThatTableEmpty) {
     files.writeScrambled("packaged/tables/ErrorCode_EN.json", R"({"ID": -7, "Value": "not an array"})");
     files.writeScrambled("packaged/tables/TeachGuideWord_EN.json", "[{\"ID\": 3,");
+    files.writeRaw("packaged/tables/LanguagesFont_CN.json", "");
     std::filesystem::remove(files.dir("packaged") + "tables/LanguagesFont_EN.json");
     engine::FileUtils::getInstance()->purgeCachedEntries();
 
-    LanguageManager* texts = LanguageManager::getInstance();
-    texts->setLanguageType(1);
-    texts->setLanguageType(2);
-    EXPECT_EQ(texts->getStrByID(0), "");
-    EXPECT_EQ(texts->getStrErrorByID(-7), "");
-    EXPECT_EQ(texts->getStrGuideById(3), "");
+    for (int level : {1, int(eLogScene), 0}) {
+        SCOPED_TRACE(level);
+        LanguageManager::release();
+        LogHelper::getInstance()->setLevel(level);
+        engine::LogCapture log;
+        LanguageManager* texts = LanguageManager::getInstance();
+        texts->setLanguageType(1);
+        EXPECT_EQ(countLines(log, "FAILED @ [Json] --- tables/LanguagesFont_CN.json is empty!"), 1);
+        EXPECT_EQ(texts->getStrErrorByID(-7), "网络错误");
+        texts->setLanguageType(2);
+        EXPECT_EQ(texts->getStrByID(0), "");
+        EXPECT_EQ(texts->getStrErrorByID(-7), "");
+        EXPECT_EQ(texts->getStrGuideById(3), "");
+        EXPECT_EQ(countLines(log, "FAILED @ [Json] --- tables/LanguagesFont_EN.json is not exist!"), 1);
+        EXPECT_EQ(countLines(log, "FAILED @ [Json] --- tables/TeachGuideWord_EN.json cannot be parsed"), 1);
+        EXPECT_EQ(countLines(log, "FAILED to load texts tables/ErrorCode_EN.json: not an array"), 1);
+    }
+    LogHelper::end();
 }
 
 TEST_F(LanguageManagerTest, NumberedFileNames) {
@@ -97,13 +120,20 @@ TEST_F(LanguageManagerTest, NumberedFileNames) {
     EXPECT_EQ(table[1], "two");
 }
 
-TEST_F(LanguageManagerTest, ElementsWithoutANumericIdAreSkipped) {
+// An id that is no number, or none an int holds, would read as 0 and claim that id first.
+TEST_F(LanguageManagerTest, ElementsWithoutAnIntIdAreSkipped) {
     files.writeScrambled(
         "packaged/tables/LanguagesFont_CN.json",
-        R"([7, {"Value": "no id"}, {"ID": "0", "Value": "id as text"}, {"ID": 0, "Value": "zero"}])");
+        R"([7, {"Value": "no id"}, {"ID": "0", "Value": "id as text"},)"
+        R"( {"ID": 2147483648, "Value": "past int"}, {"ID": -2147483649, "Value": "below int"},)"
+        R"( {"ID": 1e20, "Value": "far past"}, {"ID": 18446744073709551615, "Value": "max"},)"
+        R"( {"ID": 0, "Value": "zero"}, {"ID": 2147483647, "Value": "int max"}])");
     LanguageManager* texts = LanguageManager::getInstance();
+    engine::LogCapture log;
     texts->setLanguageType(1);
     EXPECT_EQ(texts->getStrByID(0), "zero");
+    EXPECT_EQ(texts->getStrByID(2147483647), "int max");
+    EXPECT_TRUE(log.contains("7 element(s) without a numeric \"ID\" in the int range skipped"));
 }
 
 // Data texts carry printf-style placeholders; they are filled by a checked formatter, so a

@@ -12,6 +12,7 @@
 #include "Tables/TableConstant.h"
 #include "Tables/TableHeroDetail.h"
 #include "Tables/TableRegistry.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 
 namespace {
@@ -20,7 +21,7 @@ using tabletest::TableFiles;
 
 class TableLoaderTest : public ::testing::Test {
   protected:
-    void TearDown() override { TableRegistry::releaseAll(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
     TableFiles files;
 };
 
@@ -143,16 +144,27 @@ TEST_F(TableLoaderTest, ReloadReplacesEveryRow) {
     EXPECT_EQ(heroes->getTableItem(1, 1, 2), nullptr);
 }
 
-TEST_F(TableLoaderTest, RowsThatAreNotObjectsReadAsEmptyRowsWithoutThrowing) {
+// A stray number or string in the array is no row: it is skipped and counted, and never stands in
+// for the row of key 0 that a last-wins table holds.
+TEST_F(TableLoaderTest, ElementsThatAreNotObjectsAreSkippedAndCounted) {
     Json::Value rows;
-    Json::Reader().parse(R"([7, "text", null, [1, 2], {"heroId": 12}, {"heroId": "h_2_3_4", "hp": "many"}])",
-                         rows);
-    TableHeroDetail table;
-    EXPECT_NO_THROW(EXPECT_TRUE(table.loadFromJson(rows)));
-    EXPECT_EQ(table.getRowCount(), 6u);
-    ASSERT_NE(table.getTableItem(2, 3, 4), nullptr);
-    EXPECT_EQ(table.getTableItem(2, 3, 4)->hp, 0);
-    EXPECT_NE(table.getTableItem(0, 0, 0), nullptr);
+    Json::Reader().parse(R"([7, "text", null, [1, 2], {"heroId": "h_2_3_4", "hp": "many"}])", rows);
+    TableHeroDetail heroes;
+    engine::LogCapture log;
+    EXPECT_NO_THROW(EXPECT_TRUE(heroes.loadFromJson(rows)));
+    EXPECT_EQ(heroes.getRowCount(), 1u);
+    ASSERT_NE(heroes.getTableItem(2, 3, 4), nullptr);
+    EXPECT_EQ(heroes.getTableItem(2, 3, 4)->hp, 0);
+    EXPECT_EQ(heroes.getTableItem(0, 0, 0), nullptr);
+    EXPECT_TRUE(log.contains("4 element(s) that are not objects skipped"));
+
+    Json::Reader().parse(R"([{"ID": 0, "Numerical": 5}, 3, "0", {"ID": 1, "Numerical": 6}])", rows);
+    TableConstant constants;
+    EXPECT_TRUE(constants.loadFromJson(rows));
+    EXPECT_EQ(constants.getRowCount(), 2u);
+    EXPECT_EQ(constants.getNumById(0), 5);
+    EXPECT_EQ(constants.getNumById(1), 6);
+    EXPECT_TRUE(log.contains("2 element(s) that are not objects skipped"));
 }
 
 TEST_F(TableLoaderTest, MissingKeysAreSummarisedOncePerKey) {

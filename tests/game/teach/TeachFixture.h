@@ -65,12 +65,8 @@ using test_support::addFrame;
 class TeachTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        LogHelper::getInstance()->setLevel(1);
-        Singleton<EventManager>::release();
-        LanguageManager::release();
-        TableHeroProperty::release();
         ResetRegistry::resetAll();
-        engine::SpriteFrameCache::destroyInstance();
+        LogHelper::getInstance()->setLevel(1);
         addFrame("Novice/clip.png", 30, 30);
         addFrame("Novice/teachBox.png", 30, 30);
         addFrame("Novice/hand.png", 40, 50);
@@ -89,13 +85,8 @@ class TeachTest : public ::testing::Test {
         driver.run(scene);
     }
 
-    void TearDown() override {
-        ResetRegistry::resetAll();
-        Singleton<EventManager>::release();
-        LanguageManager::release();
-        TableHeroProperty::release();
-        Singleton<TeachManager>::release();
-    }
+    // The event listener points into this fixture.
+    void TearDown() override { ResetRegistry::resetAll(); }
 
     // Guide words as the language file carries them; JSON string bodies, so "\\n" is a break.
     void writeGuideWords(const std::vector<std::pair<int, std::string>>& words) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 #include "platform/AndroidLog.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 class LogSwitch : public ::testing::Test {
   protected:
-    void TearDown() override { LogHelper::end(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "Tables/TableConstant.h"
 #include "Utils/GlobalHelpers.h"
+#include "Utils/ResetRegistry.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void loadConstants(std::initializer_list<std::pair<int, int>> rows) {
 
 class RuneTable : public ::testing::Test {
   protected:
-    void TearDown() override { TableConstant::release(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 };
 
 }  // namespace

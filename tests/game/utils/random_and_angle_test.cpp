@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Utils/GlobalHelpers.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Seams.h"
 
 namespace {
@@ -12,10 +13,10 @@ namespace {
 class RandomTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Random::reset();
+        ResetRegistry::resetAll();
         engine::Random::seed(12345);
     }
-    void TearDown() override { engine::Random::reset(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Utils/CCUserdefaultBase64.h"
+#include "Utils/ResetRegistry.h"
 #include "Utils/SettingsKeys.h"
 #include "UtilsTestSupport.h"
 #include "engine/Log.h"
@@ -23,8 +24,8 @@ std::string bytesOf(const std::string& path) {
 
 class SettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override { CCUserdefaultBase64::release(); }
-    void TearDown() override { CCUserdefaultBase64::release(); }
+    void SetUp() override { ResetRegistry::resetAll(); }
+    void TearDown() override { ResetRegistry::resetAll(); }
     utilstest::Sandbox sandbox;
     CCUserdefaultBase64* settings() { return CCUserdefaultBase64::getInstance(); }
     engine::UserDefault* plain() { return engine::UserDefault::getInstance(); }

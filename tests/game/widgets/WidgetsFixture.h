@@ -10,6 +10,7 @@
 
 #include "Logic/Base/EventManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "ViewFixtures.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/Dialog.h"
@@ -134,9 +135,8 @@ inline int EventRecorder::count(int e) const {
 }
 
 inline void WidgetsTest::SetUp() {
+    ResetRegistry::resetAll();
     LogHelper::getInstance()->setLevel(1);
-    Singleton<EventManager>::release();
-    engine::SimpleAudio::getInstance()->clearCalls();
     addFrame("commonFrame/frame_042.png", 60, 60);
     addFrame("test/button.png", 100, 40);
     addFrame("test/button_pressed.png", 100, 40);
@@ -149,13 +149,8 @@ inline void WidgetsTest::SetUp() {
 }
 
 inline void WidgetsTest::TearDown() {
-    Scene::unregisterDialog(kDialogA);
-    Scene::unregisterDialog(kDialogB);
-    Scene::unregisterDialog(kLoginAnnouncementDialogName);
-    Scene::unregisterUnModalDialog(kDialogA);
-    Scene::unregisterUnModalDialog(kDialogB);
-    Scene::unregisterUnModalDialog(kLoginAnnouncementDialogName);
-    Singleton<EventManager>::release();
+    // The dialog factories and the event recorder point into this fixture.
+    ResetRegistry::resetAll();
 }
 
 }  // namespace widgets_test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Views/Supports/DialogBG.h"
 #include "Views/Supports/Layer.h"
@@ -363,6 +364,112 @@ TEST_F(UnModalTest, TapOutsideClosesWithoutEventAndRestoresTheModalMenus) {
     // The modal dialog under it is untouched and takes touches again.
     EXPECT_EQ(scene->getCurDialog(), dialog(kDialogA));
     EXPECT_TRUE(dialog(kDialogA)->getDialogBg()->isTouchEnabled());
+}
+
+// A dialog or layer taken out by the engine's own call (or with a parent of its own) is gone from
+// the scene's registries at once: whether the frame's pool still keeps it alive or it is freed
+// there and then, nothing of it is touched again and its name builds a fresh one.
+TEST_F(UnModalTest, RemovedByTheEngineItLeavesItsRegistryAtOnce) {
+    enum class Kind { Modal, UnModal, SceneLayer };
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool sameFrame;
+        bool viaParent;
+    };
+    const std::vector<Case> cases = {
+        {"modal, same frame", Kind::Modal, true, false},
+        {"modal, frames later", Kind::Modal, false, false},
+        {"modal under a holder", Kind::Modal, false, true},
+        {"non-modal, same frame", Kind::UnModal, true, false},
+        {"non-modal, frames later", Kind::UnModal, false, false},
+        {"non-modal under a holder", Kind::UnModal, false, true},
+        {"layer, same frame", Kind::SceneLayer, true, false},
+        {"layer, frames later", Kind::SceneLayer, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int built = 0;
+        Scene::registerDialog(kDialogA, [&built] {
+            ++built;
+            return TestDialog::create(kDialogA);
+        });
+        Scene::registerUnModalDialog(kDialogA, [&built] {
+            ++built;
+            return TestUnModalDialog::create(kDialogA);
+        });
+        // Shows the name (or adds a layer of it) and answers what the scene now holds under it.
+        auto show = [&]() -> engine::Node* {
+            switch (c.kind) {
+                case Kind::Modal:
+                    scene->showDialog(kDialogA);
+                    return scene->getCurDialog();
+                case Kind::UnModal:
+                    scene->showUnModalDialog(kDialogA);
+                    return scene->getUnModalDialogs().count(kDialogA)
+                               ? scene->getUnModalDialogs().at(kDialogA)
+                               : nullptr;
+                case Kind::SceneLayer:
+                    scene->addLayer(MenuLayer::create(), 3);
+                    return scene->getLayers().count("MenuLayer") ? scene->getLayers().at("MenuLayer")
+                                                                 : nullptr;
+            }
+            return nullptr;
+        };
+        auto registered = [&]() -> bool {
+            switch (c.kind) {
+                case Kind::Modal:
+                    return scene->getCurDialog() != nullptr;
+                case Kind::UnModal:
+                    return scene->getUnModalDialogs().count(kDialogA) > 0;
+                case Kind::SceneLayer:
+                    return scene->getLayers().count("MenuLayer") > 0;
+            }
+            return false;
+        };
+
+        engine::Node* first = show();
+        ASSERT_NE(first, nullptr);
+        engine::WeakRef<engine::Node> old(first);
+        if (!c.sameFrame) driver.advance(1.2);
+        if (c.viaParent) {
+            // Moved under a holder of the scene's, then the holder goes.
+            engine::Node* holder = engine::Node::create();
+            scene->addChild(holder);
+            engine::RefPtr<engine::Node> keep(first);
+            first->removeFromParent();
+            holder->addChild(first);
+            keep = nullptr;
+            driver.step();
+            holder->removeFromParent();
+        } else {
+            first->removeFromParent();
+        }
+        if (c.sameFrame) EXPECT_FALSE(old.expired());
+        EXPECT_FALSE(registered());
+
+        const int builtBefore = built;
+        engine::Node* again = show();
+        ASSERT_NE(again, nullptr);
+        if (c.kind != Kind::SceneLayer) EXPECT_EQ(built, builtBefore + 1) << "a fresh one is built";
+        if (!old.expired()) EXPECT_NE(again, old.get());
+        EXPECT_TRUE(again->isVisible());
+        driver.advance(0.5);
+        EXPECT_TRUE(old.expired());
+        EXPECT_TRUE(registered());
+
+        // Gone again, frames after it showed: the next frames never reach it.
+        engine::WeakRef<engine::Node> second(again);
+        again->removeFromParent();
+        EXPECT_FALSE(registered());
+        driver.advance(0.5);
+        EXPECT_TRUE(second.expired());
+        EXPECT_FALSE(registered());
+        scene->removeDialogByName(kDialogA);
+        scene->removeUnModalDialogByName(kDialogA);
+        scene->hideDialogWithNoDelay();
+        driver.step();
+    }
 }
 
 }  // namespace

@@ -52,6 +52,39 @@ INSTANTIATE_TEST_SUITE_P(Sides, NoteSlideTest,
                                            SlideCase{eNoteLocationRight, {550, 220}, {470, 220}},
                                            SlideCase{eNoteLocationNone, {0, 0}, {0, 0}}));
 
+// The bubble stands beside the target on screen, wherever either hangs in the tree.
+TEST_F(NoteSlideTest, TargetAndBubbleUnderShiftedParentsMeetOnScreen) {
+    struct Case {
+        const char* what;
+        engine::Vec2 targetHolder;
+        engine::Vec2 noteHolder;
+    };
+    for (const Case& c : {Case{"target nested", {100, 50}, {0, 0}}, Case{"note nested", {0, 0}, {40, 30}},
+                          Case{"both nested", {100, 50}, {40, 30}}}) {
+        SCOPED_TRACE(c.what);
+        engine::Node* targetHolder = engine::Node::create();
+        targetHolder->setPosition(c.targetHolder);
+        scene->addChild(targetHolder);
+        engine::Node* nested = engine::Node::create();
+        nested->setContentSize(engine::Size(100, 40));
+        nested->setPosition(engine::Vec2(300, 200) - c.targetHolder);
+        targetHolder->addChild(nested);
+        engine::Node* noteHolder = engine::Node::create();
+        noteHolder->setPosition(c.noteHolder);
+        scene->addChild(noteHolder);
+        Note* bubble = Note::createNote();
+        noteHolder->addChild(bubble);
+
+        bubble->setContent("hello", engine::Size(120, 60), eNoteLocationTop, engine::Color3B(255, 255, 255));
+        bubble->showNote(nested);
+        driver.advance(0.2);
+        const engine::Vec2 onScreen = noteHolder->convertToWorldSpace(bubble->getPosition());
+        EXPECT_TRUE(onScreen.fuzzyEquals(engine::Vec2(315, 280), 1e-3f)) << onScreen.x << "," << onScreen.y;
+        targetHolder->removeFromParent();
+        noteHolder->removeFromParent();
+    }
+}
+
 TEST_F(NoteSlideTest, HideWhileFadingInRunsFromTheCurrentOpacity) {
     note->setContent("hello", engine::Size(120, 60), eNoteLocationTop, engine::Color3B(255, 255, 255));
     note->showNote(target);
