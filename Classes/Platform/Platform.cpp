@@ -6,6 +6,7 @@
 #include "Utils/SettingsKeys.h"
 #include "engine/SimpleAudio.h"
 #include "platform/AndroidBridge.h"
+#include "platform/HostConfig.h"
 
 namespace {
 std::function<void()>& askUserInfoHandler() {
@@ -13,6 +14,10 @@ std::function<void()>& askUserInfoHandler() {
     return handler;
 }
 }  // namespace
+
+bool Platform::isAndroidAnySDKVersion() {
+    return platform::HostConfig::current().pluginBuild;
+}
 
 void Platform::setAskUserInfoHandler(std::function<void()> handler) {
     askUserInfoHandler() = std::move(handler);
