@@ -33,6 +33,11 @@ void noteUnwired(bool& logged, const char* what) {
 GAME_JOIN_RESET("StartupSeams", [] {
     gNeedUpdate = false;
     notes() = {};
+    SceneRegistry::registerScene(kSceneSplash, nullptr);
+    SceneRegistry::setNeedUpdateSource({});
+    SceneRegistry::setScriptHooks({}, {});
+    KeepAlive::setSessionSource({});
+    TeachManager::setGuideStepSource({});
 });
 
 void StartupSeams::setNeedUpdate(bool on) {
