@@ -147,6 +147,7 @@ class StartupTest : public ::testing::Test {
         // Every line is kept for the checks; SCENE_TEST_LOG=1 also prints them.
         log = std::make_unique<engine::LogCapture>(std::getenv("SCENE_TEST_LOG") != nullptr);
         ResetRegistry::resetAll();
+        loginCreated = 0;
         platform::AndroidBridge::reset();
         platform::plugin::PluginAgent::destroyInstance();
         platform::plugin::PluginRecorder::clear();
