@@ -146,6 +146,9 @@ class StartupTest : public ::testing::Test {
     void SetUp() override {
         // Every line is kept for the checks; SCENE_TEST_LOG=1 also prints them.
         log = std::make_unique<engine::LogCapture>(std::getenv("SCENE_TEST_LOG") != nullptr);
+        // The connection reads its addresses when it is made; one left by another test would
+        // still point at that test's servers.
+        Singleton<ZQSocketManager>::release();
         ResetRegistry::resetAll();
         loginCreated = 0;
         platform::AndroidBridge::reset();

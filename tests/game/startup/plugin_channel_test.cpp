@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Net/ZQSocketManager.h"
 #include "Platform/NativeMessageBox.h"
 #include "Platform/Platform.h"
 #include "Platform/PluginChannel.h"
@@ -53,6 +54,9 @@ class PluginChannelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         log = std::make_unique<engine::LogCapture>(std::getenv("SCENE_TEST_LOG") != nullptr);
+        // The connection reads its addresses when it is made; one left by another test would
+        // still point at that test's servers.
+        Singleton<ZQSocketManager>::release();
         ResetRegistry::resetAll();
         AndroidBridge::reset();
         plugin::PluginAgent::destroyInstance();
@@ -64,6 +68,7 @@ class PluginChannelTest : public ::testing::Test {
         gRoutePlatformLogToEngine();
     }
     void TearDown() override {
+        Singleton<ZQSocketManager>::release();
         driver.reset();
         ResetRegistry::resetAll();
         plugin::PluginAgent::destroyInstance();
