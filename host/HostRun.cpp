@@ -151,9 +151,12 @@ HostOptions HostOptions::parse(const std::vector<std::string>& args, std::string
             return o;
         }
     }
-    if (o.configPath.empty()) error = "--config is required";
-    else if (o.writablePath.empty()) error = "--writable is required";
-    else if (o.resourceRoot.empty()) error = "--resources is required (or set GAME_RESOURCE_ROOT)";
+    if (o.configPath.empty())
+        error = "--config is required";
+    else if (o.writablePath.empty())
+        error = "--writable is required";
+    else if (o.resourceRoot.empty())
+        error = "--resources is required (or set GAME_RESOURCE_ROOT)";
     return o;
 }
 
@@ -181,7 +184,8 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
     const std::string writable = std::filesystem::absolute(options.writablePath, ec).string() + "/";
 
     Transcript transcript(&out);
-    LogTap tap(transcript, options.logPath.empty() ? writable + "game.log" : options.logPath, options.echoLog);
+    LogTap tap(transcript, options.logPath.empty() ? writable + "game.log" : options.logPath,
+               options.echoLog);
 
     platform::HostConfig::setCurrent(loaded.config);
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -194,13 +198,15 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
 
     engine::Director* director = engine::Director::getInstance();
     const double interval = director->getAnimationInterval();
-    const double limit = options.seconds.value_or(options.frames || !options.untilScene.empty() ? 1e18 : kDefaultSeconds);
+    const double limit =
+        options.seconds.value_or(options.frames || !options.untilScene.empty() ? 1e18 : kDefaultSeconds);
     size_t nextAction = 0;
     int shot = 0;
     auto snapshot = [&](const std::string& label) {
         if (options.snapshotDir.empty()) return;
         const std::string name = fmt::format("{:03d}-{}.svg", ++shot, label);
-        const std::string caption = fmt::format("{} at {:.2f} s", transcript.sceneName(), director->getTotalTime());
+        const std::string caption =
+            fmt::format("{} at {:.2f} s", transcript.sceneName(), director->getTotalTime());
         if (writeSnapshot(director->getRunningScene(), options.snapshotDir, name, caption)) {
             result.snapshots.push_back(name);
             transcript.note(director->getTotalTime(), "snapshot: " + options.snapshotDir + "/" + name);

@@ -67,7 +67,8 @@ InputScript InputScript::parse(const std::string& text) {
             std::getline(words, a.text);
             const size_t t = a.text.find_first_not_of(' ');
             a.text = t == std::string::npos ? "" : a.text.substr(t);
-        } else if (a.verb != "back" && a.verb != "background" && a.verb != "foreground" && a.verb != "surface") {
+        } else if (a.verb != "back" && a.verb != "background" && a.verb != "foreground" &&
+                   a.verb != "surface") {
             script.error = fmt::format("line {}: unknown action \"{}\"", number, a.verb);
             return script;
         }

@@ -14,6 +14,7 @@ namespace host {
 // The SVG text of the tree under root, framed by the director's visible area.
 std::string snapshotSvg(engine::Node* root, const std::string& caption);
 // Writes it to dir/name (dir is created); false when it could not be written.
-bool writeSnapshot(engine::Node* root, const std::string& dir, const std::string& name, const std::string& caption);
+bool writeSnapshot(engine::Node* root, const std::string& dir, const std::string& name,
+                   const std::string& caption);
 
 }  // namespace host

@@ -45,7 +45,8 @@ void collectNotices(engine::Node* node, std::set<const void*>& out, std::vector<
 }
 
 std::string rectText(const engine::Rect& r) {
-    return fmt::format("({:.0f}, {:.0f}) {:.0f} x {:.0f}", r.origin.x, r.origin.y, r.size.width, r.size.height);
+    return fmt::format("({:.0f}, {:.0f}) {:.0f} x {:.0f}", r.origin.x, r.origin.y, r.size.width,
+                       r.size.height);
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ void Transcript::emit(double time, const std::string& text) {
 
 void Transcript::flush() {
     if (repeats_ > 0) {
-        const std::string line = stamp(lastTime_, fmt::format("  (the same {} more time{})", repeats_,
-                                                              repeats_ == 1 ? "" : "s"));
+        const std::string line =
+            stamp(lastTime_, fmt::format("  (the same {} more time{})", repeats_, repeats_ == 1 ? "" : "s"));
         lines_.push_back(line);
         if (out_) *out_ << line << '\n' << std::flush;
     }
@@ -117,7 +118,8 @@ void Transcript::observe(double time) {
     // An attempt followed by its refusal reads as one line; an attempt alone got through.
     for (size_t i = 0; i < wire.size(); ++i) {
         if (i + 1 < wire.size() && wire[i + 1] == wire[i] + " refused") continue;
-        const bool attempt = wire[i].rfind("wire: connect ", 0) == 0 && wire[i].find(" refused") == std::string::npos;
+        const bool attempt =
+            wire[i].rfind("wire: connect ", 0) == 0 && wire[i].find(" refused") == std::string::npos;
         emit(time, attempt ? wire[i] + " accepted" : wire[i]);
     }
 
@@ -152,7 +154,8 @@ void Transcript::observeScene(Scene* scene, double time) {
     if (!scene) return;
 
     // A switch asked for that no scene answers.
-    if (scene->isSwitching() && scene->getNextSceneName() != kSceneNone && !engine::Director::getInstance()->getNextScene()) {
+    if (scene->isSwitching() && scene->getNextSceneName() != kSceneNone &&
+        !engine::Director::getInstance()->getNextScene()) {
         if (++switchWaitFrames_ == 2 && !switchFailed_) {
             switchFailed_ = true;
             failedScene_ = scene->getNextSceneName();

@@ -39,8 +39,8 @@ int jni_entry::contextRestoreCount() {
 void jni_entry::nativeInit(int width, int height) {
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) {
-        director->setOpenGLView(engine::GLView::createWithFrameSize(static_cast<float>(width),
-                                                                    static_cast<float>(height)));
+        director->setOpenGLView(
+            engine::GLView::createWithFrameSize(static_cast<float>(width), static_cast<float>(height)));
         engine::ShaderCache::getInstance()->loadDefaultShaders();
         GameApplication::start();
         return;
@@ -61,7 +61,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_4;
 }
 
-JNIEXPORT void JNICALL Java_org_engine_lib_EngineRenderer_nativeInit(JNIEnv*, jobject, jint width, jint height) {
+JNIEXPORT void JNICALL Java_org_engine_lib_EngineRenderer_nativeInit(JNIEnv*, jobject, jint width,
+                                                                     jint height) {
     jni_entry::nativeInit(width, height);
 }
 

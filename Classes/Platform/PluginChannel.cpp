@@ -93,7 +93,8 @@ void PluginChannel::loadPlugins() {
     platform::androidLogDebug(kLogTag, "Load plugins invoked");
     const platform::HostConfig& config = platform::HostConfig::current();
     PluginAgent* agent = PluginAgent::getInstance();
-    agent->init(config.plugins.appKey, config.plugins.appSecret, config.plugins.privateKey, config.loginCheckUrl);
+    agent->init(config.plugins.appKey, config.plugins.appSecret, config.plugins.privateKey,
+                config.loginCheckUrl);
     agent->loadAllPlugins();
 
     if (UserPlugin* user = agent->getUserPlugin()) {
@@ -116,7 +117,8 @@ void PluginChannel::loadPlugins() {
 
     // Every screen shows the tool bar as it is set up; the host chooses the payment plug-in.
     SceneRegistry::setToolBarHook([](int place) {
-        if (Platform::isAndroidAnySDKVersion() && PluginChannel::exists()) PluginChannel::getInstance()->showToolBar(place);
+        if (Platform::isAndroidAnySDKVersion() && PluginChannel::exists())
+            PluginChannel::getInstance()->showToolBar(place);
     });
     platform::AndroidBridge::setPayModeCallback([](const std::string& name) {
         if (PluginChannel::exists()) PluginChannel::getInstance()->payMode(name);
@@ -297,10 +299,10 @@ void PluginChannel::pay() {
     // Placeholder product: a real one would come from the game server's shop list.
     const std::string channel = getChannelId();
     productInfo = {
-        {"Product_Price", "1"},         {"Product_Id", channel == "000000" ? "monthly" : "1"},
-        {"Product_Name", "gold"},       {"Server_Id", "13"},
-        {"Product_Count", "1"},         {"Role_Id", "1"},
-        {"Role_Name", "1"},             {"Role_Grade", "1"},
+        {"Product_Price", "1"},   {"Product_Id", channel == "000000" ? "monthly" : "1"},
+        {"Product_Name", "gold"}, {"Server_Id", "13"},
+        {"Product_Count", "1"},   {"Role_Id", "1"},
+        {"Role_Name", "1"},       {"Role_Grade", "1"},
         {"Role_Balance", "1"},
     };
     Analytics::getInstance()->logEvent("pay", productInfo);

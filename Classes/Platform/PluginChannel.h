@@ -22,7 +22,8 @@ struct PluginGameRole {
     std::string serverName;
 };
 
-class PluginChannel : public platform::plugin::PayResultListener, public platform::plugin::UserActionListener {
+class PluginChannel : public platform::plugin::PayResultListener,
+                      public platform::plugin::UserActionListener {
   public:
     static constexpr const char* kLogTag = "PluginChannel";
     static constexpr const char* kLoginFailedText = "呀！登录失败了，再试下吧亲!";

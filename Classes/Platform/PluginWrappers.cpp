@@ -80,7 +80,8 @@ Push::Push() {
 }
 
 Push::~Push() {
-    if (PushPlugin* p = agent()->getPushPlugin(); p && p->getActionListener() == this) p->setActionListener(nullptr);
+    if (PushPlugin* p = agent()->getPushPlugin(); p && p->getActionListener() == this)
+        p->setActionListener(nullptr);
 }
 
 Push* Push::getInstance() {

@@ -67,6 +67,7 @@ void StartupSeams::wireAll() {
     SceneRegistry::setScriptHooks([](float) { noteUnwired(notes().scriptUpdate, "the script host's timer"); },
                                   [](const std::string& file) {
                                       noteUnwired(notes().scriptLoad, "the script host");
-                                      gLogf(eLogScene, "OK @ [Scene] --- {} is not loaded: no script host", file);
+                                      gLogf(eLogScene, "OK @ [Scene] --- {} is not loaded: no script host",
+                                            file);
                                   });
 }

@@ -98,7 +98,8 @@ long long AssetsManager::parseStoredVersion(const std::string& text) {
 
 bool AssetsManager::parseServerVersion(const std::string& text, long long& out) {
     auto first = std::find_if_not(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-    auto last = std::find_if_not(text.rbegin(), text.rend(), [](unsigned char c) { return std::isspace(c); }).base();
+    auto last =
+        std::find_if_not(text.rbegin(), text.rend(), [](unsigned char c) { return std::isspace(c); }).base();
     if (first >= last || last - first > 18) return false;
     long long v = 0;
     for (auto it = first; it != last; ++it) {
@@ -120,7 +121,8 @@ bool AssetsManager::checkUpdate() {
     }
     long long server = 0;
     if (!parseServerVersion(body, server)) {
-        log(LogLevel::Warn, "AssetsManager: the version file " + versionFileUrl_ + " holds no version number");
+        log(LogLevel::Warn,
+            "AssetsManager: the version file " + versionFileUrl_ + " holds no version number");
         putStorageFirst();
         return false;
     }

@@ -108,7 +108,8 @@ TEST_F(HostRunTest, SplashRunsToTheLoginHandOverAndIsPictured) {
     EXPECT_EQ(r.stopReason, "LoginScene is not built yet");
     EXPECT_TRUE(hasLine(r.transcript, "scene: SplashScene"));
     EXPECT_TRUE(hasLine(r.transcript, "plug-in: user.callFuncWithParam(\"hideToolBar\")"));
-    EXPECT_TRUE(hasLine(r.transcript, "wire: connect 127.0.0.1:" + std::to_string(server.loginPort()) + " accepted"));
+    EXPECT_TRUE(
+        hasLine(r.transcript, "wire: connect 127.0.0.1:" + std::to_string(server.loginPort()) + " accepted"));
     EXPECT_GE(r.seconds, 3.0);
     EXPECT_LT(r.seconds, 3.1);
     EXPECT_EQ(printed.find("[   0.00s] scene: SplashScene"), 0u) << printed;
@@ -139,9 +140,10 @@ TEST_F(HostRunTest, StopsWhenTheNamedSceneIsReachedAndPlaysItsScript) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stopReason, "LoginScene reached");
     EXPECT_EQ(r.lastScene, kSceneLogin);
-    for (const char* line : {"app: entered the background", "app: back in the foreground", "app: GL surface re-created",
-                             "input: tap at (512, 384)", "input: tap on SplashBackground at (512, 384)",
-                             "input: no visible node named NoSuchNode", "scene: LoginScene"})
+    for (const char* line :
+         {"app: entered the background", "app: back in the foreground", "app: GL surface re-created",
+          "input: tap at (512, 384)", "input: tap on SplashBackground at (512, 384)",
+          "input: no visible node named NoSuchNode", "scene: LoginScene"})
         EXPECT_TRUE(hasLine(r.transcript, line)) << line << "\n" << printed;
 }
 
@@ -156,11 +158,12 @@ TEST(HostOptions, ParsingNamesTheFaultyOption) {
         v.insert(v.end(), extra.begin(), extra.end());
         return v;
     };
-    for (const Case& c : {Case{base, ""}, Case{{"--writable", "w", "--resources", "r"}, "--config is required"},
-                          Case{with({"--frame", "huge"}), "--frame takes WIDTHxHEIGHT in pixels, e.g. 1920x1080"},
-                          Case{with({"--frames", "-3"}), "--frames takes a whole number"},
-                          Case{with({"--seconds"}), "--seconds needs a value"},
-                          Case{with({"--fast"}), "unknown option --fast"}, Case{{"--help"}, "help"}}) {
+    for (const Case& c :
+         {Case{base, ""}, Case{{"--writable", "w", "--resources", "r"}, "--config is required"},
+          Case{with({"--frame", "huge"}), "--frame takes WIDTHxHEIGHT in pixels, e.g. 1920x1080"},
+          Case{with({"--frames", "-3"}), "--frames takes a whole number"},
+          Case{with({"--seconds"}), "--seconds needs a value"},
+          Case{with({"--fast"}), "unknown option --fast"}, Case{{"--help"}, "help"}}) {
         std::string error;
         const host::HostOptions o = host::HostOptions::parse(c.args, error);
         EXPECT_EQ(error, c.error);
@@ -169,7 +172,8 @@ TEST(HostOptions, ParsingNamesTheFaultyOption) {
         }
     }
     std::string error;
-    const host::HostOptions o = host::HostOptions::parse(with({"--frame", "1920x1080", "--until-scene", "HomeScene"}), error);
+    const host::HostOptions o =
+        host::HostOptions::parse(with({"--frame", "1920x1080", "--until-scene", "HomeScene"}), error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(o.frameWidth, 1920);
     EXPECT_EQ(o.frameHeight, 1080);
@@ -178,10 +182,13 @@ TEST(HostOptions, ParsingNamesTheFaultyOption) {
 
 TEST(HostTranscript, WireLinesCarryIdsAndCodesOnly) {
     EXPECT_EQ(host::Transcript::wireEvent("##SendCommand ack cmd = 1003"), "wire: -> cmd 1003");
-    EXPECT_EQ(host::Transcript::wireEvent("OK @ [Socket] Pop recieved cmd 4, result = -24"), "wire: <- cmd 4 result -24");
-    EXPECT_EQ(host::Transcript::wireEvent("##Connect ip = 127.0.0.1, port = 9000"), "wire: connect 127.0.0.1:9000");
-    EXPECT_EQ(host::Transcript::wireEvent("Failed @ ##Connect ip = 10.0.0.2, port = 9000 more than 10 times!!!"),
-              "wire: connect 10.0.0.2:9000 refused");
+    EXPECT_EQ(host::Transcript::wireEvent("OK @ [Socket] Pop recieved cmd 4, result = -24"),
+              "wire: <- cmd 4 result -24");
+    EXPECT_EQ(host::Transcript::wireEvent("##Connect ip = 127.0.0.1, port = 9000"),
+              "wire: connect 127.0.0.1:9000");
+    EXPECT_EQ(
+        host::Transcript::wireEvent("Failed @ ##Connect ip = 10.0.0.2, port = 9000 more than 10 times!!!"),
+        "wire: connect 10.0.0.2:9000 refused");
     EXPECT_EQ(host::Transcript::wireEvent(R"(send {"cmd":1,"pass":"hunter2"})"), "");
 
     // A line repeated frame after frame is shown once with its count.
@@ -195,7 +202,8 @@ TEST(HostTranscript, WireLinesCarryIdsAndCodesOnly) {
 }
 
 TEST(HostInputScript, ParsesActionsInTimeOrderAndNamesTheBadLine) {
-    const host::InputScript ok = host::InputScript::parse("# road\n\n3 tap 1 2\n1.5 type Account alice smith\n2 back\n");
+    const host::InputScript ok =
+        host::InputScript::parse("# road\n\n3 tap 1 2\n1.5 type Account alice smith\n2 back\n");
     ASSERT_TRUE(ok.error.empty()) << ok.error;
     ASSERT_EQ(ok.actions.size(), 3u);
     EXPECT_EQ(ok.actions[0].verb, "type");

@@ -25,11 +25,13 @@ bool SplashLayer::init() {
     ResHelper::getInstance()->loadAniResByName(kSplashLogoAnimation);
     logo = engine::Armature::create(kSplashLogoAnimation);
     if (!logo) {
-        gLogf(eLogLayer, "FAILED @ [Layer] --- {} has no logo animation {}", kSplashLayerName, kSplashLogoAnimation);
+        gLogf(eLogLayer, "FAILED @ [Layer] --- {} has no logo animation {}", kSplashLayerName,
+              kSplashLogoAnimation);
         return true;
     }
     logo->setName(kSplashLogoAnimation);
-    if (logo->getAnimation() && logo->getAnimation()->getMovementCount() > 0) logo->getAnimation()->playWithIndex(0);
+    if (logo->getAnimation() && logo->getAnimation()->getMovementCount() > 0)
+        logo->getAnimation()->playWithIndex(0);
     logo->setPosition(VisibleRect::center());
     background->addChild(logo);
     return true;

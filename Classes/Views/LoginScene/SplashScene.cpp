@@ -45,7 +45,8 @@ bool SplashScene::init() {
 }
 
 std::string SplashScene::updateBaseUrl() {
-    const std::string stored = engine::UserDefault::getInstance()->getStringForKey(SettingsKeys::kUpdateUrl, "");
+    const std::string stored =
+        engine::UserDefault::getInstance()->getStringForKey(SettingsKeys::kUpdateUrl, "");
     if (!stored.empty()) return stored;
     ZQSocketManager* manager = ZQSocketManager::getInstance();
     const std::string& path = platform::HostConfig::current().updateServer.path;

@@ -45,8 +45,8 @@ class AssetsManager {
     void setConnectionTimeout(unsigned seconds) { timeoutSeconds_ = seconds; }
 
     // One HTTP GET: true with the body on a 2xx answer. At most maxBytes are accepted.
-    static bool httpGet(const std::string& url, std::string& body, std::size_t maxBytes, unsigned timeoutSeconds,
-                        std::string& error);
+    static bool httpGet(const std::string& url, std::string& body, std::size_t maxBytes,
+                        unsigned timeoutSeconds, std::string& error);
 
   private:
     void putStorageFirst();

@@ -94,7 +94,8 @@ class Loopback {
             }
             const size_t start = request.find(' ');
             const size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
-            const std::string path = end == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
+            const std::string path =
+                end == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
             std::string answer;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -154,7 +155,8 @@ class StartupTest : public ::testing::Test {
         platform::AndroidBridge::reset();
         platform::plugin::PluginAgent::destroyInstance();
         platform::plugin::PluginRecorder::clear();
-        auto loaded = platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
+        auto loaded =
+            platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
         ASSERT_TRUE(loaded.ok()) << loaded.error;
         config = loaded.config;
         config.updateServer = {"127.0.0.1", update.port(), "/update"};

@@ -39,11 +39,22 @@ TEST_F(StartupTest, LaunchPutsUpTheSplashWithItsBoxOverlayAndScript) {
     EXPECT_FALSE(director->isDisplayStats());
 
     const std::string w = engine::FileUtils::getInstance()->getWritablePath();
-    const std::vector<std::string> expected = {
-        "1024_768/", "1024_768/ani/", "1024_768/fonts/", "1024_768/scene/", "1024_768/scene/HomeMap/",
-        "1024_768/scene/HomeMap2/", "1024_768/scene/BattleMap/", "1024_768/script/", "1024_768/3rdPics/",
-        w + "downloads/", w + "downloads/tables/", "1024_768/sounds_android/", "1024_768/pics/pvr_android/",
-        w + "downloads/pic/pvr_android/", w + "downloads/pics/pvr_android/", "1024_768/particles/"};
+    const std::vector<std::string> expected = {"1024_768/",
+                                               "1024_768/ani/",
+                                               "1024_768/fonts/",
+                                               "1024_768/scene/",
+                                               "1024_768/scene/HomeMap/",
+                                               "1024_768/scene/HomeMap2/",
+                                               "1024_768/scene/BattleMap/",
+                                               "1024_768/script/",
+                                               "1024_768/3rdPics/",
+                                               w + "downloads/",
+                                               w + "downloads/tables/",
+                                               "1024_768/sounds_android/",
+                                               "1024_768/pics/pvr_android/",
+                                               w + "downloads/pic/pvr_android/",
+                                               w + "downloads/pics/pvr_android/",
+                                               "1024_768/particles/"};
     // The version check found no newer version: the update storage goes in front.
     std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
     ASSERT_EQ(paths.size(), 17u);
@@ -93,8 +104,8 @@ TEST_F(StartupTest, SecondNativeInitRestoresTheContextOnceWithoutASecondApplicat
 
     int posted = 0;
     engine::RefPtr<engine::Node> observer(engine::Node::create());
-    engine::NotificationCenter::getInstance()->addObserver(observer.get(), [&](engine::Ref*) { ++posted; },
-                                                           kComeToForeground);
+    engine::NotificationCenter::getInstance()->addObserver(
+        observer.get(), [&](engine::Ref*) { ++posted; }, kComeToForeground);
     jni_entry::nativeInit(1024, 768);
     driver->step(3);
 
@@ -149,11 +160,11 @@ TEST_F(StartupTest, TeardownReleasesInItsOrder) {
 
     GameApplication::destroy();
     EXPECT_EQ(GameApplication::getInstance(), nullptr);
-    EXPECT_EQ(order, (std::vector<std::string>{"ArmatureData", "ZQSocketManager", "Audio", "ScriptEngine", "ResHelper",
-                                               "SceneReader", "LogHelper", "PlayerState", "Tables", "LanguageManager",
-                                               "InfoBoxManager", "ResAsyncManager", "HomeAndBattleManagers",
-                                               "BattleEngine", "EventManager", "ScriptManager", "TeachManager",
-                                               "Plugins"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ArmatureData", "ZQSocketManager", "Audio", "ScriptEngine",
+                                               "ResHelper", "SceneReader", "LogHelper", "PlayerState",
+                                               "Tables", "LanguageManager", "InfoBoxManager",
+                                               "ResAsyncManager", "HomeAndBattleManagers", "BattleEngine",
+                                               "EventManager", "ScriptManager", "TeachManager", "Plugins"}));
     ASSERT_EQ(seen.size(), order.size());
     EXPECT_EQ(seen[0], "ArmatureData socket teach box plugins");
     EXPECT_EQ(seen[1], "ZQSocketManager teach box plugins");

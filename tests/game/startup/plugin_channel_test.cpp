@@ -61,7 +61,8 @@ class PluginChannelTest : public ::testing::Test {
         AndroidBridge::reset();
         plugin::PluginAgent::destroyInstance();
         PluginRecorder::clear();
-        auto loaded = platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
+        auto loaded =
+            platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
         ASSERT_TRUE(loaded.ok()) << loaded.error;
         platform::HostConfig::setCurrent(loaded.config);
         driver = std::make_unique<engine::testing::Driver>();
@@ -105,18 +106,21 @@ TEST_F(PluginChannelTest, UserResultsByCodeAndRunningScreen) {
     const Case cases[] = {
         {plugin::eSdkActionInitFail, kSceneLogin, "", true, std::nullopt, false, false, 0, 0, false},
         {plugin::eSdkActionExitPage, kSceneHome, "", true, std::nullopt, false, false, 0, 0, false},
-        {plugin::eSdkActionLoginSuccess, kSceneLogin, R"({"uid":"7"})", false, std::nullopt, true, false, 1, 0, false},
-        {plugin::eSdkActionLoginSuccess, kSceneHome, R"({"uid":"7"})", false, std::nullopt, false, false, 0, 0, false},
+        {plugin::eSdkActionLoginSuccess, kSceneLogin, R"({"uid":"7"})", false, std::nullopt, true, false, 1,
+         0, false},
+        {plugin::eSdkActionLoginSuccess, kSceneHome, R"({"uid":"7"})", false, std::nullopt, false, false, 0,
+         0, false},
         {plugin::eSdkActionLoginNetworkError, kSceneLogin, "", false, failed, false, true, 0, 1, false},
         {plugin::eSdkActionLoginFail, kSceneHome, "", false, failed, false, true, 0, 0, false},
         {plugin::eSdkActionLoginCancel, kSceneLogin, "", false, failed, false, true, 0, 1, false},
-        {plugin::eSdkActionLogoutFail, kSceneHome, "no network", false, NativeMessage{"no network", "登出失败"}, false,
-         false, 0, 0, false},
-        {plugin::eSdkActionAntiAddictionQuery, kSceneHome, "adult", false, NativeMessage{"adult", "防沉迷查询回调"},
+        {plugin::eSdkActionLogoutFail, kSceneHome, "no network", false,
+         NativeMessage{"no network", "登出失败"}, false, false, 0, 0, false},
+        {plugin::eSdkActionAntiAddictionQuery, kSceneHome, "adult", false,
+         NativeMessage{"adult", "防沉迷查询回调"}, false, false, 0, 0, false},
+        {plugin::eSdkActionRealNameRegister, kSceneHome, "done", false, NativeMessage{"done", "实名注册回调"},
          false, false, 0, 0, false},
-        {plugin::eSdkActionRealNameRegister, kSceneHome, "done", false, NativeMessage{"done", "实名注册回调"}, false,
-         false, 0, 0, false},
-        {plugin::eSdkActionAccountSwitchSuccess, kSceneHome, "", false, std::nullopt, false, false, 0, 0, true},
+        {plugin::eSdkActionAccountSwitchSuccess, kSceneHome, "", false, std::nullopt, false, false, 0, 0,
+         true},
         {plugin::eSdkActionLoginNoNeed, kSceneLogin, "", false, std::nullopt, false, false, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -166,14 +170,17 @@ TEST_F(PluginChannelTest, UserResultsByCodeAndRunningScreen) {
 TEST_F(PluginChannelTest, LoginMessageWithThePasswordIsNeverLogged) {
     load();
     runScreen(kSceneLogin);
-    user()->injectActionResult(plugin::eSdkActionLoginSuccess, R"({"uid":"7","name":"alice","pass":"hunter2"})");
+    user()->injectActionResult(plugin::eSdkActionLoginSuccess,
+                               R"({"uid":"7","name":"alice","pass":"hunter2"})");
     EXPECT_TRUE(PluginChannel::getInstance()->isLoginSuccess());
     EXPECT_FALSE(log->contains("hunter2"));
     // Without a login scene to take it, the seam says so once.
     user()->injectActionResult(plugin::eSdkActionLoginSuccess, R"({"pass":"hunter2"})");
     const std::vector<std::string> lines = log->lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("unwired: the login scene") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("unwired: the login scene") != std::string::npos;
+                            }),
               1);
     EXPECT_FALSE(log->contains("hunter2"));
 }
@@ -293,7 +300,8 @@ TEST_F(PluginChannelTest, LoadStartsPushAndAnalyticsAndUnloadEndsThem) {
     EXPECT_TRUE(has("user.setDebugMode(false)"));
 
     // The push wrapper listens: a received message goes to the log.
-    plugin::PluginAgent::getInstance()->getPushPlugin()->injectActionResult(plugin::ePushReceiveMessage, "hello");
+    plugin::PluginAgent::getInstance()->getPushPlugin()->injectActionResult(plugin::ePushReceiveMessage,
+                                                                            "hello");
     EXPECT_TRUE(log->contains("hello"));
 
     PluginRecorder::clear();

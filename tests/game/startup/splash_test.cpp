@@ -182,8 +182,8 @@ TEST_F(SplashTest, VersionsCompareAsNumbers) {
 TEST_F(SplashTest, OversizeOrFailedVersionFileIsNoUpdate) {
     update.setBody("/update/version.txt", std::string(500, '9'));
     const std::string base = "http://127.0.0.1:" + std::to_string(update.port());
-    for (const std::string& url : {base + "/update/version.txt", base + "/missing.txt",
-                                   std::string("file:///etc/hostname")}) {
+    for (const std::string& url :
+         {base + "/update/version.txt", base + "/missing.txt", std::string("file:///etc/hostname")}) {
         SCOPED_TRACE(url);
         engine::AssetsManager manager(base + "/data1.zip", url, "/tmp/storage");
         EXPECT_FALSE(manager.checkUpdate());
