@@ -14,6 +14,7 @@ inline constexpr const char* kSplashLogoAnimation = "SplashLogo";
 class SplashLayer : public Layer {
   public:
     static SplashLayer* create();
+    using Layer::init;
     bool init() override;
 
     // Null when the logo animation is missing (the screen is then plain white).

@@ -26,6 +26,7 @@ inline constexpr float kSplashUpdateConnectDelay = 2.0f;
 class SplashScene : public Scene {
   public:
     static SplashScene* create();
+    using Scene::init;
     bool init() override;
 
     void onEnter() override;
