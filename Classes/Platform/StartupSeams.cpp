@@ -1,5 +1,6 @@
 #include "Platform/StartupSeams.h"
 
+#include "Net/ZQSocketManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 #include "Views/LoginScene/SplashScene.h"
@@ -56,7 +57,13 @@ void StartupSeams::wireAll() {
     // Waiting for the player's profile (UserManager).
     KeepAlive::setSessionSource([] {
         noteUnwired(notes().session, "the reconnection's session (UserManager)");
-        return ReconnectSession{};
+        // Until then: the game server the connection knows, without credentials.
+        ReconnectSession session;
+        if (ZQSocketManager::exists()) {
+            session.ip = ZQSocketManager::getInstance()->getGameAddress();
+            session.port = ZQSocketManager::getInstance()->getGamePort();
+        }
+        return session;
     });
     TeachManager::setGuideStepSource([] {
         noteUnwired(notes().guideStep, "the tutorial step (UserManager)");
