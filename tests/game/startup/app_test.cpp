@@ -188,3 +188,19 @@ TEST_F(StartupTest, BuildSwitchOffLoadsNoPlugins) {
 
 }  // namespace
 }  // namespace startup_test
+
+namespace startup_test {
+namespace {
+
+TEST(BuildSwitch, ComesFromTheHostConfigurationOnByDefault) {
+    const std::string base =
+        R"({"scrambleKey": "38kemubcrdlsbqgbcnnchcrnbsdhuus", "loginServer": {"host": "h", "port": 1})";
+    EXPECT_TRUE(platform::HostConfig::parse(base + "}").config.pluginBuild);
+    EXPECT_FALSE(platform::HostConfig::parse(base + R"(, "pluginBuild": false})").config.pluginBuild);
+    const auto wrong = platform::HostConfig::parse(base + R"(, "pluginBuild": "no"})");
+    EXPECT_FALSE(wrong.ok());
+    EXPECT_NE(wrong.error.find("\"pluginBuild\" must be true or false"), std::string::npos) << wrong.error;
+}
+
+}  // namespace
+}  // namespace startup_test
