@@ -5,7 +5,7 @@ PACKAGES=(
   ninja-build clang clang-format-14 python3
   libjsoncpp-dev liblua5.1-0-dev libtolua++5.1-dev libpugixml-dev libfmt-dev
   libcurl4-openssl-dev libzip-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libclang-rt-14-dev
+  libclang-rt-14-dev openjdk-17-jdk-headless
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

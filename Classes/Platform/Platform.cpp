@@ -7,6 +7,7 @@
 #include "Utils/SettingsKeys.h"
 #include "engine/SimpleAudio.h"
 #include "platform/AndroidBridge.h"
+#include "platform/HostConfig.h"
 
 namespace {
 std::function<void()>& askUserInfoHandler() {
@@ -16,6 +17,10 @@ std::function<void()>& askUserInfoHandler() {
 }  // namespace
 
 GAME_JOIN_RESET("Platform", [] { askUserInfoHandler() = nullptr; });
+
+bool Platform::isAndroidAnySDKVersion() {
+    return platform::HostConfig::current().pluginBuild;
+}
 
 void Platform::setAskUserInfoHandler(std::function<void()> handler) {
     askUserInfoHandler() = std::move(handler);

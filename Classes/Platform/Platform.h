@@ -6,8 +6,9 @@
 
 class Platform {
   public:
-    // The build goes through the platform's plug-in framework for login, payment, push and analytics.
-    static bool isAndroidAnySDKVersion() { return true; }
+    // The build goes through the platform's plug-in framework for login, payment, push and
+    // analytics. The host configuration's "pluginBuild" (on unless it says otherwise).
+    static bool isAndroidAnySDKVersion();
 
     // The intro video has ended: remembers it, asks the login scene for the player's profile and
     // resumes the background music.

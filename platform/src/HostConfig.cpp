@@ -152,6 +152,7 @@ HostConfigResult HostConfig::parse(std::string_view jsonText, const std::string&
     }
     r.string(root, "", "updateSigningPublicKey", c.updateSigningPublicKey, false);
     r.boolean(root, "", "outerNetwork", c.outerNetwork);
+    r.boolean(root, "", "pluginBuild", c.pluginBuild);
     if (!result.ok()) result.config = HostConfig{};
     return result;
 }

@@ -47,6 +47,9 @@ class TextureCache {
     // Drops the textures that only the cache still holds.
     void removeUnusedTextures();
     void removeAllTextures();
+    // After a context loss: every texture is uploaded again (here: counted).
+    void reloadAllTextures() { ++reloadCount_; }
+    int getReloadCount() const { return reloadCount_; }
     // Writes one line per texture and a total to the engine log.
     void dumpCachedTextureInfo() const;
     std::vector<std::string> keys() const;
@@ -55,6 +58,7 @@ class TextureCache {
     TextureCache() = default;
     std::string resolve(const std::string& file) const;
     std::map<std::string, RefPtr<Texture2D>> textures_;
+    int reloadCount_ = 0;
 };
 
 // Width and height from a PNG header; false when the bytes are not a PNG.

@@ -38,6 +38,7 @@ struct HostConfig {
     PluginKeys plugins;                  // "plugins": {"appKey", "appSecret", "privateKey", "analyticsAppId"}
     std::string updateSigningPublicKey;  // "updateSigningPublicKey" (may be empty in development)
     bool outerNetwork = false;           // "outerNetwork": analytics calls are made only when set
+    bool pluginBuild = true;             // "pluginBuild": login, payment and push go through the plug-ins
     std::string sourcePath;              // the file it was read from ("" when parsed from text)
 
     // A missing file, broken JSON, a wrong type or a missing required key gives a result with

@@ -1,0 +1,73 @@
+#include "Platform/StartupSeams.h"
+
+#include <string>
+#include <vector>
+
+#include "Logic/Home/Managers/ActivityManager.h"
+#include "Logic/Home/Managers/BattleConfigurationManager.h"
+#include "Logic/Home/Managers/HerosManager.h"
+#include "Logic/Home/Managers/UserManager.h"
+#include "Net/Charge.h"
+#include "Platform/PluginChannel.h"
+#include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
+#include "Views/LoginScene/SplashScene.h"
+#include "Views/Supports/SceneRegistry.h"
+
+namespace {
+
+struct Notes {
+    bool scriptUpdate = false;
+    bool scriptLoad = false;
+};
+Notes& notes() {
+    static Notes n;
+    return n;
+}
+
+void noteUnwired(bool& logged, const char* what) {
+    if (logged) return;
+    logged = true;
+    gLogAlwaysf("FAILED @ [Startup] --- unwired: {}", what);
+}
+
+}  // namespace
+
+GAME_JOIN_RESET("StartupSeams", [] {
+    notes() = {};
+    SceneRegistry::registerScene(kSceneSplash, nullptr);
+    SceneRegistry::setScriptHooks({}, {});
+    Charge::setFirstPurchaseHook({});
+    HerosManager::setLineUpSource({});
+    PluginChannel::setRoleSource({});
+});
+
+void StartupSeams::wireAll() {
+    SceneRegistry::registerScene(kSceneSplash, []() -> Scene* { return SplashScene::create(); });
+
+    Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
+    HerosManager::setLineUpSource([] {
+        std::vector<long long> ids;
+        for (const sPrewarHeroInfo& h :
+             BattleConfigurationManager::getInstance()->getBattleConfigurationInfo().heroes)
+            ids.push_back(h.id);
+        return ids;
+    });
+    PluginChannel::setRoleSource([] {
+        const UserManager* user = UserManager::getInstance();
+        PluginGameRole role;
+        role.uid = user->getUid();
+        role.nickname = user->getNickName();
+        role.level = user->getLevel();
+        if (const ServerInfo* server = user->getCurServerInfo()) role.serverName = server->name;
+        return role;
+    });
+
+    // Waiting for the tutorial script host.
+    SceneRegistry::setScriptHooks([](float) { noteUnwired(notes().scriptUpdate, "the script host's timer"); },
+                                  [](const std::string& file) {
+                                      noteUnwired(notes().scriptLoad, "the script host");
+                                      gLogf(eLogScene, "OK @ [Scene] --- {} is not loaded: no script host",
+                                            file);
+                                  });
+}

@@ -1,0 +1,294 @@
+#include "HostRun.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "InputScript.h"
+#include "Net/ZQSocket.h"
+#include "Net/ZQSocketManager.h"
+#include "Platform/GameApplication.h"
+#include "Platform/JniEntry.h"
+#include "Snapshot.h"
+#include "Transcript.h"
+#include "Views/Supports/Scene.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/SceneNode.h"
+#include "platform/HostConfig.h"
+
+namespace host {
+namespace {
+
+constexpr double kDefaultSeconds = 60;
+constexpr int kReplyWaitMs = 5000;
+
+bool parseNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && out >= 0;
+}
+
+// Log lines go to the log file and to the transcript's wire reader; the receive thread logs too.
+class LogTap {
+  public:
+    LogTap(Transcript& transcript, const std::string& path, bool echo)
+        : transcript_(transcript), file_(path, std::ios::app), echo_(echo) {
+        previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
+            transcript_.onLogLine(line);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (file_) file_ << line << '\n';
+            if (echo_) engine::writeToStderr(level, line);
+        });
+    }
+    ~LogTap() { engine::setLogSink(previous_); }
+
+  private:
+    Transcript& transcript_;
+    std::mutex mutex_;
+    std::ofstream file_;
+    bool echo_;
+    engine::LogSink previous_;
+};
+
+// Waits (bounded) until the connection owes no reply.
+void waitForReplies() {
+    if (!ZQSocketManager::exists()) return;
+    ZQSocket* socket = ZQSocketManager::getInstance()->getSocket();
+    if (!socket || socket->getOutstandingCount() == 0 || !socket->IsConnected()) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
+        if (socket->getFilledCount() > 0 || !socket->IsConnected()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace
+
+const char* HostOptions::usage() {
+    return "usage: game --config FILE --writable DIR [--resources DIR] [--frame WxH]\n"
+           "            [--frames N] [--seconds S] [--until-scene NAME] [--realtime]\n"
+           "            [--snapshot DIR] [--script FILE] [--log FILE] [--verbose]\n"
+           "  --config      host configuration (JSON; see tools/devserver/dev-host.json)\n"
+           "  --writable    the writable folder (settings, downloads, log)\n"
+           "  --resources   the packaged data (default $GAME_RESOURCE_ROOT)\n"
+           "  --frame       the surface size in pixels (default 1024x768)\n"
+           "  --frames, --seconds, --until-scene   stop conditions (first one met; default 60 s)\n"
+           "  --realtime    60 frames a second of wall time instead of as fast as possible\n"
+           "  --snapshot    an SVG picture of the screen at each scene switch and at the end\n"
+           "  --script      scripted input (see host/InputScript.h)\n"
+           "  --log         every log line (default <writable>/game.log); --verbose also prints them\n";
+}
+
+HostOptions HostOptions::parse(const std::vector<std::string>& args, std::string& error) {
+    HostOptions o;
+    error.clear();
+    if (const char* root = std::getenv("GAME_RESOURCE_ROOT")) o.resourceRoot = root;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "-h" || a == "--help") {
+            error = "help";
+            return o;
+        } else if (a == "--config") {
+            if (!value(o.configPath)) return o;
+        } else if (a == "--writable") {
+            if (!value(o.writablePath)) return o;
+        } else if (a == "--resources") {
+            if (!value(o.resourceRoot)) return o;
+        } else if (a == "--frame") {
+            if (!value(v)) return o;
+            if (std::sscanf(v.c_str(), "%dx%d", &o.frameWidth, &o.frameHeight) != 2 || o.frameWidth < 16 ||
+                o.frameHeight < 16 || o.frameWidth > 16384 || o.frameHeight > 16384) {
+                error = "--frame takes WIDTHxHEIGHT in pixels, e.g. 1920x1080";
+                return o;
+            }
+        } else if (a == "--frames") {
+            double n = 0;
+            if (!value(v)) return o;
+            if (!parseNumber(v, n)) {
+                error = "--frames takes a whole number";
+                return o;
+            }
+            o.frames = static_cast<long long>(n);
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v)) return o;
+            if (!parseNumber(v, s)) {
+                error = "--seconds takes a number of seconds";
+                return o;
+            }
+            o.seconds = s;
+        } else if (a == "--until-scene") {
+            if (!value(o.untilScene)) return o;
+        } else if (a == "--realtime") {
+            o.realTime = true;
+        } else if (a == "--snapshot") {
+            if (!value(o.snapshotDir)) return o;
+        } else if (a == "--script") {
+            if (!value(o.scriptPath)) return o;
+        } else if (a == "--log") {
+            if (!value(o.logPath)) return o;
+        } else if (a == "--verbose") {
+            o.echoLog = true;
+        } else {
+            error = "unknown option " + a;
+            return o;
+        }
+    }
+    if (o.configPath.empty())
+        error = "--config is required";
+    else if (o.writablePath.empty())
+        error = "--writable is required";
+    else if (o.resourceRoot.empty())
+        error = "--resources is required (or set GAME_RESOURCE_ROOT)";
+    return o;
+}
+
+HostResult runHost(const HostOptions& options, std::ostream& out) {
+    HostResult result;
+    auto loaded = platform::HostConfig::load(options.configPath);
+    if (!loaded.ok()) {
+        out << loaded.error << '\n';
+        result.exitCode = 2;
+        result.stopReason = "bad host configuration";
+        return result;
+    }
+    InputScript script;
+    if (!options.scriptPath.empty()) {
+        script = InputScript::load(options.scriptPath);
+        if (!script.error.empty()) {
+            out << "input script " << options.scriptPath << ": " << script.error << '\n';
+            result.exitCode = 2;
+            result.stopReason = "bad input script";
+            return result;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.writablePath, ec);
+    const std::string writable = std::filesystem::absolute(options.writablePath, ec).string() + "/";
+
+    Transcript transcript(&out);
+    LogTap tap(transcript, options.logPath.empty() ? writable + "game.log" : options.logPath,
+               options.echoLog);
+
+    platform::HostConfig::setCurrent(loaded.config);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setResourceRoot(options.resourceRoot);
+    files->setWritablePath(writable);
+
+    // What the Java side does: load the library, then create the surface.
+    JNI_OnLoad(nullptr, nullptr);
+    Java_org_engine_lib_EngineRenderer_nativeInit(nullptr, nullptr, options.frameWidth, options.frameHeight);
+
+    engine::Director* director = engine::Director::getInstance();
+    const double interval = director->getAnimationInterval();
+    const double limit =
+        options.seconds.value_or(options.frames || !options.untilScene.empty() ? 1e18 : kDefaultSeconds);
+    size_t nextAction = 0;
+    int shot = 0;
+    auto snapshot = [&](const std::string& label) {
+        if (options.snapshotDir.empty()) return;
+        const std::string name = fmt::format("{:03d}-{}.svg", ++shot, label);
+        const std::string caption =
+            fmt::format("{} at {:.2f} s", transcript.sceneName(), director->getTotalTime());
+        if (writeSnapshot(director->getRunningScene(), options.snapshotDir, name, caption)) {
+            result.snapshots.push_back(name);
+            transcript.note(director->getTotalTime(), "snapshot: " + options.snapshotDir + "/" + name);
+        } else {
+            transcript.note(director->getTotalTime(), "snapshot: cannot write into " + options.snapshotDir);
+        }
+    };
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    long long frame = 0;
+    long long idleFrames = 0;
+    // A new scene fades in from black: its picture is taken once the fade is over (or at the
+    // next switch, whichever comes first).
+    std::string pendingShot;
+    double pendingAt = 0;
+    auto sceneSwitched = [&] {
+        if (!pendingShot.empty()) snapshot(pendingShot);
+        pendingShot = transcript.sceneName();
+        pendingAt = director->getTotalTime() + kSceneFadeSeconds;
+    };
+    transcript.observe(director->getTotalTime());
+    if (transcript.sceneChanged()) sceneSwitched();
+    while (true) {
+        const double now = director->getTotalTime();
+        while (nextAction < script.actions.size() && script.actions[nextAction].time <= now + 1e-9)
+            transcript.note(now, playInput(script.actions[nextAction++]));
+
+        if (options.frames && frame >= *options.frames) {
+            result.stopReason = fmt::format("{} frames run", frame);
+            break;
+        }
+        if (now >= limit - 1e-9) {
+            result.stopReason = fmt::format("{:.2f} s of play run", now);
+            break;
+        }
+        if (!director->isAnimating()) {
+            // In the background no frame runs; only the input script can bring the app back.
+            if (nextAction >= script.actions.size() || ++idleFrames > 100000) {
+                result.stopReason = "the app stays in the background";
+                break;
+            }
+            // The clock stands still: let the next scripted action come.
+            transcript.note(now, playInput(script.actions[nextAction++]));
+            continue;
+        }
+
+        director->mainLoop(interval);
+        ++frame;
+        transcript.observe(director->getTotalTime());
+        if (transcript.sceneChanged()) sceneSwitched();
+        if (!pendingShot.empty() && director->getTotalTime() >= pendingAt - 1e-9) {
+            snapshot(pendingShot);
+            pendingShot.clear();
+        }
+        if (!options.untilScene.empty() && transcript.sceneName() == options.untilScene) {
+            result.stopReason = options.untilScene + " reached";
+            break;
+        }
+        if (transcript.switchFailed()) {
+            result.stopReason = transcript.failedSceneName() + " is not built yet";
+            break;
+        }
+        if (options.realTime) {
+            std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(frame * interval));
+        } else {
+            waitForReplies();
+        }
+    }
+    transcript.flush();
+    result.seconds = director->getTotalTime();
+    result.frames = frame;
+    result.lastScene = transcript.sceneName();
+    transcript.note(result.seconds, "stopped: " + result.stopReason);
+    transcript.flush();
+    if (!pendingShot.empty()) snapshot(pendingShot);
+    snapshot("end");
+
+    // The process ends the application, then the engine. The receive thread goes first.
+    GameApplication::destroy();
+    engine::Director::destroyInstance();
+    result.transcript = transcript.lines();
+    return result;
+}
+
+}  // namespace host

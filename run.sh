@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release client, starts the development server and the
+# update endpoint on loopback, and runs the headless client with its transcript.
+#   ./run.sh [host options...]     e.g. ./run.sh --snapshot run/snapshots --script my-road.txt
+# RUN_DIR (default ./run) holds the world file, the writable folder, the logs and the pictures.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+
+BUILD=${BUILD_DIR:-build/release}
+echo "== build ($BUILD)"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_SANITIZE=OFF -DGAME_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target game_host packaged_data >/dev/null
+
+RUN_DIR=$(mkdir -p "${RUN_DIR:-run}" && cd "${RUN_DIR:-run}" && pwd)
+WRITABLE="$RUN_DIR/writable"
+mkdir -p "$WRITABLE"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+wait_file() {
+  for _ in $(seq 1 200); do [ -s "$1" ] && return 0; sleep 0.05; done
+  echo "run.sh: $2 did not start (see $RUN_DIR/*.log)" >&2
+  exit 1
+}
+
+echo "== development server (loopback)"
+rm -f "$RUN_DIR/devserver.ready" "$RUN_DIR/update.ready"
+world=()
+# The world file keeps accounts and players between runs, once the server has one.
+if python3 tools/devserver/devserver.py --help 2>/dev/null | grep -q -- '--world'; then
+  world=(--world "$RUN_DIR/world.sqlite")
+fi
+python3 tools/devserver/devserver.py --config tools/devserver/dev-host.json --host 127.0.0.1 \
+  --login-port 0 --game-port 0 --control-port 0 --ready-file "$RUN_DIR/devserver.ready" \
+  --log-file "$RUN_DIR/devserver.log" "${world[@]}" 2>/dev/null &
+pids+=($!)
+python3 tools/devserver/update_http.py --host 127.0.0.1 --port 0 --root "$RUN_DIR" \
+  --ready-file "$RUN_DIR/update.ready" 2>"$RUN_DIR/update.log" &
+pids+=($!)
+wait_file "$RUN_DIR/devserver.ready" "the development server"
+wait_file "$RUN_DIR/update.ready" "the update endpoint"
+
+# The development settings with the ports the servers took.
+python3 - "$RUN_DIR" <<'PY'
+import json, sys
+run = sys.argv[1]
+config = json.load(open("tools/devserver/dev-host.json", encoding="utf-8"))
+game = json.load(open(run + "/devserver.ready"))
+update = json.load(open(run + "/update.ready"))
+config["loginServer"]["port"] = game["login"]
+config["updateServer"]["port"] = update["port"]
+json.dump(config, open(run + "/host.json", "w", encoding="utf-8"), indent=2)
+PY
+
+echo "== client"
+"$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
+  --until-scene HomeScene --seconds 120 "$@"

@@ -1,0 +1,224 @@
+// The headless client against the development server: the road from launch to the login
+// hand-over as the transcript and the pictures tell it, and the host's own parsing.
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DevServer.h"
+#include "HostRun.h"
+#include "InputScript.h"
+#include "Net/ZQSocketManager.h"
+#include "Transcript.h"
+#include "Utils/ResetRegistry.h"
+#include "Views/Supports/Scene.h"
+#include "Views/Supports/SceneRegistry.h"
+#include "engine/FileUtils.h"
+#include "platform/HostConfig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoginStandIn : public Scene {
+  public:
+    static LoginStandIn* create() {
+        auto* s = new LoginStandIn();
+        if (!s->init(std::string(kSceneLogin))) {
+            delete s;
+            return nullptr;
+        }
+        s->autorelease();
+        return s;
+    }
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& fragment) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+}
+
+class HostRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Singleton<ZQSocketManager>::release();
+        ResetRegistry::resetAll();
+        SceneRegistry::clearScenes();
+        dir = fs::temp_directory_path() / ("host-run-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_TRUE(server.ok()) << server.error();
+
+        Json::Value config;
+        std::ifstream in(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(reader, in, &config, &errors)) << errors;
+        config["loginServer"]["port"] = server.loginPort();
+        // Nothing answers there: the version check takes the no-update road.
+        config["updateServer"]["port"] = 1;
+        std::ofstream(dir / "host.json") << Json::writeString(Json::StreamWriterBuilder(), config);
+
+        options.configPath = (dir / "host.json").string();
+        options.writablePath = (dir / "writable").string();
+        options.resourceRoot = GAME_PACKAGED_DIR;
+        options.seconds = 10;
+    }
+    void TearDown() override {
+        Singleton<ZQSocketManager>::release();
+        ResetRegistry::resetAll();
+        SceneRegistry::clearScenes();
+        platform::HostConfig::clearCurrent();
+        engine::FileUtils::destroyInstance();
+        fs::remove_all(dir);
+    }
+    host::HostResult run() {
+        std::ostringstream out;
+        host::HostResult r = host::runHost(options, out);
+        printed = out.str();
+        return r;
+    }
+
+    DevServer server;
+    fs::path dir;
+    host::HostOptions options;
+    std::string printed;
+};
+
+TEST_F(HostRunTest, SplashRunsToTheLoginHandOverAndIsPictured) {
+    options.snapshotDir = (dir / "shots").string();
+    const host::HostResult r = run();
+
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.stopReason, "LoginScene is not built yet");
+    EXPECT_TRUE(hasLine(r.transcript, "scene: SplashScene"));
+    EXPECT_TRUE(hasLine(r.transcript, "plug-in: user.callFuncWithParam(\"hideToolBar\")"));
+    EXPECT_TRUE(
+        hasLine(r.transcript, "wire: connect 127.0.0.1:" + std::to_string(server.loginPort()) + " accepted"));
+    EXPECT_GE(r.seconds, 3.0);
+    EXPECT_LT(r.seconds, 3.1);
+    EXPECT_EQ(printed.find("[   0.00s] scene: SplashScene"), 0u) << printed;
+
+    ASSERT_EQ(r.snapshots.size(), 2u);
+    const std::string splash = readFile(dir / "shots" / r.snapshots[0]);
+    EXPECT_EQ(splash.rfind("<svg", 0), 0u);
+    EXPECT_NE(splash.find("SplashBackground"), std::string::npos);
+    EXPECT_NE(splash.find("fill=\"rgb(255,255,255)\""), std::string::npos);
+    EXPECT_NE(splash.find("TeachLayer"), std::string::npos);
+    EXPECT_NE(splash.find("</svg>"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "writable" / "game.log"));
+}
+
+TEST_F(HostRunTest, StopsWhenTheNamedSceneIsReachedAndPlaysItsScript) {
+    SceneRegistry::registerLoginScene([](bool, bool) -> Scene* { return LoginStandIn::create(); });
+    std::ofstream(dir / "input.txt") << "# a short road\n"
+                                        "1.0 background\n"
+                                        "1.0 foreground\n"
+                                        "1.5 surface\n"
+                                        "2.0 tap 512 384\n"
+                                        "2.5 tap-node SplashBackground\n"
+                                        "2.6 tap-node NoSuchNode\n";
+    options.scriptPath = (dir / "input.txt").string();
+    options.untilScene = kSceneLogin;
+    const host::HostResult r = run();
+
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.stopReason, "LoginScene reached");
+    EXPECT_EQ(r.lastScene, kSceneLogin);
+    for (const char* line :
+         {"app: entered the background", "app: back in the foreground", "app: GL surface re-created",
+          "input: tap at (512, 384)", "input: tap on SplashBackground at (512, 384)",
+          "input: no visible node named NoSuchNode", "scene: LoginScene"})
+        EXPECT_TRUE(hasLine(r.transcript, line)) << line << "\n" << printed;
+}
+
+TEST(HostOptions, ParsingNamesTheFaultyOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<std::string> base = {"--config", "c.json", "--writable", "w", "--resources", "r"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> v = base;
+        v.insert(v.end(), extra.begin(), extra.end());
+        return v;
+    };
+    for (const Case& c :
+         {Case{base, ""}, Case{{"--writable", "w", "--resources", "r"}, "--config is required"},
+          Case{with({"--frame", "huge"}), "--frame takes WIDTHxHEIGHT in pixels, e.g. 1920x1080"},
+          Case{with({"--frames", "-3"}), "--frames takes a whole number"},
+          Case{with({"--seconds"}), "--seconds needs a value"},
+          Case{with({"--fast"}), "unknown option --fast"}, Case{{"--help"}, "help"}}) {
+        std::string error;
+        const host::HostOptions o = host::HostOptions::parse(c.args, error);
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(o.frameWidth, 1024);
+        }
+    }
+    std::string error;
+    const host::HostOptions o =
+        host::HostOptions::parse(with({"--frame", "1920x1080", "--until-scene", "HomeScene"}), error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(o.frameWidth, 1920);
+    EXPECT_EQ(o.frameHeight, 1080);
+    EXPECT_EQ(o.untilScene, "HomeScene");
+}
+
+TEST(HostTranscript, WireLinesCarryIdsAndCodesOnly) {
+    EXPECT_EQ(host::Transcript::wireEvent("##SendCommand ack cmd = 1003"), "wire: -> cmd 1003");
+    EXPECT_EQ(host::Transcript::wireEvent("OK @ [Socket] Pop recieved cmd 4, result = -24"),
+              "wire: <- cmd 4 result -24");
+    EXPECT_EQ(host::Transcript::wireEvent("##Connect ip = 127.0.0.1, port = 9000"),
+              "wire: connect 127.0.0.1:9000");
+    EXPECT_EQ(
+        host::Transcript::wireEvent("Failed @ ##Connect ip = 10.0.0.2, port = 9000 more than 10 times!!!"),
+        "wire: connect 10.0.0.2:9000 refused");
+    EXPECT_EQ(host::Transcript::wireEvent(R"(send {"cmd":1,"pass":"hunter2"})"), "");
+
+    // A line repeated frame after frame is shown once with its count.
+    std::ostringstream out;
+    host::Transcript t(&out);
+    for (int i = 0; i < 4; ++i) t.note(i * 0.5, "wire: connect 1.2.3.4:9 refused");
+    t.note(2.0, "scene: LoginScene");
+    EXPECT_EQ(t.lines(), (std::vector<std::string>{"[   0.00s] wire: connect 1.2.3.4:9 refused",
+                                                   "[   1.50s]   (the same 3 more times)",
+                                                   "[   2.00s] scene: LoginScene"}));
+}
+
+TEST(HostInputScript, ParsesActionsInTimeOrderAndNamesTheBadLine) {
+    const host::InputScript ok =
+        host::InputScript::parse("# road\n\n3 tap 1 2\n1.5 type Account alice smith\n2 back\n");
+    ASSERT_TRUE(ok.error.empty()) << ok.error;
+    ASSERT_EQ(ok.actions.size(), 3u);
+    EXPECT_EQ(ok.actions[0].verb, "type");
+    EXPECT_EQ(ok.actions[0].node, "Account");
+    EXPECT_EQ(ok.actions[0].text, "alice smith");
+    EXPECT_EQ(ok.actions[2].verb, "tap");
+    EXPECT_FLOAT_EQ(ok.actions[2].y, 2);
+    for (const auto& [text, error] : std::vector<std::pair<std::string, std::string>>{
+             {"1 tap 3\n", "line 1: \"tap\" is missing its arguments"},
+             {"\nsoon tap 1 2\n", "line 2: expected a time and an action"},
+             {"1 jump\n", "line 1: unknown action \"jump\""},
+             {"-1 back\n", "line 1: expected a time and an action"}}) {
+        EXPECT_EQ(host::InputScript::parse(text).error, error) << text;
+    }
+    EXPECT_EQ(host::InputScript::load("/no/such/file").error, "cannot read /no/such/file");
+}
+
+}  // namespace
