@@ -28,6 +28,7 @@ from world import Refused
 from world.results import INVALID
 
 from . import handler, int_arg, ok
+from .home import _totals
 
 CMD_HERO_LIST = 1501
 CMD_ASK_HERO_INFO = 1502
@@ -104,8 +105,7 @@ def hero_clear_training_cd(ctx, message):
 def hero_strengthen(ctx, message):
     hid = _hero_id(message)
     ctx.world.star_up_hero(ctx.player, hid)
-    r = ctx.world.resources(ctx.player)
-    return ok(CMD_HERO_STRENGTHEN, hid=hid, gold=r["gold"], crystal=r["crystal"], magicCrystal=r["magic"], rune=r["rune"])
+    return ok(CMD_HERO_STRENGTHEN, hid=hid, **_totals(ctx.world.resources(ctx.player)))
 
 
 @handler(CMD_SHOW_NEW_HERO)

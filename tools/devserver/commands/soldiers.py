@@ -24,6 +24,7 @@ from world import Refused
 from world.results import INVALID
 
 from . import handler, int_arg, ok
+from .home import _totals as resource_totals
 
 CMD_SOLDIER_RESEARCH_LIST = 1022
 CMD_RESEARCH_SPEED_UP = 1024
@@ -44,8 +45,7 @@ def _arg(message, key):
 
 
 def _totals(world, uid):
-    r = world.resources(uid)
-    return {"gold": r["gold"], "crystal": r["crystal"], "magicCrystal": r["magic"], "rune": r["rune"]}
+    return resource_totals(world.resources(uid))
 
 
 @handler(CMD_SOLDIER_RESEARCH_LIST)
