@@ -4,7 +4,7 @@ tables and the server clock; a refused claim leaves the world as it was."""
 
 import unittest
 
-from test_devserver_world import TABLES, Player, WorldTest, constant, table  # noqa: F401
+from test_devserver_world import WorldTest, constant, table
 
 MAIN_CAMP, HOUSES, STORAGE, BARRACKS, INSTITUTE = 0, 1, 2, 6, 7
 FOOT, HUNTER, THIRD = 0, 1, 2
