@@ -1,10 +1,12 @@
-"""What else a player owns: army membership, heroes, soldiers, mail.
+"""What else a player owns: army membership, and (in their own modules) heroes,
+soldiers with the research and barracks queues, and the world-boss fights."""
 
-The screens that read these come with later work; the rows are kept from the
-start so that a world file carries a whole player."""
+from .boss import BossMixin
+from .heroes import HeroesMixin
+from .soldiers import SoldiersMixin
 
 
-class OwnedMixin:
+class OwnedMixin(HeroesMixin, SoldiersMixin, BossMixin):
     def army_of(self, uid):
         """The id of the player's army, 0 for none."""
         row = self.db.execute("SELECT army_id FROM army_members WHERE uid = ?", (uid,)).fetchone()

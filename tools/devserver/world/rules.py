@@ -62,6 +62,20 @@ class Rules:
             key = _composite(row.get("id"), "e")
             if key:
                 self.equipment[key] = row
+        self.skills = {}
+        for row in self._table("ActiveSkillDetail.json"):
+            key = _composite(row.get("SkillId"), "a")
+            if key:
+                self.skills[key] = row
+        self.passives = {}
+        for row in self._table("PassiveSkillDetail.json"):
+            key = _composite(row.get("SkillId"), "p")
+            if key:
+                self.passives[key] = row
+        self.bosses = {}
+        for row in self._table("BossDetail.json"):
+            if isinstance(row.get("id"), int) and not isinstance(row.get("id"), bool):
+                self.bosses[row["id"]] = row
 
     def _table(self, name):
         path = os.path.join(self.tables_dir, name)
@@ -107,6 +121,74 @@ class Rules:
 
     def hero(self, kind, star, level):
         return self.heroes.get((kind, star, level))
+
+    def hero_types(self):
+        return sorted({key[0] for key in self.heroes})
+
+    def hero_max_level(self, star):
+        """Highest hero level at a star count (constants 11-15)."""
+        return int(self.constant(10 + star, 0)) if 1 <= star <= 5 else 0
+
+    def skill(self, skill_id, level):
+        return self.skills.get((skill_id, level))
+
+    def passive(self, skill_id, level):
+        return self.passives.get((skill_id, level))
+
+    def hero_ability(self, kind, star, level, skill_levels):
+        """The fighting value the client counts for a hero: its passive, its active
+        skills above level 0, its stat row and the row's common skill."""
+        ability = 0
+        passive_level = skill_levels[HERO_PASSIVE_SLOT] if len(skill_levels) > HERO_PASSIVE_SLOT else 0
+        row = self.passive(hero_skill_id(kind, HERO_PASSIVE_SLOT), passive_level)
+        if row:
+            ability += int(row.get("_nfighting", 0))
+        for slot, skill_level in enumerate(skill_levels[:HERO_PASSIVE_SLOT]):
+            row = self.skill(hero_skill_id(kind, slot), skill_level) if skill_level > 0 else None
+            if row:
+                ability += int(row.get("fighting", 0))
+        stats = self.hero(kind, star, level)
+        if stats:
+            ability += int(stats.get("fighting", 0))
+            common = _composite(stats.get("heroCommonSkill"), "c")
+            row = self.skill(*common) if common else None
+            if row:
+                ability += int(row.get("fighting", 0))
+        return ability
+
+    def skill_price(self, skill_id, level):
+        """What raising an active skill from level to level + 1 costs (resource: amount)."""
+        row = self.skill(skill_id, level + 1)
+        if row is None:
+            return None
+        kind = {1: "crystal", 2: "magic", 3: "rune"}.get(row.get("restype"), "gold")
+        return {"skill_point": int(row.get("skillpoint", 0)), kind: int(row.get("resource", 0))}
+
+    def skill_max_level(self, skill_id):
+        return max((lv for (sid, lv) in self.skills if sid == skill_id), default=0)
+
+    def soldier_types(self):
+        """The soldier types that can be researched at all (a maximum level above 0)."""
+        return [t for t in range(12) if self.soldier_max_level(t) > 0 and self.soldier(t, 1)]
+
+    def soldier_unit_ms(self, kind, level):
+        row = self.soldier(kind, level) or {}
+        return int(float(row.get("timeMake", 0)) * 1000)
+
+    def soldier_make_cost(self, kind, level, count):
+        row = self.soldier(kind, level) or {}
+        return {res: int(row.get(key, 0)) * count for res, key in SOLDIER_MAKE_KEYS.items()}
+
+    def soldier_research_cost(self, kind, level):
+        row = self.soldier(kind, level) or {}
+        return {res: int(row.get(key, 0)) for res, key in SOLDIER_RESEARCH_KEYS.items()}
+
+    def soldier_research_ms(self, kind, level):
+        row = self.soldier(kind, level) or {}
+        return int(float(row.get("timeResearch", 0)) * 1000)
+
+    def soldier_taken(self, kind, level):
+        return int((self.soldier(kind, level) or {}).get("taken", 1))
 
     def to_rune(self, resource, amount):
         """The rune value of an amount, as the client's shop and offers count it."""
@@ -174,6 +256,94 @@ class Rules:
 
     def next_worker_price(self, workers):
         return 100 * workers
+
+    # Heroes. The hero list and detail replies carry these numbers, so the
+    # client follows whatever they are.
+
+    def hero_unlock_level(self, kind):
+        """Main camp level at which hero type kind joins: the first at once, then one every second level."""
+        return 1 + 2 * kind
+
+    def hero_level_exp(self, level):
+        """Experience from level to level + 1."""
+        return 100 * level
+
+    def hero_training(self, main_level):
+        """(crystal price, experience gained) of one training at a main camp level."""
+        return 100 * max(1, main_level), 40 + 10 * max(1, main_level)
+
+    HERO_TRAIN_CD_MS = 10 * 60000  # each training adds this much cool-down
+    HERO_TRAIN_CD_CAP_MS = 30 * 60000  # training stops while the cool-down is at the cap
+
+    def hero_clear_cd_price(self):
+        return int(self.constant(173, 10))
+
+    def hero_star_up(self, star):
+        """(soul stones, price resource, price) of going from star to star + 1."""
+        return 10 * star, "gold", 5000 * star
+
+    def hero_skill_lock(self, slot):
+        """Hero level that opens a skill slot."""
+        return (1, 5, 10, 1)[slot]
+
+    def hero_skill_limit(self, skill_id, hero_level):
+        """Highest level a skill may reach: the hero's level, at most the table's last level."""
+        return min(self.skill_max_level(skill_id), hero_level)
+
+    # Soldiers.
+
+    def soldier_open_level(self, kind):
+        """Barracks level at which a soldier type may be trained and researched."""
+        return kind + 1
+
+    def research_institute_level(self, level):
+        """Institute level needed to research a type from level to level + 1."""
+        return level
+
+    def barracks_room(self, level):
+        """Soldiers a barracks may have queued at once."""
+        return 10 * level
+
+    # The recharge store: (item id, runes, price, second price, bonus runes), six goods.
+    STORE_GOODS = (
+        (1, 60, 6.0, 0.99, 0), (2, 300, 30.0, 4.99, 15), (3, 980, 98.0, 14.99, 80),
+        (4, 1980, 198.0, 29.99, 200), (5, 3280, 328.0, 49.99, 400), (6, 6480, 648.0, 99.99, 1000),
+    )
+
+    # World bosses: every boss row of BossDetail appears once a day on the
+    # server clock, the i-th (in id order) at 12:00 + 8 h x i for one hour.
+
+    DAY_MS = 24 * 3600000
+    BOSS_LENGTH_MS = 3600000
+    BOSS_ATTACK_CD_MS = 60000
+    BOSS_MAX_HEARTEN = 10
+    BOSS_HURT_ADD = 0.1
+
+    def boss_offset_ms(self, index):
+        return ((12 + 8 * index) % 24) * 3600000
+
+    def boss_hearten_cost(self, done):
+        return 10 * (done + 1)
+
+    def boss_awards(self, boss_id):
+        """(kind, type id, count) of what the boss gives: runes, gold and a hero's soul stones."""
+        heroes = self.hero_types() or [0]
+        return [(3, 0, 50 * boss_id), (0, 0, 10000 * boss_id), (4, heroes[boss_id % len(heroes)], 5)]
+
+
+# Skill slots of a hero: three active skills, then the passive one. Hero type t
+# has the active skills 110 + t, 120 + t, 130 + t and the passive 300 + t (the
+# common attack 100 + t is not a slot; its row comes with the hero's stats).
+HERO_SKILL_BASES = (110, 120, 130, 300)
+HERO_PASSIVE_SLOT = 3
+
+SOLDIER_MAKE_KEYS = {"gold": "goldMake", "crystal": "crystalMake", "magic": "magicCrystalMake", "rune": "runeMake"}
+SOLDIER_RESEARCH_KEYS = {"gold": "goldResearch", "crystal": "crystalResearch", "magic": "magicCrystalResearch",
+                         "rune": "runeResearch"}
+
+
+def hero_skill_id(kind, slot):
+    return HERO_SKILL_BASES[slot] + kind
 
 
 def _composite(value, tag):

@@ -1,7 +1,7 @@
 """The world's tables. Times are server-clock milliseconds; a NULL timer is
 one that does not run. Every row a player owns carries its uid."""
 
-VERSION = 1
+VERSION = 2
 
 TABLES = {
     "meta": """
@@ -55,7 +55,17 @@ TABLES = {
         level INTEGER NOT NULL DEFAULT 1,
         exp INTEGER NOT NULL DEFAULT 0,
         skill_points INTEGER NOT NULL DEFAULT 0,
-        train_until INTEGER""",
+        train_until INTEGER,
+        status INTEGER NOT NULL DEFAULT 0,
+        soul INTEGER NOT NULL DEFAULT 0,
+        shown INTEGER NOT NULL DEFAULT 0,
+        UNIQUE (uid, type)""",
+    "hero_skills": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        hero_id INTEGER NOT NULL REFERENCES heroes(id),
+        slot INTEGER NOT NULL,
+        level INTEGER NOT NULL,
+        PRIMARY KEY (hero_id, slot)""",
     "soldiers": """
         uid INTEGER NOT NULL REFERENCES players(uid),
         type INTEGER NOT NULL,
@@ -118,10 +128,24 @@ TABLES = {
         rewards TEXT NOT NULL DEFAULT '[]',
         created_at INTEGER NOT NULL,
         claimed_at INTEGER""",
+    "boss_fights": """
+        boss_id INTEGER NOT NULL,
+        start INTEGER NOT NULL,
+        hp INTEGER NOT NULL,
+        hp_max INTEGER NOT NULL,
+        PRIMARY KEY (boss_id, start)""",
+    "boss_players": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        boss_id INTEGER NOT NULL,
+        start INTEGER NOT NULL,
+        hurt INTEGER NOT NULL DEFAULT 0,
+        hearten INTEGER NOT NULL DEFAULT 0,
+        cd_until INTEGER,
+        PRIMARY KEY (boss_id, start, uid)""",
 }
 
 # Tables whose rows belong to one player (world_rows reads them by uid).
-PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies"))
+PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies", "boss_fights"))
 
 
 def create_sql():
