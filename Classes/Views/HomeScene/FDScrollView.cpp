@@ -61,7 +61,8 @@ engine::Vec2 FDScrollView::filtered(engine::Vec2 step) const {
 
 bool FDScrollView::touchBegan(engine::Touch* touch) {
     if (!isVisibleInTree() || !container_) return false;
-    const engine::Vec2 world = container_->convertToWorldSpace(container_->convertToNodeSpace(touch->getLocation()));
+    const engine::Vec2 world =
+        container_->convertToWorldSpace(container_->convertToNodeSpace(touch->getLocation()));
     // A finger beyond the second resets the gesture rather than being tracked.
     if ((touches_.size() < 2 || isTracked(touch)) && inFrame(world)) {
         if (!isTracked(touch)) touches_.push_back(touch);
@@ -137,7 +138,8 @@ void FDScrollView::pinch() {
     touchMoved_ = true;
     const engine::Vec2 a = convertTouchToNodeSpace(touches_[0]);
     const engine::Vec2 b = convertTouchToNodeSpace(touches_[1]);
-    const engine::Vec2 mid(std::min(a.x, b.x) + std::fabs(a.x - b.x) / 2, std::min(a.y, b.y) + std::fabs(a.y - b.y) / 2);
+    const engine::Vec2 mid(std::min(a.x, b.x) + std::fabs(a.x - b.x) / 2,
+                           std::min(a.y, b.y) + std::fabs(a.y - b.y) / 2);
     engine::Vec2 step = mid - touchPoint_;
     touchPoint_ = mid;
     if (!inFrame(convertToWorldSpace(mid))) return;
@@ -192,8 +194,8 @@ void FDScrollView::deaccelerateScrolling(float) {
     const float ny = std::max(std::min(pos.y, mx.y), mn.y);
     scrollDistance_ = (scrollDistance_ - engine::Vec2(nx - pos.x, ny - pos.y)) * kGlideRate;
     setContentOffset(engine::Vec2(nx, ny), false);
-    if ((std::fabs(scrollDistance_.x) <= kGlideStop && std::fabs(scrollDistance_.y) <= kGlideStop) || nx == mn.x ||
-        nx == mx.x || ny == mn.y || ny == mx.y) {
+    if ((std::fabs(scrollDistance_.x) <= kGlideStop && std::fabs(scrollDistance_.y) <= kGlideStop) ||
+        nx == mn.x || nx == mx.x || ny == mn.y || ny == mx.y) {
         unschedule(self);
         relocateContainer(true);
     }

@@ -85,7 +85,8 @@ class HomeCityTest : public ::testing::Test {
     void SetUp() override {
         ResetRegistry::resetAll();
         LogHelper::getInstance()->setLevel(std::getenv("HOME_TEST_LOG") ? 0 : 1);
-        auto loaded = platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
+        auto loaded =
+            platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
         ASSERT_TRUE(loaded.ok()) << loaded.error;
         platform::HostConfig::setCurrent(loaded.config);
         driver = std::make_unique<engine::testing::Driver>();
@@ -120,8 +121,8 @@ class HomeCityTest : public ::testing::Test {
         Scene::unregisterDialog(kHomeBuildingInfoDialog);
         Scene::unregisterDialog(kHeroListDialog);
         for (auto release : {&Singleton<TableConstant>::release, &Singleton<TableHomeBuildProperty>::release,
-                             &Singleton<TableSoldiersInstitute>::release, &Singleton<LanguageManager>::release,
-                             &Singleton<LogHelper>::release})
+                             &Singleton<TableSoldiersInstitute>::release,
+                             &Singleton<LanguageManager>::release, &Singleton<LogHelper>::release})
             release();
     }
 
@@ -164,7 +165,8 @@ class HomeCityTest : public ::testing::Test {
     }
 
     // One element of a building list.
-    static Json::Value item(long long id, int type, int level, int status, int remain = 0, int openLevel = 1) {
+    static Json::Value item(long long id, int type, int level, int status, int remain = 0,
+                            int openLevel = 1) {
         Json::Value v(Json::objectValue);
         v["id"] = Json::Int64(id);
         v["type"] = type;
@@ -183,7 +185,9 @@ class HomeCityTest : public ::testing::Test {
         BuildingsManager::getInstance()->createBuildingList(reply);
         BuildingsManager::getInstance()->addBuildingsToMap(map);
     }
-    static Building* building(long long id) { return BuildingsManager::getInstance()->getBuildingByBuildId(id); }
+    static Building* building(long long id) {
+        return BuildingsManager::getInstance()->getBuildingByBuildId(id);
+    }
     // Frames that also drive the city, as the home scene's update does.
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

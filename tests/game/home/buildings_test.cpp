@@ -48,7 +48,8 @@ TEST_F(HomeCityTest, TimerRunningOutRaisesLevelFreesWorkerPlaysLevelUpAndAsksDet
 TEST_F(HomeCityTest, MainCampLevelUpAsksLineUpAndTwoStatRecordsAndUnlocksBuildings) {
     connect();
     buildMap();
-    load({item(1, eBuildingMainCamp, 1, eBuildingStatus_update, 1490), item(2, eBuildingGold, 0, eBuildingStatus_lock, 0, 2),
+    load({item(1, eBuildingMainCamp, 1, eBuildingStatus_update, 1490),
+          item(2, eBuildingGold, 0, eBuildingStatus_lock, 0, 2),
           item(3, eBuildingBarracks, 0, eBuildingStatus_lock, 0, 3)});
     ASSERT_EQ(building(2)->getBuildingStatus(), eBuildingStatus_lock);
     EXPECT_EQ(building(2)->getNotBuiltMarker(), nullptr);
@@ -106,14 +107,15 @@ TEST_F(HomeCityTest, ProductionFiguresAreGuardedAgainstZeroValues) {
     mine->setLocalProductionClock(100000);
     EXPECT_EQ(mine->PerProductNeedTime(), 0);
     EXPECT_EQ(mine->CalculateResProductPerHour(), 0);  // capped by value x cache time = 0
-    giveDetail(mine, 1000000000, 10.0f, 4);  // a per-unit time that truncates to 0
+    giveDetail(mine, 1000000000, 10.0f, 4);            // a per-unit time that truncates to 0
     EXPECT_EQ(mine->PerProductNeedTime(), 0);
     EXPECT_EQ(mine->CalculateResProductPerHour(), 4);
 }
 
 TEST_F(HomeCityTest, OverlappingFootprintsGiveTheTapToTheLowerId) {
     buildMap();
-    load({item(40, eBuildingGold, 1, eBuildingStatus_normal), item(30, eBuildingGold, 1, eBuildingStatus_normal)});
+    load({item(40, eBuildingGold, 1, eBuildingStatus_normal),
+          item(30, eBuildingGold, 1, eBuildingStatus_normal)});
     // Both on one point.
     building(40)->setPosition(building(30)->getPosition());
     const engine::Vec2 p = centre(building(30));
@@ -164,7 +166,8 @@ TEST_F(HomeCityTest, LockedBuildingShowsItsTipRaisesPressAndSelectsNothing) {
 TEST_F(HomeCityTest, ShakeCollectsFromEveryHoldingProducerWhoseStoreHasRoom) {
     connect();
     buildMap();
-    load({item(21, eBuildingGold, 1, eBuildingStatus_output), item(22, eBuildingWaterCrystal, 1, eBuildingStatus_output),
+    load({item(21, eBuildingGold, 1, eBuildingStatus_output),
+          item(22, eBuildingWaterCrystal, 1, eBuildingStatus_output),
           item(23, eBuildingMagicCrystal, 1, eBuildingStatus_output)});
     FinancesManager::getInstance()->setResouceNum(eFinancesCrystal, 10000);  // full
     server->clearRecords();
@@ -181,7 +184,8 @@ TEST_F(HomeCityTest, ShakeCollectsFromEveryHoldingProducerWhoseStoreHasRoom) {
 TEST_F(HomeCityTest, ProducerTappedInOutputCollectsAtOnceUnlessItsStoreIsFull) {
     connect();
     buildMap();
-    load({item(21, eBuildingGold, 1, eBuildingStatus_output), item(22, eBuildingWaterCrystal, 1, eBuildingStatus_output)});
+    load({item(21, eBuildingGold, 1, eBuildingStatus_output),
+          item(22, eBuildingWaterCrystal, 1, eBuildingStatus_output)});
     FinancesManager::getInstance()->setResouceNum(eFinancesCrystal, 10000);
     frames(1);
     server->clearRecords();
@@ -209,15 +213,19 @@ TEST_F(HomeCityTest, LegionCampWithAnArmyAsksItsDataInOrderThenOpensTheDialog) {
     connect();
     buildMap();
     load({item(61, eBuildingLegionCamp, 1, eBuildingStatus_normal)});
-    ASSERT_TRUE(server->call("reply_mode", {{"cmd", 1097}, {"mode", "message"},
-                                            {"message", json(R"({"cmd": 1097, "result": 0, "parid": 77})")}})["ok"]
-                    .asBool());
+    ASSERT_TRUE(
+        server
+            ->call("reply_mode", {{"cmd", 1097},
+                                  {"mode", "message"},
+                                  {"message", json(R"({"cmd": 1097, "result": 0, "parid": 77})")}})["ok"]
+            .asBool());
     server->clearRecords();
     BuildingsManager* m = BuildingsManager::getInstance();
     ASSERT_TRUE(m->touchesBegan(centre(building(61))));
     ASSERT_TRUE(m->touchesEnded(centre(building(61))));
     EXPECT_EQ(dialogName(), "");
-    ASSERT_TRUE(waitUntil([&] { return dialogName() == kHomeBuildingInfoDialog; }, 10000, [&] { frames(1); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return dialogName() == kHomeBuildingInfoDialog; }, 10000, [&] { frames(1); }));
     std::vector<int> chain;
     for (int cmd : sentCmds())
         if (cmd == 1097 || cmd == 1087 || cmd == 1098 || cmd == 1096) chain.push_back(cmd);
@@ -233,7 +241,8 @@ TEST_F(HomeCityTest, LegionCampWithoutAnArmyAsksOnlyWhetherThereIsOne) {
     BuildingsManager* m = BuildingsManager::getInstance();
     ASSERT_TRUE(m->touchesBegan(centre(building(61))));
     ASSERT_TRUE(m->touchesEnded(centre(building(61))));
-    ASSERT_TRUE(waitUntil([&] { return dialogName() == kHomeBuildingInfoDialog; }, 10000, [&] { frames(1); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return dialogName() == kHomeBuildingInfoDialog; }, 10000, [&] { frames(1); }));
     EXPECT_TRUE(server->received(1087).empty());
     EXPECT_EQ(server->received(1097).size(), 1u);
 }
@@ -243,8 +252,10 @@ class PlacementTest : public HomeCityTest, public ::testing::WithParamInterface<
 TEST_P(PlacementTest, KthBuildingOfAKindStandsAtTheKthPointOfItsCampsList) {
     const int camp = GetParam();
     buildMap(camp);
-    load({item(3, eBuildingGold, 1, eBuildingStatus_normal), item(4, eBuildingGold, 1, eBuildingStatus_normal),
-          item(5, eBuildingGold, 1, eBuildingStatus_normal), item(6, eBuildingGold, 1, eBuildingStatus_normal)});
+    load({item(3, eBuildingGold, 1, eBuildingStatus_normal),
+          item(4, eBuildingGold, 1, eBuildingStatus_normal),
+          item(5, eBuildingGold, 1, eBuildingStatus_normal),
+          item(6, eBuildingGold, 1, eBuildingStatus_normal)});
     sHomeBuildItemInfo* row = nullptr;
     ASSERT_TRUE(TableHomeBuildProperty::getInstance()->TryGetTableItemByID(eBuildingGold, &row));
     const auto& places = camp == 1 ? row->pos0 : row->pos1;

@@ -110,7 +110,8 @@ bool Building::init(sHomeBuildItemInfo* itemRow, int startLevel) {
         effect->setVisible(false);
         effect->setScale(static_cast<float>(row->areaSize) * 0.25f);
         effect->setPosition(engine::Vec2(0, 0));
-        effect->getAnimation()->setMovementEventCallFunc(this, engine::movement_event_fn(&Building::aniLevelUpCallFunc));
+        effect->getAnimation()->setMovementEventCallFunc(
+            this, engine::movement_event_fn(&Building::aniLevelUpCallFunc));
         addChild(effect, 1);
         levelUpEffect = effect;
     }
@@ -128,8 +129,8 @@ bool Building::init(sHomeBuildItemInfo* itemRow, int startLevel) {
     if (engine::Sprite* arrow = engine::Sprite::createWithSpriteFrameName("icon/icon_051.png")) {
         arrow->setAnchorPoint(engine::Vec2(0.5f, 0));
         arrow->setPosition(engine::Vec2(armature->boundingBox().size.width * 0.5f - 12, 0));
-        arrow->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::ScaleTo::create(0.5f, 1.05f), engine::ScaleTo::create(0.5f, 0.95f))));
+        arrow->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::ScaleTo::create(0.5f, 1.05f), engine::ScaleTo::create(0.5f, 0.95f))));
         arrow->setVisible(false);
         addChild(arrow, kArrowZ);
         upgradeArrow = arrow;
@@ -150,7 +151,8 @@ void Building::setCosts(int gold, int crystal, int magic, int rune) {
 
 void Building::setBuildingStatus(BuildingStatus value, bool switchMachine) {
     status = value;
-    if (!switchMachine || !stateMachine || value < eBuildingStatus_normal || value > eBuildingStatus_application)
+    if (!switchMachine || !stateMachine || value < eBuildingStatus_normal ||
+        value > eBuildingStatus_application)
         return;
     switch (value) {
         case eBuildingStatus_update:
@@ -211,9 +213,11 @@ void Building::setSpriteclock(bool withSoldier, int soldierType) {
         badge = engine::Sprite::createWithSpriteFrameName("frame/frame_103.png");
         if (!badge) return;
         const std::string& iconName = SoldiersInstituteInfo::atLevel(info->picHeadIconNames, soldierLevel);
-        if (engine::Sprite* icon = iconName.empty() ? nullptr : engine::Sprite::createWithSpriteFrameName(iconName)) {
+        if (engine::Sprite* icon =
+                iconName.empty() ? nullptr : engine::Sprite::createWithSpriteFrameName(iconName)) {
             icon->setScale(0.5f);
-            icon->setPosition(engine::Vec2(badge->getContentSize().width / 2, badge->getContentSize().height / 2));
+            icon->setPosition(
+                engine::Vec2(badge->getContentSize().width / 2, badge->getContentSize().height / 2));
             badge->addChild(icon);
         }
     } else {
@@ -240,8 +244,8 @@ engine::Rect Building::getBaseRect() const {
     if (engine::Sprite* sprite = baseRect.get()) size = sprite->boundingBox().size;
     size = engine::Size(size.width * zoom, size.height * zoom);
     const engine::Vec2 p = convertToWorldSpace(armature ? armature->getPosition() : engine::Vec2());
-    return engine::Rect(p.x - size.width / 2 - origin.x + 1, p.y - size.height / 2 - origin.y + 1, size.width - 2,
-                        size.height - 2);
+    return engine::Rect(p.x - size.width / 2 - origin.x + 1, p.y - size.height / 2 - origin.y + 1,
+                        size.width - 2, size.height - 2);
 }
 
 engine::Vec2 Building::getPositionIndex() const {
@@ -278,7 +282,8 @@ void Building::initCollectedResParticle() {
     if (!effect) return;
     effect->setPosition(engine::Vec2(0, 0));
     effect->setVisible(false);
-    effect->getAnimation()->setMovementEventCallFunc(this, engine::movement_event_fn(&Building::aniCollectionCallFunc));
+    effect->getAnimation()->setMovementEventCallFunc(
+        this, engine::movement_event_fn(&Building::aniCollectionCallFunc));
     effect->getAnimation()->playWithIndex(0, -1, -1, 0);
     addChild(effect, kCollectEffectZ);
     collectEffect = effect;
@@ -292,11 +297,13 @@ void Building::showCollectEffect() {
     engine::SimpleAudio::getInstance()->playEffect("collectRes.mp3");
 }
 
-void Building::aniLevelUpCallFunc(engine::Armature* effect, engine::MovementEventType type, const std::string&) {
+void Building::aniLevelUpCallFunc(engine::Armature* effect, engine::MovementEventType type,
+                                  const std::string&) {
     if (type == engine::MovementEventType::COMPLETE && effect) effect->setVisible(false);
 }
 
-void Building::aniCollectionCallFunc(engine::Armature* effect, engine::MovementEventType type, const std::string&) {
+void Building::aniCollectionCallFunc(engine::Armature* effect, engine::MovementEventType type,
+                                     const std::string&) {
     if (type != engine::MovementEventType::COMPLETE || !effect) return;
     effect->setVisible(false);
     playAddResNumAction(lastCollected);
@@ -318,10 +325,11 @@ void Building::playAddResNumAction(int amount) {
     addChild(label, kRisingNumberZ);
     engine::WeakRef<Building> self(this);
     label->runAction(engine::Sequence::create(
-        engine::EaseExponentialIn::create(engine::ScaleTo::create(0.2f, 2.5f)), engine::ScaleTo::create(0.1f, 1.0f),
-        engine::DelayTime::create(0.5f),
-        engine::Spawn::create(engine::EaseExponentialOut::create(engine::MoveBy::create(0.5f, engine::Vec2(0, 200))),
-                              engine::EaseExponentialOut::create(engine::FadeOut::create(1.0f))),
+        engine::EaseExponentialIn::create(engine::ScaleTo::create(0.2f, 2.5f)),
+        engine::ScaleTo::create(0.1f, 1.0f), engine::DelayTime::create(0.5f),
+        engine::Spawn::create(
+            engine::EaseExponentialOut::create(engine::MoveBy::create(0.5f, engine::Vec2(0, 200))),
+            engine::EaseExponentialOut::create(engine::FadeOut::create(1.0f))),
         engine::CallFuncN::create([self](engine::Node* node) {
             if (Building* b = self.get()) b->showAddResNumOver(node);
         })));
@@ -344,7 +352,8 @@ void Building::playAniLevelUp() {
     ResHelper::getInstance()->loadAniResByName(name);
     engine::Armature* fresh = engine::Armature::create(name);
     if (!fresh) {
-        gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- armature {} did not load, keeping the old one", name);
+        gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- armature {} did not load, keeping the old one",
+              name);
         return;
     }
     if (armature) armature->removeFromParentAndCleanup(true);
@@ -370,9 +379,9 @@ int Building::CalculateResProductPerHour() const {
 void Building::checkCurBuildingOutputSate() {
     if (!isProducerType(kind) || status != eBuildingStatus_normal || !detail) return;
     const float unit = constantSeconds(1) * 1000;
-    const int produced =
-        unit > 0 ? static_cast<int>(static_cast<float>(detail->value) * static_cast<float>(detail->outputTime) / unit)
-                 : 0;
+    const int produced = unit > 0 ? static_cast<int>(static_cast<float>(detail->value) *
+                                                     static_cast<float>(detail->outputTime) / unit)
+                                  : 0;
     setBuildingStatus(produced > 0 ? eBuildingStatus_output : eBuildingStatus_normal, true);
 }
 
@@ -447,7 +456,8 @@ void Building::finishLevelStep() {
     const bool storageHadLevel = manager->IsHasBuildStorageAtNeedLev();
     setLevel(level + 1);
     finances->setResouceNum(eFinancesWorker, finances->getResouceNum(eFinancesWorker) + 1);
-    if (kind == eBuildingStorage && level == TableConstant::getInstance()->getNumById(111) && !storageHadLevel)
+    if (kind == eBuildingStorage && level == TableConstant::getInstance()->getNumById(111) &&
+        !storageHadLevel)
         BuildingsManager::hudMagicResShow(true);
     if (kind == eBuildingBarracks) BuildingsManager::hudSetNemSoliderInfoOrBuilding(-1);
     remainTime = 0;
@@ -460,7 +470,8 @@ void Building::finishLevelStep() {
         if (kind == eBuildingBarracks)
             SoldiersManager::getInstance()->insertBarracksBuilding(id, dynamic_cast<BarracksQueue*>(this));
         if (kind == eBuildingSoldiersInstitute)
-            SoldiersManager::getInstance()->insertSoldiersInstituteBuilding(id, dynamic_cast<InstituteResearch*>(this));
+            SoldiersManager::getInstance()->insertSoldiersInstituteBuilding(
+                id, dynamic_cast<InstituteResearch*>(this));
     }
     HomeCityRequests* requests = manager->requests();
     requests->ackBuildingDetailById(id);
@@ -472,7 +483,8 @@ void Building::finishLevelStep() {
         UserManager* user = UserManager::getInstance();
         auto& notes = user->getNewBuildOrSoldierInfo();
         if (!notes.empty() && BuildingsManager::hasHud()) {
-            for (std::size_t i = 0; i < notes.size(); ++i) BuildingsManager::hudSetNemSoliderInfoOrBuilding(0);
+            for (std::size_t i = 0; i < notes.size(); ++i)
+                BuildingsManager::hudSetNemSoliderInfoOrBuilding(0);
             notes.clear();
         }
         manager->updateBuildingsUnlockStatus();
@@ -510,7 +522,8 @@ void Building::updateBuildStatus(float) {
                       f->getResouceNum(eFinancesGold) >= detail->nextGold &&
                       f->getResouceNum(eFinancesCrystal) >= detail->nextCrystal &&
                       f->getResouceNum(eFinancesMagicCrystal) >= detail->nextMagic &&
-                      manager->getMainCampLevel() >= detail->nextOpenLevel && level < manager->getMaxLevel(kind);
+                      manager->getMainCampLevel() >= detail->nextOpenLevel &&
+                      level < manager->getMaxLevel(kind);
     arrow->setVisible(show);
 }
 

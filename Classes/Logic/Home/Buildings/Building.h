@@ -136,7 +136,8 @@ class Building : public GameObj {
     // Armature bounding-box height, used for overlay placement.
     float aniHeight() const;
 
-    void aniLevelUpCallFunc(engine::Armature* armature, engine::MovementEventType type, const std::string& id);
+    void aniLevelUpCallFunc(engine::Armature* armature, engine::MovementEventType type,
+                            const std::string& id);
     void aniCollectionCallFunc(engine::Armature* armature, engine::MovementEventType type,
                                const std::string& id);
 

@@ -36,7 +36,8 @@ void BuildingDetail::adjustCaps(const Json::Value& reply) {
     if (building->getBuildingType() == eBuildingHouses && value != -1) {
         const int old = level == 1 ? 0 : value;
         const int now = getInt(reply, "value");
-        finances->setResouceMaxNum(eFinancesPopulation, finances->getResouceMax(eFinancesPopulation) + now - old);
+        finances->setResouceMaxNum(eFinancesPopulation,
+                                   finances->getResouceMax(eFinancesPopulation) + now - old);
     }
     if (building->getBuildingType() == eBuildingStorage && !capacity.empty()) {
         const std::vector<int> fresh = readInts(getArray(reply, "capacity"));

@@ -38,7 +38,8 @@ void MainCampBuilding::setLevel(int value) {
 bool BarracksBuilding::init(sHomeBuildItemInfo* itemRow, int startLevel) {
     if (!Building::init(itemRow, startLevel)) return false;
     const float y = aniHeight() * 0.5f + 15;
-    for (auto [frame, slot] : {std::pair{"frame/frame_102.png", &roomMarker}, std::pair{"frame/frame_104.png", &noRoomMarker}}) {
+    for (auto [frame, slot] :
+         {std::pair{"frame/frame_102.png", &roomMarker}, std::pair{"frame/frame_104.png", &noRoomMarker}}) {
         if (engine::Sprite* marker = engine::Sprite::createWithSpriteFrameName(frame)) {
             marker->setPosition(engine::Vec2(0, y));
             marker->setVisible(false);
@@ -62,7 +63,8 @@ void BarracksBuilding::update(float dt) {
     SoldiersManager* soldiers = SoldiersManager::getInstance();
     auto unitTime = [&]() -> float {
         if (queue.empty()) return 0;
-        SoldiersDetailsInfo* info = soldiers->getSoldierInfo(queue.front(), soldiers->getSoldierCurLevel(queue.front()));
+        SoldiersDetailsInfo* info =
+            soldiers->getSoldierInfo(queue.front(), soldiers->getSoldierCurLevel(queue.front()));
         return info ? static_cast<float>(info->timeMake) : 0.0f;
     };
     auto showWork = [&] {
@@ -99,12 +101,13 @@ void SoldiersInstituteBuilding::update(float dt) {
     SoldiersManager* soldiers = SoldiersManager::getInstance();
     auto researchTime = [&](int levelOffset) -> float {
         if (queue.empty()) return 0;
-        SoldiersDetailsInfo* info =
-            soldiers->getSoldierInfo(queue.front(), soldiers->getSoldierCurLevel(queue.front()) + levelOffset);
+        SoldiersDetailsInfo* info = soldiers->getSoldierInfo(
+            queue.front(), soldiers->getSoldierCurLevel(queue.front()) + levelOffset);
         return info ? static_cast<float>(info->timeResearch) : 0.0f;
     };
     if (status == eBuildingStatus_research) {
-        showTimer(this, getCDTotalTime(), queue.empty() ? 0.0f : safeRatio(getCDTotalTime(), researchTime(1)));
+        showTimer(this, getCDTotalTime(),
+                  queue.empty() ? 0.0f : safeRatio(getCDTotalTime(), researchTime(1)));
         if (getCDTotalTime() <= 0) {
             setBuildingStatus(eBuildingStatus_normal, false);
             hideBar(this);

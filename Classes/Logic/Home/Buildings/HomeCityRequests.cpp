@@ -101,8 +101,9 @@ void HomeCityRequests::responseEvent(int cmd, Json::Value reply) {
 namespace {
 Building* replyBuilding(const Json::Value& reply) {
     Building* b = BuildingsManager::getInstance()->getBuildingByBuildId(getInt64(reply, "id"));
-    if (!b) gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- reply names building {} that is not on the map",
-                  getInt64(reply, "id"));
+    if (!b)
+        gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- reply names building {} that is not on the map",
+              getInt64(reply, "id"));
     return b;
 }
 

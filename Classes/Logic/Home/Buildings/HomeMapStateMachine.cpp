@@ -22,6 +22,7 @@ void HomeMapScrollState::touchesEnded(const engine::Vec2&) {
     BuildingsManager* manager = BuildingsManager::getInstance();
     Building* selected = manager->getCurBuilding();
     if (!selected) return;
-    if (auto* machine = dynamic_cast<BuildingStateMachine*>(selected->getStateMachine())) machine->cleanSelectedState();
+    if (auto* machine = dynamic_cast<BuildingStateMachine*>(selected->getStateMachine()))
+        machine->cleanSelectedState();
     manager->cleanCurBuilding();
 }

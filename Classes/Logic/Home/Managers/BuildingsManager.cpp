@@ -23,10 +23,10 @@
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
-#include "engine/ScrollView.h"
-#include "engine/TMXTiledMap.h"
 #include "engine/SceneNode.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
+#include "engine/TMXTiledMap.h"
 #include "platform/Analytics.h"
 
 using namespace JsonAccess;
@@ -163,18 +163,21 @@ Building* BuildingsManager::createBuilding(long long id, BuildingType kind, int 
         return nullptr;
     }
     if (getBuildingByBuildId(id)) {
-        gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- Building ID = {} is already exist, can't create!", id);
+        gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- Building ID = {} is already exist, can't create!",
+              id);
         return nullptr;
     }
     Building* building = createOfKind(kind, row, level);
     if (!building) {
-        gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- Building ID = {} pointer is NULL, create failed!", id);
+        gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- Building ID = {} pointer is NULL, create failed!",
+              id);
         return nullptr;
     }
     if (kind == eBuildingBarracks)
         SoldiersManager::getInstance()->insertBarracksBuilding(id, dynamic_cast<BarracksQueue*>(building));
     if (kind == eBuildingSoldiersInstitute)
-        SoldiersManager::getInstance()->insertSoldiersInstituteBuilding(id, dynamic_cast<InstituteResearch*>(building));
+        SoldiersManager::getInstance()->insertSoldiersInstituteBuilding(
+            id, dynamic_cast<InstituteResearch*>(building));
     // Only now that the building exists does its footprint marker go onto the map.
     if (engine::Sprite* rect = building->getBaseRectSprite()) {
         if (!getBaseRectSprite(id)) {
@@ -206,18 +209,22 @@ void BuildingsManager::createBuildingList(const Json::Value& reply) {
               getInt(item, "y"));
         sHomeBuildItemInfo* row = nullptr;
         if (!TableHomeBuildProperty::getInstance()->TryGetTableItemByID(kind, &row) || !row) {
-            gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- Building type = {} has no table row, skipped", kind);
+            gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- Building type = {} has no table row, skipped",
+                  kind);
             continue;
         }
         // A building past its camp's position list has no place on the map and is left out.
         const std::vector<engine::Vec2>& places = camp == 2 ? row->pos1 : row->pos0;
         const std::size_t k = static_cast<std::size_t>(getBuildingsNumByBuildType(kind));
         if (k >= places.size()) {
-            gLogf(eLogBuilding, "FAILED @ [eLogBuilding] --- Building ID = {} is building {} of type {}, "
-                  "which has {} places for camp {}; skipped", getInt64(item, "id"), k + 1, kind, places.size(), camp);
+            gLogf(eLogBuilding,
+                  "FAILED @ [eLogBuilding] --- Building ID = {} is building {} of type {}, "
+                  "which has {} places for camp {}; skipped",
+                  getInt64(item, "id"), k + 1, kind, places.size(), camp);
             continue;
         }
-        Building* b = createBuilding(getInt64(item, "id"), static_cast<BuildingType>(kind), getInt(item, "level"));
+        Building* b =
+            createBuilding(getInt64(item, "id"), static_cast<BuildingType>(kind), getInt(item, "level"));
         if (!b) continue;
         int status = getInt(item, "status");
         if (status == eBuildingStatus_create) status = eBuildingStatus_update;
@@ -227,7 +234,8 @@ void BuildingsManager::createBuildingList(const Json::Value& reply) {
         b->setRemainTime(getFloat(item, "remain"));
         b->setLevel(getInt(item, "level"));
         b->setOpenLevel(getInt(item, "openLevel"));
-        b->setCosts(getInt(item, "gold"), getInt(item, "crystal"), getInt(item, "magicCrystal"), getInt(item, "rune"));
+        b->setCosts(getInt(item, "gold"), getInt(item, "crystal"), getInt(item, "magicCrystal"),
+                    getInt(item, "rune"));
         b->setBuildTime(getInt64(item, "costTime"));
         BuildingDetail* d = b->getDetail();
         d->maxValue = getInt(item, "maxValue");
@@ -274,7 +282,8 @@ void BuildingsManager::showUnlockTip(Building* building) {
         parent = engine::Director::getInstance()->getRunningScene();
     }
     if (!parent) return;
-    if (NoticeLabel* notice = NoticeLabel::create(text.c_str(), "LiHei Pro.ttf", 35)) parent->addChild(notice);
+    if (NoticeLabel* notice = NoticeLabel::create(text.c_str(), "LiHei Pro.ttf", 35))
+        parent->addChild(notice);
 }
 
 bool BuildingsManager::touchesBegan(const engine::Vec2& point) {
@@ -336,7 +345,8 @@ bool BuildingsManager::isProducerStoreFull(const Building* building) {
 
 void BuildingsManager::SendInfoForShakeCollectAllRes() {
     for (Building* b : getBuildingList()) {
-        if (!isProducerType(b->getBuildingType()) || b->getBuildingStatus() != eBuildingStatus_output) continue;
+        if (!isProducerType(b->getBuildingType()) || b->getBuildingStatus() != eBuildingStatus_output)
+            continue;
         if (isProducerStoreFull(b)) continue;
         requests_->cmdCollectResource(b->getId());
         b->setBuildingStatus(eBuildingStatus_normal, true);
@@ -450,7 +460,8 @@ int BuildingsManager::getMainCampLevel() const {
 void BuildingsManager::updateBuildingsUnlockStatus() {
     const int level = getMainCampLevel();
     for (Building* b : getBuildingList()) {
-        if (b->getBuildingType() == eBuildingMainCamp || b->getBuildingStatus() != eBuildingStatus_lock) continue;
+        if (b->getBuildingType() == eBuildingMainCamp || b->getBuildingStatus() != eBuildingStatus_lock)
+            continue;
         if (b->getOpenLevel() > level) continue;
         b->setBuildingStatus(eBuildingStatus_unlock, true);
         b->setBuildNotOpenStatusIcon();
