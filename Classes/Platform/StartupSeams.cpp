@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "Logic/Home/Buildings/Building.h"
+#include "Logic/Home/Buildings/BuildingTypes.h"
 #include "Logic/Home/Managers/ActivityManager.h"
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
+#include "Logic/Home/Managers/BuildingsManager.h"
+#include "Logic/Home/Managers/EquipManager.h"
 #include "Logic/Home/Managers/HerosManager.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Net/Charge.h"
@@ -39,6 +43,8 @@ GAME_JOIN_RESET("StartupSeams", [] {
     SceneRegistry::setScriptHooks({}, {});
     Charge::setFirstPurchaseHook({});
     HerosManager::setLineUpSource({});
+    HerosManager::setMainCampLevelSource({});
+    EquipManager::setWeaponsFactoryLevelSource({});
     PluginChannel::setRoleSource({});
 });
 
@@ -52,6 +58,12 @@ void StartupSeams::wireAll() {
              BattleConfigurationManager::getInstance()->getBattleConfigurationInfo().heroes)
             ids.push_back(h.id);
         return ids;
+    });
+    HerosManager::setMainCampLevelSource([] { return BuildingsManager::getInstance()->getMainCampLevel(); });
+    EquipManager::setWeaponsFactoryLevelSource([] {
+        const Building* factory =
+            BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingWeaponsFactory);
+        return factory ? factory->getLevel() : -1;
     });
     PluginChannel::setRoleSource([] {
         const UserManager* user = UserManager::getInstance();

@@ -46,6 +46,8 @@ class GameObj : public engine::Node {
 
   protected:
     using engine::Node::init;
+    // Swaps in another animation that the object already holds as a child (a new look by level).
+    void setAni(engine::Armature* a) { armature = a; }
 
     std::string name = "NoneGameObj";
     StateMachine* stateMachine = nullptr;

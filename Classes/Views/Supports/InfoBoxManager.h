@@ -5,28 +5,10 @@
 
 #include <string>
 
+#include "Logic/Home/Managers/FinancesType.h"
 #include "Utils/Singleton.h"
 
 class CommonDialog;
-
-// Resource kinds, shared by reward records and the cost-type fields of the tables.
-#ifndef GAME_FINANCES_TYPE_DEFINED
-#define GAME_FINANCES_TYPE_DEFINED
-enum FinancesType {
-    eFinancesGold = 0,
-    eFinancesCrystal = 1,
-    eFinancesMagicCrystal = 2,
-    eFinancesRune = 3,
-    eFinancesHeroSoul = 4,
-    eFinancesHeroExp = 5,
-    eFinancesSkillPoint = 6,
-    eFinancesPower = 7,
-    eFinancesEquip = 8,
-    eFinancesHero = 9,
-    eFinancesPopulation = 10,
-    eFinancesWorker = 11,
-};
-#endif
 
 // The numbered questions; the listener acts on the answer by this number.
 enum ASK_TYPE {

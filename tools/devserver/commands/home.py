@@ -19,6 +19,14 @@ Requests name a building by "id" (int64). Replies, in the keys the client reads:
                       push 1107 "gold", "crystal", "magicCrystal", "skillPoint" missing,
                       "rune" their price)
   1007 speed-up       "id", "rune" (total after paying; -10 too few runes)
+  1005 main camp      asked {"mainLevel"}: "mainLevel", "mainHP", "mainDF", "wallHP", "wallDF",
+                      "resHP", "resDF", "heroUpLevelCost", "heroGainExp", "maxPower"
+  1008 cancel         "id", "gold", "crystal", "magicCrystal", "rune" (totals after the refund)
+  1020 collect        "id", "value" (credited, at most the store's room), "remain" (left in
+                      the producer); -5 for a building that produces nothing now
+  1087 army welfare   "award" [] (the legion camp's chain; no rewards in the sample world)
+  1098 support list   asked {"id": 0}: "list" [] (soldiers sent to the player's army)
+  1096 support CD     "time" (ms until the player may ask for support again, 0 now)
 
 A build finishes on the server clock: the next read after its time shows the
 new level and the worker free again.
@@ -34,6 +42,12 @@ CMD_ASK_BUILDING_LIST = 1003
 CMD_BUILDING_DETAIL = 1004
 CMD_BUILDING_UPGRADE = 1006
 CMD_BUILDING_SPEED_UP = 1007
+CMD_GET_MAIN_BUILDING_DETAIL = 1005
+CMD_BUILDING_CANCEL = 1008
+CMD_COLLECT_RESOURCE = 1020
+CMD_ARMY_GET_WELFARE = 1087
+CMD_SUPPORT_SOLDIER_CDTIME = 1096
+CMD_MINE_GROUP_SUPPORT_INFO = 1098
 
 
 def _building_id(message):
@@ -118,3 +132,41 @@ def building_upgrade(ctx, message):
 def building_speed_up(ctx, message):
     b = ctx.world.speed_up_building(ctx.player, _building_id(message))
     return ok(CMD_BUILDING_SPEED_UP, id=b["id"], rune=ctx.world.resources(ctx.player)["rune"])
+
+
+@handler(CMD_GET_MAIN_BUILDING_DETAIL)
+def main_building_detail(ctx, message):
+    level = int_arg(message, "mainLevel")
+    if level is None or level < 1 or level > ctx.world.rules.building_max_level(R.MAIN_CAMP):
+        raise Refused(INVALID, '"mainLevel" must be a main camp level')
+    return ok(CMD_GET_MAIN_BUILDING_DETAIL, mainLevel=level, mainHP=1000 * level, mainDF=50 * level,
+              wallHP=600 * level, wallDF=30 * level, resHP=300 * level, resDF=15 * level,
+              heroUpLevelCost=100 * level, heroGainExp=10 * level, maxPower=100 + 10 * level)
+
+
+@handler(CMD_BUILDING_CANCEL)
+def building_cancel(ctx, message):
+    b = ctx.world.cancel_building(ctx.player, _building_id(message))
+    return ok(CMD_BUILDING_CANCEL, id=b["id"], **_totals(ctx.world.resources(ctx.player)))
+
+
+@handler(CMD_COLLECT_RESOURCE)
+def collect_resource(ctx, message):
+    bid = _building_id(message)
+    value, remain = ctx.world.collect(ctx.player, bid)
+    return ok(CMD_COLLECT_RESOURCE, id=bid, value=value, remain=remain)
+
+
+@handler(CMD_ARMY_GET_WELFARE)
+def army_welfare(ctx, message):
+    return ok(CMD_ARMY_GET_WELFARE, award=[])
+
+
+@handler(CMD_MINE_GROUP_SUPPORT_INFO)
+def support_list(ctx, message):
+    return ok(CMD_MINE_GROUP_SUPPORT_INFO, id=int_arg(message, "id") or 0, list=[])
+
+
+@handler(CMD_SUPPORT_SOLDIER_CDTIME)
+def support_cool_down(ctx, message):
+    return ok(CMD_SUPPORT_SOLDIER_CDTIME, time=0)

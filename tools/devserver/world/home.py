@@ -232,6 +232,40 @@ class HomeMixin:
             self.db.execute("UPDATE buildings SET level = level + 1, started_at = NULL, finish_at = NULL WHERE id = ?", (bid,))
         return self.building(uid, bid)
 
+    def collect(self, uid, bid):
+        """Credits what a producer made since its last collection, up to the store's room;
+        answers (collected, left in the producer)."""
+        with self.transaction():
+            b = self.building(uid, bid)
+            resource = R.PRODUCES.get(b["type"])
+            if resource is None or b["finish_at"] is not None or b["level"] <= 0:
+                raise Refused(INVALID, "this building has nothing to collect")
+            per_hour = self.rules.production_per_hour(b["type"], b["level"])
+            held_cap = int(per_hour * self.rules.production_hours_held(b["level"]))
+            elapsed = max(0, self.now() - b["collected_at"])
+            produced = min(per_hour * elapsed // 3600000, held_cap)
+            room = max(0, self.caps(uid)[resource] - self.resources(uid)[resource])
+            amount = min(produced, room)
+            left = produced - amount
+            if amount:
+                self.db.execute("UPDATE resources SET amount = amount + ? WHERE uid = ? AND kind = ?", (amount, uid, resource))
+            # What stays in the producer keeps its production time.
+            kept_ms = left * 3600000 // per_hour if per_hour else 0
+            self.db.execute("UPDATE buildings SET collected_at = ? WHERE id = ?", (self.now() - kept_ms, bid))
+        return amount, left
+
+    def cancel_building(self, uid, bid):
+        """Stops a running build and gives its cost back; answers the building."""
+        with self.transaction():
+            b = self.building(uid, bid)
+            if b["finish_at"] is None:
+                raise Refused(INVALID, "this building is not being built")
+            for kind, amount in self.rules.building_step(b["type"], b["level"]).cost().items():
+                if amount:
+                    self.db.execute("UPDATE resources SET amount = amount + ? WHERE uid = ? AND kind = ?", (amount, uid, kind))
+            self.db.execute("UPDATE buildings SET started_at = NULL, finish_at = NULL WHERE id = ?", (bid,))
+        return self.building(uid, bid)
+
     def choose_camp(self, uid, side, nick):
         with self.transaction():
             p = self.player(uid)
