@@ -262,8 +262,14 @@ void pXorCoding(char* data, unsigned long length) {
                 "FAILED @ [Json] --- no valid scramble key in the host configuration; data left as it is");
         return;
     }
+    // Whole key-length runs without a division per byte: this runs on every frame of the wire.
     const size_t n = key.size();
-    for (unsigned long i = 0; i < length; ++i) data[i] = static_cast<char>(data[i] ^ key[i % n]);
+    const char* k = key.data();
+    unsigned long i = 0;
+    for (; i + n <= length; i += n) {
+        for (size_t j = 0; j < n; ++j) data[i + j] = static_cast<char>(data[i + j] ^ k[j]);
+    }
+    for (size_t j = 0; i < length; ++i, ++j) data[i] = static_cast<char>(data[i] ^ k[j]);
 }
 
 void pXorCoding(std::string& data) {
