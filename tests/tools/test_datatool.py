@@ -356,6 +356,7 @@ class BattleAnimationTest(unittest.TestCase):
             "hero sheet 11": ("HeroProperty.json", [{"Type": 0, "AniResName1": "hero011_1"}]),
             "hero name too short": ("HeroProperty.json", [{"Type": 0, "AniResName1": "hero"}]),
             "soldier sheet 12": ("SoldiersInstitute.json", [{"Type": 0, "AniResNameLv1": "soldier012_1"}]),
+            "animation path": ("BuffState.json", [{"BuffTypeId": 0, "AniResource": "../buff"}]),
             "particle path": ("SkillAttribute.json", [{"ID": "a_1_1", "BombEffectType": 1,
                                                        "BombEffect": "../../evil"}]),
         }

@@ -314,7 +314,7 @@ class Output:
     def animation(self, name, bones, movements):
         if name in self.frames:
             return
-        folder = os.path.join(ANI, name)
+        folder = os.path.join(ANI, plain_name(name, "animation"))
         self.files[os.path.join(folder, name + ".ExportJson")] = description(name, bones, movements)
         sheet = name + "0.plist"
         self.frames[name] = frames_of(bones)
@@ -361,10 +361,15 @@ def particle_text(name, role):
     return "\n".join(out)
 
 
+def plain_name(name, what):
+    """A row's name becomes a file or folder name: nothing that leaves its folder."""
+    if not name or name.startswith(".") or "/" in name or "\\" in name:
+        raise DataError("%s name %r is not a plain file name" % (what, name))
+    return name
+
+
 def particle_path(name):
-    if not name or name.startswith(("/", ".")) or "/" in name or "\\" in name:
-        raise DataError("particle name %r is not a plain file name" % name)
-    return os.path.join(PARTICLES, name)
+    return os.path.join(PARTICLES, plain_name(name, "particle"))
 
 
 def collect(tables):
