@@ -305,6 +305,69 @@ class AtlasTest(unittest.TestCase):
                     with self.assertRaisesRegex(self.tool.ListError, r"list\.txt:\d+"):
                         self.tool.read_list(path, self.tool.TABLES)
 
+ARMATURES = os.path.join(ROOT, "tools", "datatool", "armatures.py")
+
+
+class BattleAnimationTest(unittest.TestCase):
+    """The battle animations, particle files and unit sheets follow the table rows."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tool = load_module("armatures", ARMATURES)
+        cls.tables = cls.tool.load_tables(RESOURCES)
+
+    def test_no_animation_or_particle_file_is_left_over(self):
+        written = set(self.tool.build(RESOURCES))
+        for folder in (self.tool.ANI, self.tool.PARTICLES):
+            for rel in files_under(os.path.join(RESOURCES, folder)):
+                path = os.path.join(folder, rel)
+                self.assertIn(path, written, "%s is not written by armatures.py; remove it" % path)
+
+    def test_every_name_the_rows_give_is_written(self):
+        written = set(self.tool.build(RESOURCES))
+        names = {n for looks in self.tool.hero_looks(self.tables).values() for n in looks}
+        names |= {n for looks in self.tool.soldier_looks(self.tables).values() for n in looks}
+        names |= set(self.tool.skill_effects(self.tables)[0])
+        names |= {r["AniResource"] for r in self.tables["BuffState.json"] if r["AniResource"]}
+        names |= {r["AniResName"] for r in self.tables["Boss.json"]}
+        for name in sorted(names):
+            self.assertIn(os.path.join(self.tool.ANI, name, name + ".ExportJson"), written, name)
+            self.assertIn(os.path.join(self.tool.ANI, name, name + "0.plist"), written, name)
+        for name in self.tool.skill_effects(self.tables)[1]:
+            self.assertIn(os.path.join(self.tool.PARTICLES, name), written, name)
+
+    def test_a_hit_animation_keys_its_effect_event_inside_the_movement(self):
+        rows = [{"ID": "a_1_1", "PreEffectType": 0, "PreEffect": "castA", "BulletEffectType": 0,
+                 "BulletEffect": "flyA", "BombEffectType": 0, "BombEffect": "castA"}]
+        tables = dict(self.tables, **{"SkillAttribute.json": rows, "ActiveSkillDetail.json": []})
+        out, _particles, _sheets = self.tool.collect(tables)
+        # Used as casting and hit effect: the hit's needs win.
+        doc = json.loads(out.files[os.path.join(self.tool.ANI, "castA", "castA.ExportJson")])
+        default = doc["animations"][0]["movements"][0]
+        self.assertEqual(default["name"], "Default")
+        self.assertFalse(default["loop"])
+        self.assertEqual([e["name"] for e in default["events"]], ["effect"])
+        self.assertLess(default["events"][0]["frame"], default["duration"])
+        fly = json.loads(out.files[os.path.join(self.tool.ANI, "flyA", "flyA.ExportJson")])
+        self.assertTrue(fly["animations"][0]["movements"][0]["loop"])
+
+    def test_sheet_numbers_outside_the_lists_and_unsafe_particle_names_are_refused(self):
+        cases = {
+            "hero sheet 11": ("HeroProperty.json", [{"Type": 0, "AniResName1": "hero011_1"}]),
+            "hero name too short": ("HeroProperty.json", [{"Type": 0, "AniResName1": "hero"}]),
+            "soldier sheet 12": ("SoldiersInstitute.json", [{"Type": 0, "AniResNameLv1": "soldier012_1"}]),
+            "animation path": ("BuffState.json", [{"BuffTypeId": 0, "AniResource": "../buff"}]),
+            "particle path": ("SkillAttribute.json", [{"ID": "a_1_1", "BombEffectType": 1,
+                                                       "BombEffect": "../../evil"}]),
+        }
+        for label, (table, rows) in cases.items():
+            with self.subTest(label):
+                tables = dict(self.tables, **{table: rows})
+                with self.assertRaises(self.tool.DataError):
+                    self.tool.collect(tables)
+                    for name in self.tool.skill_effects(tables)[1]:
+                        self.tool.particle_path(name)
+
 
 if __name__ == "__main__":
     unittest.main()

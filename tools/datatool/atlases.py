@@ -158,8 +158,21 @@ def plist_text(atlas, frames):
 
 
 def generate(path=LIST, tables_dir=TABLES):
-    """{file name: plist text} for every atlas of the list."""
-    return {atlas: plist_text(atlas, frames) for atlas, frames in read_list(path, tables_dir).items()}
+    """{file name: plist text} for every atlas of the list, and the battle's unit sheets."""
+    files = {atlas: plist_text(atlas, frames) for atlas, frames in read_list(path, tables_dir).items()}
+    if HERE not in sys.path:
+        sys.path.insert(0, HERE)
+    import armatures  # the unit sheets follow the animations the tables name
+
+    try:
+        sheets = armatures.sheets(tables_dir)
+    except armatures.DataError as e:
+        raise ListError(str(e))
+    for name, text in sheets.items():
+        if name in files:
+            raise ListError("%s: written by armatures.py, not listed here" % name)
+        files[name] = text
+    return files
 
 
 def main(argv=None):

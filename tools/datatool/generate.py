@@ -23,6 +23,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 TABLES = os.path.join("1024_768", "tables")
+if HERE not in sys.path:
+    sys.path.insert(0, HERE)
+import armatures  # noqa: E402  (the battle animations and particle files the rows name)
 
 # ---------------------------------------------------------------------------
 # Shared numbers. The same values sit in constant.json; the check in main()
@@ -663,6 +666,10 @@ def build(res_root):
     out = {os.path.join(TABLES, name): dump_rows(rows) for name, rows in tables.items()}
     md, index = text_index(texts)
     out["TEXT_IDS.md"] = md
+    try:
+        out.update(armatures.build(res_root, tables))
+    except armatures.DataError as e:
+        raise SystemExit(str(e))
     index_text = json.dumps(index, ensure_ascii=False, indent=1) + "\n"
     return out, index_text
 
