@@ -82,7 +82,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
             break;
         }
     }
-    if (found.empty() && searchPaths_.empty()) {
+    // The resource root is always the last place looked, as the engines do: names that carry their
+    // own folder ("1024_768/ani/...") are found whatever the search paths are.
+    if (found.empty()) {
         std::string candidate = resourceRoot_ + filename;
         if (isRegularFile(candidate)) found = candidate;
     }

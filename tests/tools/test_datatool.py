@@ -306,6 +306,7 @@ class AtlasTest(unittest.TestCase):
                         self.tool.read_list(path, self.tool.TABLES)
 
 ARMATURES = os.path.join(ROOT, "tools", "datatool", "armatures.py")
+HOME_ASSETS = os.path.join(ROOT, "tools", "datatool", "home_assets.py")
 
 
 class BattleAnimationTest(unittest.TestCase):
@@ -318,10 +319,13 @@ class BattleAnimationTest(unittest.TestCase):
 
     def test_no_animation_or_particle_file_is_left_over(self):
         written = set(self.tool.build(RESOURCES))
+        # The home city's animations share the folder and come from their own generator.
+        home = load_module("home_assets", HOME_ASSETS)
+        written |= {os.path.join("1024_768", path) for path in home.generate()}
         for folder in (self.tool.ANI, self.tool.PARTICLES):
             for rel in files_under(os.path.join(RESOURCES, folder)):
                 path = os.path.join(folder, rel)
-                self.assertIn(path, written, "%s is not written by armatures.py; remove it" % path)
+                self.assertIn(path, written, "%s is written by no generator; remove it" % path)
 
     def test_every_name_the_rows_give_is_written(self):
         written = set(self.tool.build(RESOURCES))

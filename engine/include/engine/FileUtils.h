@@ -3,9 +3,9 @@
 //
 // A relative name is looked up in each search path in order; the first path holding the file
 // wins. Relative search paths resolve against the resource root; absolute ones (the writable
-// folder's "downloads/...") are used as they are. Absolute file names pass through. Lookups are
-// cached; changing the paths or the root clears the cache. The resource root starts as
-// $GAME_RESOURCE_ROOT when set. Main thread only.
+// folder's "downloads/...") are used as they are; the resource root itself is tried last. Absolute
+// file names pass through. Lookups are cached; changing the paths or the root clears the cache.
+// The resource root starts as $GAME_RESOURCE_ROOT when set. Main thread only.
 
 #include <map>
 #include <string>
