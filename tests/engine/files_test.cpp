@@ -49,6 +49,12 @@ TEST_F(FilesTest, FirstSearchPathHoldingTheFileWins) {
     EXPECT_EQ(files->getStringFromFile("Hero.json"), "downloaded");
     files->setSearchPaths({"1024_768/tables/"});
     EXPECT_EQ(files->getStringFromFile("Hero.json"), "packaged");
+
+    // A name that carries its own folder is found at the root after every search path.
+    writeFile(root + "1024_768/ani/Hero/Hero.ExportJson", "{}");
+    files->setSearchPaths({"1024_768/", "1024_768/ani/"});
+    EXPECT_EQ(files->fullPathForFilename("1024_768/ani/Hero/Hero.ExportJson"),
+              root + "1024_768/ani/Hero/Hero.ExportJson");
 }
 
 TEST_F(FilesTest, MissingFilesAndAbsolutePaths) {
