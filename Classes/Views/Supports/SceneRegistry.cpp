@@ -79,8 +79,20 @@ std::map<std::string, std::function<void()>> builtInReleases() {
     };
 }
 
+// The slots the managers join where they are defined.
+std::map<std::string, std::function<void()>>& definedReleases() {
+    static std::map<std::string, std::function<void()>> table;
+    return table;
+}
+
+std::map<std::string, std::function<void()>> wiredReleases() {
+    std::map<std::string, std::function<void()>> table = builtInReleases();
+    for (const auto& [name, fn] : definedReleases()) table[name] = fn;
+    return table;
+}
+
 std::map<std::string, std::function<void()>>& releases() {
-    static std::map<std::string, std::function<void()>> table = builtInReleases();
+    static std::map<std::string, std::function<void()>> table = wiredReleases();
     return table;
 }
 
@@ -179,8 +191,14 @@ bool SceneRegistry::joinRelease(const std::string& name, std::function<void()> f
     return true;
 }
 
+bool SceneRegistry::defineRelease(const std::string& name, std::function<void()> fn) {
+    if (!joinRelease(name, fn)) return false;
+    definedReleases()[name] = std::move(fn);
+    return true;
+}
+
 void SceneRegistry::resetReleases() {
-    releases() = builtInReleases();
+    releases() = wiredReleases();
 }
 
 void SceneRegistry::runReleases(Sequence sequence) {

@@ -44,6 +44,9 @@ class SceneRegistry {
     // Runs fn in every slot of that name (the same manager sits in both sequences); an empty fn
     // leaves the slot. False when no sequence has the name.
     static bool joinRelease(const std::string& name, std::function<void()> fn);
+    // A manager's own file joins its slot with this at static initialisation: the slot is then
+    // part of what the framework wires and survives resetReleases.
+    static bool defineRelease(const std::string& name, std::function<void()> fn);
     // Puts every slot back to what the framework wires itself.
     static void resetReleases();
     static void runReleases(Sequence sequence);
