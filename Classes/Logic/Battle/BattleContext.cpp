@@ -1,52 +1,24 @@
 #include "Logic/Battle/BattleContext.h"
 
-#include "Utils/ResetRegistry.h"
-
-namespace {
-
-struct Values {
-    int battleType = -1;
-    int campaignLevel = 0;
-    bool outerNet = false;
-};
-
-Values& values() {
-    static Values v;
-    return v;
-}
-
-GAME_JOIN_RESET("BattleContext", [] { values() = Values{}; });
-
-}  // namespace
+#include "Logic/Home/Managers/GlobleManager.h"
+#include "Logic/Home/Managers/UserManager.h"
 
 namespace BattleContext {
 
 int battleType() {
-    return values().battleType;
+    return static_cast<int>(GlobleManager::getInstance()->getBattleType());
 }
 
 bool isWorldBoss() {
-    return battleType() == 2;
+    return battleType() == eWorldBossBattleType;
 }
 
 int campaignLevel() {
-    return values().campaignLevel;
+    return GlobleManager::getInstance()->getCurPVELevel();
 }
 
 bool isOuterNet() {
-    return values().outerNet;
-}
-
-void setBattleType(int type) {
-    values().battleType = type;
-}
-
-void setCampaignLevel(int level) {
-    values().campaignLevel = level;
-}
-
-void setOuterNet(bool on) {
-    values().outerNet = on;
+    return UserManager::getInstance()->isOuterNet();
 }
 
 }  // namespace BattleContext
