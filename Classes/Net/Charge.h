@@ -3,6 +3,8 @@
 
 #include <json/value.h>
 
+#include <functional>
+
 class Charge {
   public:
     Charge() = default;
@@ -15,4 +17,11 @@ class Charge {
     int gold_r = 0;
     int crystal_r = 0;
     int rune_r = 0;
+
+    // Marks the first purchase done, then adds "rune" and "rune_r" to the runes, "gold_r" to gold
+    // and "crystal_r" to crystal.
+    void apply() const;
+
+    // The activities' first-purchase record, installed by the activity manager; logs once while unwired.
+    static void setFirstPurchaseHook(std::function<void()> hook);
 };

@@ -1,6 +1,5 @@
 #include "Net/ResultReactions.h"
 
-#include "Net/Charge.h"
 #include "Utils/LogHelper.h"
 
 #include <atomic>
@@ -30,15 +29,8 @@ void ResultReactions::setLoadingCircleVisible(bool visible) {
 bool ResultReactions::isSceneSwitching() {
     return false;
 }
-void ResultReactions::applyCharge(const Charge& charge) {
-    gLogf(eLogSocket, "OK @ [Socket] reaction: charge of item {}", charge.itemID);
-}
 bool ResultReactions::deliverResourcesBuyPush(const Json::Value&) {
     return false;
-}
-// The connection manager switches the outer network on for every session.
-bool ResultReactions::isOuterNet() {
-    return true;
 }
 
 ResultReactions& ResultReactions::current() {

@@ -1,12 +1,10 @@
 #pragma once
 // What the connection asks of the screens: the central reactions to a failed reply, the
-// loading circle, and the effects of purchase pushes. The scene framework installs the real
+// loading circle, and the resource-purchase offer push. The scene framework installs the real
 // implementation; until then the default one only writes a log line per call.
 // Every call is made on the main thread.
 
 #include <json/value.h>
-
-class Charge;
 
 class ResultReactions {
   public:
@@ -31,13 +29,8 @@ class ResultReactions {
     // True while a scene switch is under way (the circle is then left alone).
     virtual bool isSceneSwitching();
 
-    // A purchase notice: first purchase marked done, runes, gold and crystal added.
-    virtual void applyCharge(const Charge& charge);
     // A resource-purchase offer push; true when the dialog took it (it is then dropped).
     virtual bool deliverResourcesBuyPush(const Json::Value& push);
-
-    // Analytics are reported only on the outer network.
-    virtual bool isOuterNet();
 
     // The installed implementation, or the logging default. Not owned; nullptr restores the
     // default.

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "Logic/Home/Managers/UserManager.h"
 #include "Net/FrameReader.h"
-#include "Utils/JsonAccess.h"
 #include "Net/JsonWriter.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"
@@ -18,6 +18,7 @@
 #include "Net/ResultReactions.h"
 #include "Net/Socket.h"
 #include "Utils/GlobalHelpers.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 #include "platform/Analytics.h"
 
@@ -352,14 +353,14 @@ void ZQSocket::postIdleCheck() {
 void ZQSocket::reportCharge(const Json::Value& message) {
     const std::string order = JsonAccess::getString(message, "orderSerial");
     postToMain([order] {
-        if (ResultReactions::current().isOuterNet()) TDCCVirtualCurrency::onChargeSuccess(order);
+        if (UserManager::getInstance()->isOuterNet()) TDCCVirtualCurrency::onChargeSuccess(order);
     });
 }
 
 void ZQSocket::reportBossRankRewards(const Json::Value& message) {
     Json::Value rewards = JsonAccess::getArray(message, "rewards");
     postToMain([rewards] {
-        if (!ResultReactions::current().isOuterNet()) return;
+        if (!UserManager::getInstance()->isOuterNet()) return;
         static const char* const kRewardReason[] = {"BOSS排行榜奖励黄金（折算成符石）",
                                                     "BOSS排行榜奖励水晶（折算成符石）",
                                                     "BOSS排行榜奖励魔晶（折算成符石）",
@@ -587,7 +588,7 @@ void ZQSocket::procRecvChargeNotifyDatas() {
         if (chargeNotices.empty()) return;
         charge = chargeNotices.front();
     }
-    ResultReactions::current().applyCharge(charge);
+    charge.apply();
     deleteFirstRecvChargeNotifyDatas();
 }
 

@@ -1,7 +1,8 @@
 #include "Net/ZQSocketManager.h"
 
-#include "Utils/JsonAccess.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Net/NetCommands.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 #include "platform/HostConfig.h"
 
@@ -12,6 +13,8 @@ ZQSocketManager::ZQSocketManager() {
     if (config.loginServer.port > 0) gamePort = static_cast<unsigned>(config.loginServer.port);
     updateAddress = config.updateServer.host;
     if (config.updateServer.port > 0) updatePort = static_cast<unsigned>(config.updateServer.port);
+    // Every session through the connection reports to analytics.
+    UserManager::getInstance()->setOuterNet(true);
 }
 
 ZQSocketManager::~ZQSocketManager() {

@@ -1,7 +1,7 @@
 #include "Tables/TableHomeBuildProperty.h"
 
-#include "Utils/JsonAccess.h"
 #include "Tables/TableField.h"
+#include "Utils/JsonAccess.h"
 
 using namespace TableField;
 

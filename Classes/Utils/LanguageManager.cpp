@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Utils/JsonAccess.h"
 #include "Utils/GlobalHelpers.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 
 void LanguageManager::setLanguageType(int type) {

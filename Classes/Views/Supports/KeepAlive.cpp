@@ -1,20 +1,16 @@
 #include "Views/Supports/KeepAlive.h"
 
-#include "Utils/JsonAccess.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"
 #include "Net/ResultReactions.h"
 #include "Net/ZQSocketManager.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/SceneRegistry.h"
 
 namespace {
-
-KeepAlive::SessionSource& sessionSource() {
-    static KeepAlive::SessionSource source;
-    return source;
-}
 
 ZQSocket* currentSocket() {
     return ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
@@ -170,14 +166,16 @@ bool KeepAlive::onReply(int cmd, const Json::Value& reply) {
     return true;
 }
 
-void KeepAlive::setSessionSource(SessionSource source) {
-    sessionSource() = std::move(source);
-}
-
 ReconnectSession KeepAlive::currentSession() {
-    if (sessionSource()) return sessionSource()();
+    const UserManager* user = UserManager::getInstance();
     ReconnectSession session;
-    if (ZQSocketManager::exists()) {
+    session.name = user->getName();
+    session.password = user->getPassword();
+    session.uid = user->getUid();
+    if (!user->getConnectIP().empty()) {
+        session.ip = user->getConnectIP();
+        session.port = user->getConnectPORT();
+    } else if (ZQSocketManager::exists()) {
         session.ip = ZQSocketManager::getInstance()->getGameAddress();
         session.port = ZQSocketManager::getInstance()->getGamePort();
     }

@@ -65,10 +65,8 @@ class KeepAlive {
     int getAttempts() const { return attempts; }
     float getReplyWaitSeconds() const { return waitSeconds; }
 
-    using SessionSource = std::function<ReconnectSession()>;
-    // The player's profile provides the session; without a source the default game server is
-    // used with empty credentials.
-    static void setSessionSource(SessionSource source);
+    // The game server and credentials of the player's profile; before login chose a server, the
+    // default game server.
     static ReconnectSession currentSession();
 
   private:

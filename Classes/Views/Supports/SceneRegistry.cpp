@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Logic/Base/EventManager.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Utils/CCUserdefaultBase64.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/InfoBoxManager.h"
@@ -106,11 +107,6 @@ SceneRegistry::LoginSceneFactory& loginFactory() {
     return factory;
 }
 
-std::function<bool()>& needUpdateSource() {
-    static std::function<bool()> source;
-    return source;
-}
-
 std::function<void(float)>& scriptUpdate() {
     static std::function<void(float)> fn;
     return fn;
@@ -162,12 +158,8 @@ Scene* SceneRegistry::createLogin(bool reloadMode, bool needUpdate) {
     return loginFactory()(reloadMode, needUpdate);
 }
 
-void SceneRegistry::setNeedUpdateSource(std::function<bool()> source) {
-    needUpdateSource() = std::move(source);
-}
-
 bool SceneRegistry::getNeedUpdate() {
-    return needUpdateSource() ? needUpdateSource()() : false;
+    return UserManager::getInstance()->getNeedUpdate();
 }
 
 const std::vector<std::string>& SceneRegistry::slots(Sequence sequence) {

@@ -35,7 +35,6 @@ class SceneRegistry {
     static Scene* createLogin(bool reloadMode, bool needUpdate);
 
     // The login scene's update flag, set by the splash screen in the player's profile.
-    static void setNeedUpdateSource(std::function<bool()> source);
     static bool getNeedUpdate();
 
     enum class Sequence { BackToLogin, Restart };

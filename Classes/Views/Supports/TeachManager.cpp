@@ -2,18 +2,10 @@
 
 #include <utility>
 
+#include "Logic/Home/Managers/UserManager.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/TeachLayer.h"
-
-namespace {
-
-TeachManager::GuideStepSource& guideStepSource() {
-    static TeachManager::GuideStepSource source;
-    return source;
-}
-
-}  // namespace
 
 void TeachManager::addTeachLayerToScene(Scene* scene) {
     if (scene == nullptr) {
@@ -41,12 +33,6 @@ engine::Rect TeachManager::getNodeWorldRect(const engine::Node* node) {
                         engine::Size(size.width * node->getScaleX(), size.height * node->getScaleY()));
 }
 
-void TeachManager::setGuideStepSource(GuideStepSource source) {
-    guideStepSource() = std::move(source);
-}
-
 int TeachManager::getGuideStep() {
-    const GuideStepSource& source = guideStepSource();
-    // A fresh player starts at step 0.
-    return source ? source() : 0;
+    return UserManager::getInstance()->getGuideStep();
 }

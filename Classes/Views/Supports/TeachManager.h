@@ -2,10 +2,7 @@
 // Gives every scene its tutorial overlay, remembers the newest one for the tutorial script, and
 // measures nodes in world space so screens can report where a button is.
 //
-// The tutorial step belongs to the player's profile; until the profile manager is wired in, the
-// step is read through a source installed with setGuideStepSource (0, a fresh player, without one).
-
-#include <functional>
+// The tutorial step is the one of the player's profile.
 
 #include "Utils/Singleton.h"
 #include "engine/Geometry.h"
@@ -39,9 +36,6 @@ class TeachManager : public Singleton<TeachManager> {
     // scale (the parents' scales are not applied). A null node gives a zero rectangle.
     static engine::Rect getNodeWorldRect(const engine::Node* node);
 
-    using GuideStepSource = std::function<int()>;
-    // Where the tutorial step is read from; an empty function goes back to the default (0).
-    static void setGuideStepSource(GuideStepSource source);
     static int getGuideStep();
     static bool isTeachRunning() { return getGuideStep() <= kTeachLastGuideStep; }
 

@@ -16,6 +16,7 @@
 #include "Net/ZQSocket.h"
 #include "Net/ZQSocketManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/testing/Driver.h"
@@ -65,6 +66,7 @@ class NetFixture : public ::testing::Test {
         key = loaded.config.scrambleKey;
         driver = std::make_unique<engine::testing::Driver>();
         ResultReactions::install(&reactions);
+        ResetRegistry::resetAll();
         server = std::make_unique<DevServer>();
         ASSERT_TRUE(server->ok()) << server->error();
         manager()->CreateSocket();
@@ -73,6 +75,7 @@ class NetFixture : public ::testing::Test {
 
     void TearDown() override {
         ZQSocketManager::release();
+        ResetRegistry::resetAll();
         ResultReactions::install(nullptr);
         server.reset();
         driver.reset();

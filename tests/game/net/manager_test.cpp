@@ -1,8 +1,8 @@
 // The request builder and connection control.
 
-#include "Utils/JsonAccess.h"
 #include "Net/JsonWriter.h"
 #include "NetFixture.h"
+#include "Utils/JsonAccess.h"
 
 class ManagerTest : public NetFixture {};
 

@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "Logic/Home/Managers/FinancesManager.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "NetFixture.h"
 #include "engine/NotificationCenter.h"
 #include "platform/Analytics.h"
@@ -233,24 +235,18 @@ TEST_F(RegistryTest, PushesAreKeptForTheMainThread) {
     EXPECT_EQ(sock()->getRecvFirstTaskProcessNotifyDatas().size(), 1u);
     EXPECT_EQ(sock()->getOutstandingCount(), 0);
 
-    struct ChargeSeen : RecordingReactions {
-        std::vector<Charge> seen;
-        void applyCharge(const Charge& c) override { seen.push_back(c); }
-    } charges;
-    ResultReactions::install(&charges);
     sock()->procRecvChargeNotifyDatas();
     sock()->procRecvChargeNotifyDatas();
-    ASSERT_EQ(charges.seen.size(), 1u);
-    EXPECT_EQ(charges.seen[0].itemID, 9007199254740993LL);
-    EXPECT_EQ(charges.seen[0].rune + charges.seen[0].rune_r, 66);
+    EXPECT_EQ(sock()->getChargeNoticeCount(), 0u);
+    EXPECT_EQ(FinancesManager::getInstance()->getResouceNum(eFinancesRune), 66);
+    EXPECT_EQ(Charge(obj({{"itemID", Json::Int64(9007199254740993LL)}})).itemID, 9007199254740993LL);
 
     // The purchase offer waits until its dialog takes it.
     sock()->resourcesBuyInfoProc();
     EXPECT_FALSE(sock()->getResourcesBuyPush().isNull());
-    charges.acceptBuyPush = true;
+    reactions.acceptBuyPush = true;
     sock()->resourcesBuyInfoProc();
     EXPECT_TRUE(sock()->getResourcesBuyPush().isNull());
-    ResultReactions::install(&reactions);
 }
 
 TEST_F(RegistryTest, OwnerDestroyedWhileWaitingIsNeverCalled) {
@@ -270,18 +266,13 @@ TEST_F(RegistryTest, OwnerDestroyedWhileWaitingIsNeverCalled) {
 }
 
 TEST_F(RegistryTest, ChargeAndBossRewardPushesAreReportedOnTheOuterNetwork) {
-    struct Outer : RecordingReactions {
-        bool outer = true;
-        bool isOuterNet() override { return outer; }
-    } outer;
-    ResultReactions::install(&outer);
     Json::Value rewards(Json::arrayValue);
     rewards.append(obj({{"type", 3}, {"count", 40}}));
     rewards.append(obj({{"type", 4}, {"count", 1}}));
     rewards.append(obj({{"type", 12}, {"count", 1}}));
     for (bool isOuter : {true, false}) {
         SCOPED_TRACE(isOuter ? "outer network" : "inner network");
-        outer.outer = isOuter;
+        UserManager::getInstance()->setOuterNet(isOuter);
         platform::AnalyticsRecorder::clear();
         push(obj({{"cmd", 1105}, {"orderSerial", "order-7"}}));
         push(obj({{"cmd", 2058}, {"rewards", rewards}}));
@@ -307,7 +298,6 @@ TEST_F(RegistryTest, ChargeAndBossRewardPushesAreReportedOnTheOuterNetwork) {
                   (std::map<std::string, std::string>{{"BOSS排行榜奖励英雄魂石次数", "1"}}));
         EXPECT_TRUE(events[2].params.empty());
     }
-    ResultReactions::install(&reactions);
 }
 
 // Going back to the login scene from a reply callback replaces the socket in the middle of its

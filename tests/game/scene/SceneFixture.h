@@ -14,11 +14,13 @@
 
 #include "DevServer.h"
 #include "Logic/Base/EventManager.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Net/NetEngine.h"
 #include "Net/ZQSocket.h"
 #include "Net/ZQSocketManager.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "ViewFixtures.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/CommonDialog.h"
@@ -188,16 +190,13 @@ class SceneTest : public ::testing::Test {
         // The entry server of the way back to login, and the game server of the reconnection.
         config.loginServer = {"127.0.0.1", server->loginPort()};
         platform::HostConfig::setCurrent(config);
-        sessionPort = static_cast<unsigned>(server->gamePort());
-        KeepAlive::setSessionSource([this] {
-            ReconnectSession s;
-            s.ip = "127.0.0.1";
-            s.port = sessionPort;
-            s.name = "alice";
-            s.password = "secret";
-            s.uid = 4200000000LL;
-            return s;
-        });
+        ResetRegistry::resetAll();
+        UserManager* user = UserManager::getInstance();
+        user->setConnectIP("127.0.0.1");
+        user->setConnectPORT(static_cast<unsigned>(server->gamePort()));
+        user->setName("alice");
+        user->setPassword("secret");
+        user->setUid(4200000000LL);
 
         SceneRegistry::resetReleases();
         for (const char* name : {kSceneSplash, kSceneHome, kSceneBattle, kSceneBattleTransfer}) {
@@ -225,8 +224,7 @@ class SceneTest : public ::testing::Test {
         SceneRegistry::resetReleases();
         SceneRegistry::setScriptHooks({}, {});
         SceneRegistry::setToolBarHook({});
-        SceneRegistry::setNeedUpdateSource({});
-        KeepAlive::setSessionSource({});
+        ResetRegistry::resetAll();
         Scene::unregisterDialog("HomeRankingDialog");
         Scene::unregisterUnModalDialog(kResourcesBuyDialogName);
         for (auto release : {&Singleton<EventManager>::release, &Singleton<InfoBoxManager>::release,
@@ -311,7 +309,9 @@ class SceneTest : public ::testing::Test {
     }
 
     platform::HostConfig config;
-    unsigned sessionPort = 0;
+    // The game server of the reconnection, as the player's profile names it.
+    static void setSessionPort(unsigned port) { UserManager::getInstance()->setConnectPORT(port); }
+    static unsigned sessionPort() { return UserManager::getInstance()->getConnectPORT(); }
     std::unique_ptr<engine::testing::Driver> driver = std::make_unique<engine::testing::Driver>();
     std::unique_ptr<DevServer> server;
 };

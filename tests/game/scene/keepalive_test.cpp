@@ -204,7 +204,7 @@ TEST_F(KeepAliveTest, UnansweredReconnectionIsTriedAgain) {
 // Ten failed connects end the attempts with the re-login question, whose OK restarts.
 TEST_F(KeepAliveTest, TenRefusedConnectsAskToLogInAgain) {
     TestScreen* home = launch(kSceneHome);
-    sessionPort = kRefusedPort;
+    setSessionPort(kRefusedPort);
     dropLink();
     driver->step(9);
     EXPECT_EQ(home->getReconnectAttempts(), 9);
@@ -230,12 +230,12 @@ TEST_F(KeepAliveTest, TenRefusedConnectsAskToLogInAgain) {
 // Failed connects count up; an answered reconnection starts the count over.
 TEST_F(KeepAliveTest, AnsweredReconnectionResetsTheCount) {
     TestScreen* home = launch(kSceneHome);
-    const unsigned gamePort = sessionPort;
-    sessionPort = kRefusedPort;
+    const unsigned gamePort = sessionPort();
+    setSessionPort(kRefusedPort);
     dropLink();
     driver->step(4);
     EXPECT_EQ(home->getReconnectAttempts(), 4);
-    sessionPort = gamePort;
+    setSessionPort(gamePort);
     ASSERT_TRUE(frameUntil([&] { return home->getReconnectAttempts() == 0 && manager()->IsConnected(); }));
     EXPECT_FALSE(home->isReconnecting());
     EXPECT_FALSE(home->isReLoginShown());

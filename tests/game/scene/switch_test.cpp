@@ -191,7 +191,7 @@ TEST_F(SceneTest, BattleToLoginReleasesLineUpsAndReloads) {
     EXPECT_GT(login->getFadeLayer()->getOpacity(), 200);
 
     // From any other screen the login screen is the plain one and asks whether to update.
-    SceneRegistry::setNeedUpdateSource([] { return true; });
+    UserManager::getInstance()->setNeedUpdate(true);
     login->toNextScene(kSceneHome);
     driver->advance(0.55);
     driver->step();

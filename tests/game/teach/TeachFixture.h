@@ -10,9 +10,11 @@
 
 #include "../tables/TableTestSupport.h"
 #include "Logic/Base/EventManager.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Tables/TableHeroProperty.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "ViewFixtures.h"
 #include "Views/Supports/TeachLayer.h"
 #include "Views/Supports/TeachManager.h"
@@ -67,7 +69,7 @@ class TeachTest : public ::testing::Test {
         Singleton<EventManager>::release();
         LanguageManager::release();
         TableHeroProperty::release();
-        TeachManager::setGuideStepSource([this] { return guideStep; });
+        ResetRegistry::resetAll();
         engine::SpriteFrameCache::destroyInstance();
         addFrame("Novice/clip.png", 30, 30);
         addFrame("Novice/teachBox.png", 30, 30);
@@ -88,7 +90,7 @@ class TeachTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        TeachManager::setGuideStepSource(nullptr);
+        ResetRegistry::resetAll();
         Singleton<EventManager>::release();
         LanguageManager::release();
         TableHeroProperty::release();
@@ -116,7 +118,8 @@ class TeachTest : public ::testing::Test {
         return layer;
     }
 
-    int guideStep = 0;
+    // The tutorial step of the player's profile.
+    void setGuideStep(int step) { UserManager::getInstance()->setGuideStep(step); }
     engine::testing::Driver driver;
     tabletest::TableFiles files;  // after the driver: the driver resets the file lookup
     std::vector<int> events;

@@ -102,7 +102,7 @@ TEST_F(TeachTest, StoryStopsAtOnceWhenTheTutorialEnds) {
     layer->showStory();
     driver.step(2);
     const float scrolled = layer->getStoryScroll();
-    guideStep = 8;
+    setGuideStep(8);
     driver.step(200);
     EXPECT_FLOAT_EQ(layer->getStoryScroll(), scrolled);
     EXPECT_EQ(layer->getStoryState(), 1);

@@ -28,7 +28,9 @@ class TouchDecisionTest : public TeachTest, public ::testing::WithParamInterface
 
 TEST_P(TouchDecisionTest, ClaimsAndRaisesByTheFirstRuleThatApplies) {
     TeachLayer* layer = addOverlay();
+    int guideStep = TeachManager::getGuideStep();
     GetParam().setUp(layer, guideStep);
+    setGuideStep(guideStep);
     driver.tap(GetParam().at);
     EXPECT_EQ(probe->began, GetParam().claimed ? 0 : 1);
     EXPECT_EQ(events, GetParam().raised);
@@ -135,7 +137,7 @@ TEST_F(TeachTest, OverlayTakesTouchesAheadOfDialogMenus) {
 }
 
 TEST_F(TeachTest, OverlayBuiltAfterTheTutorialIsEmptyAndInert) {
-    guideStep = 8;
+    setGuideStep(8);
     TeachLayer* layer = addOverlay();
     EXPECT_FALSE(layer->isBuilt());
     EXPECT_TRUE(layer->getChildren().empty());
@@ -156,7 +158,7 @@ TEST_F(TeachTest, OverlayBuiltAfterTheTutorialIsEmptyAndInert) {
     EXPECT_EQ(layer->getStoryState(), 0);
 
     // Even should the step drop back, nothing registered means nothing is claimed.
-    guideStep = 3;
+    setGuideStep(3);
     driver.tap(kOutside);
     EXPECT_EQ(probe->began, 1);
     EXPECT_TRUE(events.empty());
@@ -238,7 +240,7 @@ TEST_F(GuidLayerTest, RemovedOverlayLetsEverythingThrough) {
 }
 
 TEST_F(GuidLayerTest, IgnoresTheTutorialStep) {
-    guideStep = 9;
+    setGuideStep(9);
     driver.tap(kOutside);
     EXPECT_EQ(reached(), 0);
 }

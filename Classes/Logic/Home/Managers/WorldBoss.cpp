@@ -64,5 +64,5 @@ void WorldBoss::setRankListByJsonData(const Json::Value& reply) {
 void WorldBoss::setTrendInfoByJson(const Json::Value& reply) {
     hp = JsonAccess::getInt64(reply, "hp");
     hp_max = JsonAccess::getInt64(reply, "hp_max");
-    cd = static_cast<float>(JsonAccess::getInt64(reply, "cd"));
+    cd = static_cast<double>(JsonAccess::getInt64(reply, "cd"));
 }

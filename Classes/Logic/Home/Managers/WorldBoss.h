@@ -42,8 +42,9 @@ class WorldBoss {
     long long start = 0;  // server ms
     long long end = 0;
     std::vector<AwardInfo*> awards;
-    float timeToStart = 0;  // seconds
-    float timeLeft = 0;
+    // Seconds. Doubles: an hour of 1/60 s steps must not drift on the HUD's timer.
+    double timeToStart = 0;
+    double timeLeft = 0;
     std::vector<BossRankInfo*> rankList;
     int templeteType = -1;
     float hurtRate = 0;
@@ -52,7 +53,7 @@ class WorldBoss {
     std::vector<AwardInfo*> extraAwards;
     long long hp = 0;
     long long hp_max = 0;
-    float cd = 0;  // seconds
+    double cd = 0;  // seconds
 
     // "rewards" {"type", "typeId"} of the award-list reply.
     void setAwardListByJsonData(const Json::Value& reply);

@@ -21,7 +21,7 @@ GAME_JOIN_RESET("WorldBossManager", releaseWorldBossManager);
     SceneRegistry::defineRelease("WorldBossManager", releaseWorldBossManager);
 
 // One countdown step, held at 0; true when it reached 0 in this step.
-bool countDown(float& seconds, float dt) {
+bool countDown(double& seconds, float dt) {
     if (seconds <= 0) {
         seconds = 0;
         return false;
@@ -64,8 +64,8 @@ void WorldBossManager::setBossListByJson(const Json::Value& reply) {
         } else {
             gLogf(eLogJson, "FAILED @ [Json] --- world boss {} has no row in BossDetail.json", boss->id);
         }
-        boss->timeToStart = static_cast<float>(static_cast<double>(boss->start - curTime) / 1000.0);
-        boss->timeLeft = static_cast<float>(static_cast<double>(boss->end - curTime) / 1000.0);
+        boss->timeToStart = static_cast<double>(boss->start - curTime) / 1000.0;
+        boss->timeLeft = static_cast<double>(boss->end - curTime) / 1000.0;
         boss->hurtRate = JsonAccess::getFloat(row, "hurtRate");
         boss->heartenCost = JsonAccess::getInt(row, "heartenCost");
         boss->hurtAdd = JsonAccess::getFloat(row, "hurtAdd");

@@ -15,7 +15,7 @@ struct BossTempleteInfo;
 class WorldBossManager : public Singleton<WorldBossManager> {
   public:
     // A boss is shown on the HUD this long before it appears.
-    static constexpr float kShowBeforeStartSeconds = 1800.0f;
+    static constexpr double kShowBeforeStartSeconds = 1800.0;
 
     WorldBossManager() = default;
     virtual ~WorldBossManager();
