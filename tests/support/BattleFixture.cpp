@@ -18,6 +18,7 @@
 #include "Tables/TableBossDetail.h"
 #include "Tables/TableBuffState.h"
 #include "Tables/TableBuffStateDetail.h"
+#include "Tables/TableConstant.h"
 #include "Tables/TableHeroDetail.h"
 #include "Tables/TableRegistry.h"
 #include "Tables/TableSkillDetails.h"
@@ -316,6 +317,30 @@ void BattleFixture::addBuildings(const Buildings& b) {
     m->addCampsToMap();
     m->addEnemyStorageToMap();
     m->addEnemyWallToMap();
+}
+
+int BattleFixture::addLargestLineUps(int perType) {
+    constexpr int kHeroSlots = 3;
+    constexpr int kSoldierSlots = 6;
+    constexpr int kMaxQuality = 5;
+    addBuildings();
+    TableConstant* constants = TableConstant::getInstance();
+    const int heroLevel = constants->getNumById(10 + kMaxQuality);
+    const float w = options_.mapWidth;
+    int n = 0;
+    for (int side = 0; side < 2; ++side) {
+        const float home = side == eBattleGroupOur ? 250.0f : w - 450.0f;
+        const float dir = side == eBattleGroupOur ? 1.0f : -1.0f;
+        for (int i = 0; i < kHeroSlots; ++i)
+            n += addHero(side, side * kHeroSlots + i, kMaxQuality, heroLevel, home + dir * 20.0f * static_cast<float>(i), i) != nullptr;
+        for (int t = 0; t < kSoldierSlots; ++t) {
+            const int level = constants->getNumById(95 + t);
+            BSoldiersManager::getInstance()->addBSoldierInfo(side, {t, level, level, perType, 0});
+            for (int k = 0; k < perType; ++k)
+                n += addSoldier(side, t, level, home - dir * (40.0f + 6.0f * static_cast<float>(k)), k % 3) != nullptr;
+        }
+    }
+    return n;
 }
 
 Boss* BattleFixture::addBoss(long long id, int curHp) {

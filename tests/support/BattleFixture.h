@@ -113,6 +113,11 @@ class BattleFixture {
     // Both camps, the enemy wall and the two enemy storages, from line-up values.
     void addBuildings(const Buildings& b);
     void addBuildings() { addBuildings(Buildings{}); }
+    // The largest line-ups the tables allow on both sides: three heroes of the highest quality
+    // and level, six soldier types at their maximum level with `perType` soldiers each, spread
+    // over the lanes, plus the buildings. Returns the number of units.
+    int addLargestLineUps(int perType);
+
     // The boss of the row with that id, at the right end of the map.
     Boss* addBoss(long long id, int curHp = -1);
 

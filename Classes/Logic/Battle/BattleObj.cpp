@@ -90,11 +90,6 @@ void BattleObj::update(float dt) {
     procBuffState(dt);
 }
 
-int BattleObj::getCurStateId() const {
-    if (!stateMachine || !stateMachine->getCurState()) return eStateNone;
-    return stateMachine->getCurState()->getId();
-}
-
 void BattleObj::setBattleGroupType(BattleGroupType side) {
     side_ = side;
     if (side == eBattleGroupOur) initArrow();
@@ -133,11 +128,6 @@ void BattleObj::clearAllTargetedObjsTargets() {
         theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
         if (o->target_ == this) o->target_ = nullptr;
     }
-}
-
-bool BattleObj::isTargetUnitSiteKindMatching(const BattleObj* other) const {
-    if (!other || other->siteKind_ == eUnitSiteNone) return false;
-    return targetSiteKind_ == other->siteKind_ || targetSiteKind_ == eUnitSiteBoth;
 }
 
 float BattleObj::getMoveSpeed() const {
@@ -299,13 +289,22 @@ void BattleObj::initBuffEffects() {
         if (look->buffEffectPos == 1) effect->setPosition(0, static_cast<float>(getHeight()));
         if (look->buffEffectPos == 2) effect->setPosition(0, static_cast<float>(getHeight() / 2));
         effect->setVisible(false);
-        addChild(effect, 2);
+        effect->getAnimation()->stop();
         buffEffects_[kind] = effect;
     }
 }
 
 engine::Armature* BattleObj::getBuffEffect(int kind) const {
-    return kind >= 0 && kind < eBuffKindTotalNum ? buffEffects_[kind] : nullptr;
+    return kind >= 0 && kind < eBuffKindTotalNum ? buffEffects_[kind].get() : nullptr;
+}
+
+void BattleObj::showBuffEffect(engine::Armature* effect, bool stopActions) {
+    if (!effect) return;
+    if (!effect->getParent()) addChild(effect, 2);
+    effect->getAnimation()->stop();
+    effect->getAnimation()->play("Default");
+    if (stopActions) effect->stopAllActions();
+    effect->setVisible(true);
 }
 
 void BattleObj::activeBuffState(BuffStateDetail* detail, BattleObj* source) {
@@ -321,21 +320,12 @@ void BattleObj::activeBuffState(BuffStateDetail* detail, BattleObj* source) {
     buffElapsed_ = 0;
     chaosWalk_ = 0;
     chaosWalkLeft_ = 0;
-    engine::Armature* effect = buffEffects_[kind];
+    engine::Armature* effect = buffEffects_[kind].get();
     if (boss) {
-        if (effect && (kind == eBuffImmune || kind == eBuffSilence || kind == eBuffDamageUp)) {
-            effect->getAnimation()->stop();
-            effect->getAnimation()->play("Default");
-            effect->setVisible(true);
-        }
+        if (kind == eBuffImmune || kind == eBuffSilence || kind == eBuffDamageUp) showBuffEffect(effect, false);
         return;
     }
-    if (effect) {
-        effect->getAnimation()->stop();
-        effect->getAnimation()->play("Default");
-        effect->stopAllActions();
-        effect->setVisible(true);
-    }
+    showBuffEffect(effect, true);
     if (kind == eBuffBeatBack)
         beatBackDir_ = source && source->getPositionX() > getPositionX() ? -1 : 1;
     if ((kind == eBuffChaos || kind == eBuffSilence || kind == eBuffStun) && isOurHero(this))
@@ -344,7 +334,7 @@ void BattleObj::activeBuffState(BuffStateDetail* detail, BattleObj* source) {
 
 void BattleObj::disableBuffState() {
     if (buffKind_ == eBuffNone) return;
-    engine::Armature* effect = buffEffects_[buffKind_];
+    engine::Armature* effect = buffEffects_[buffKind_].get();
     if (objType_ == eBattleObjBoss) {
         if (effect && (buffKind_ == eBuffImmune || buffKind_ == eBuffSilence || buffKind_ == eBuffDamageUp))
             effect->setVisible(false);
@@ -361,13 +351,13 @@ void BattleObj::disableBuffState() {
 }
 
 void BattleObj::removeAllBuffStates() {
-    for (engine::Armature*& effect : buffEffects_) {
+    for (engine::RefPtr<engine::Armature>& effect : buffEffects_) {
         if (!effect) continue;
         effect->getAnimation()->stop();
         effect->stopAllActions();
         effect->setVisible(false);
         effect->removeFromParent();
-        effect = nullptr;
+        effect.reset();
     }
 }
 

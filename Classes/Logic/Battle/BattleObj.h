@@ -16,6 +16,7 @@
 #include "engine/Armature.h"
 #include "engine/Geometry.h"
 #include "engine/ProgressTimer.h"
+#include "engine/Ref.h"
 
 class SkillObj;
 
@@ -45,7 +46,10 @@ class BattleObj : public GameObj {
     // The defence a battle building was created with; units use their attributes instead.
     virtual int getBuildingDefence() const { return 0; }
     // The current state's id, eStateNone without one.
-    int getCurStateId() const;
+    int getCurStateId() const {
+        const State* s = stateMachine ? stateMachine->getCurState() : nullptr;
+        return s ? s->getId() : eStateNone;
+    }
 
     BattleGroupType getBattleGroupType() const { return side_; }
     void setBattleGroupType(BattleGroupType side);
@@ -66,7 +70,10 @@ class BattleObj : public GameObj {
     void setUnitSiteKind(int kind) { siteKind_ = kind; }
     int getTargetSiteKind() const { return targetSiteKind_; }
     void setTargetSiteKind(int kind) { targetSiteKind_ = kind; }
-    bool isTargetUnitSiteKindMatching(const BattleObj* other) const;
+    bool isTargetUnitSiteKindMatching(const BattleObj* other) const {
+        if (!other || other->siteKind_ == eUnitSiteNone) return false;
+        return targetSiteKind_ == other->siteKind_ || targetSiteKind_ == eUnitSiteBoth;
+    }
 
     // 0 while the battle holds this side still.
     float getMoveSpeed() const;
@@ -203,7 +210,10 @@ class BattleObj : public GameObj {
     float attri_[eAttriTypeTotalNum] = {};
     int buffKind_ = eBuffNone;
     BuffStateDetail* buffDetail_ = nullptr;
-    engine::Armature* buffEffects_[eBuffKindTotalNum] = {};
+    // Built by initBuffEffects and held here; each joins the object (at drawing order 2) the first
+    // time its buff shows, so hidden effects cost the frame nothing.
+    engine::RefPtr<engine::Armature> buffEffects_[eBuffKindTotalNum];
+    void showBuffEffect(engine::Armature* effect, bool stopActions);
     float buffElapsed_ = 0;
     int chaosWalk_ = 0;
     float chaosWalkLeft_ = 0;

@@ -61,8 +61,8 @@ int absDistance(float a, float b) {
 // The building edge nearer to someone looking (or moving) that way.
 float nearQuarter(const BattleObj* building, int facing) {
     const float w = building->getAniWidth();
-    return facing == eBattleDirectionRight ? building->getPositionInMap().x - 0.25f * w
-                                           : building->getPositionInMap().x + 0.25f * w;
+    return facing == eBattleDirectionRight ? building->getPositionX() - 0.25f * w
+                                           : building->getPositionX() + 0.25f * w;
 }
 
 bool buildingQualifies(const BattleObj* b) {
@@ -284,10 +284,10 @@ void BattleEngine::bossFindAndDamageTargetsInAreaBySkillIndex(int i) {
     if (!boss || !boss->getInfo() || i < 0 || i >= BBossInfo::kSkillCount) return;
     const float fireX = boss->getFireSeaNode() ? boss->getFireSeaNode()->getPositionX() : boss->getPositionX();
     const int left = BattleMath::toIntSat(static_cast<double>(fireX) - (boss->getInfo()->distance[0] / 2) * 1.3);
-    const int right = BattleMath::toIntSat(boss->getPositionInMap().x);
+    const int right = BattleMath::toIntSat(boss->getPositionX());
     std::vector<BattleObj*> hit;
     for (BattleObj* u : bossCandidates()) {
-        const float x = u->getPositionInMap().x;
+        const float x = u->getPositionX();
         if (static_cast<float>(left) <= x && x <= static_cast<float>(right)) hit.push_back(u);
     }
     for (BattleObj* u : hit) calculateDamageFromBoss(i, u);
@@ -320,9 +320,9 @@ void BattleEngine::bossFindAndDamageTargetsWithPhysicsBySkillIndex(int i) {
 bool BattleEngine::isAnyOneInBossSkillView(int i) {
     Boss* boss = BBossManager::getInstance()->getBoss();
     if (!boss || !boss->getInfo() || i < 0 || i >= BBossInfo::kSkillCount) return false;
-    const float front = boss->getPositionInMap().x - 0.5f * boss->getAniWidth();
+    const float front = boss->getPositionX() - 0.5f * boss->getAniWidth();
     for (BattleObj* u : bossCandidates())
-        if (absDistance(u->getPositionInMap().x, front) <= boss->getInfo()->distance[i]) return true;
+        if (absDistance(u->getPositionX(), front) <= boss->getInfo()->distance[i]) return true;
     return false;
 }
 
@@ -366,7 +366,7 @@ BattleObj* BattleEngine::search(BattleObj* P, int m, const SearchForm& form) {
     const bool woundedOnly = targetType == 1 && !form.ourHeroOnly;
     const int big = P->getFavouriteTargetBigType();
     const int small = P->getFavouriteTargetSmallType();
-    const float px = P->getPositionInMap().x;
+    const float px = P->getPositionX();
 
     BattleObj* best = nullptr;
     int bestD = 0;  // 0: nothing chosen yet
@@ -384,16 +384,22 @@ BattleObj* BattleEngine::search(BattleObj* P, int m, const SearchForm& form) {
     auto unitOk = [&](BattleObj* c, StateID dead) {
         return c && P->isTargetUnitSiteKindMatching(c) && c != P && c->getCurStateId() != dead;
     };
-    for (Hero* h : BHerosManager::getInstance()->getHeros(side))
-        if (unitOk(h, eStateHeroDead)) consider(h, absDistance(h->getPositionInMap().x, px), big == 1);
-    for (Soldier* s : BSoldiersManager::getInstance()->getSoldiers(side))
-        if (unitOk(s, eStateSoldierDead)) consider(s, absDistance(s->getPositionInMap().x, px), big == 2);
+    // The filters are all required, so the cheap distance goes first.
+    const int view = P->getViewRange();
+    auto unit = [&](BattleObj* c, StateID dead, bool favouriteKind) {
+        if (!c) return;
+        const int d = absDistance(c->getPositionX(), px);
+        if (d > view || !unitOk(c, dead)) return;
+        consider(c, d, favouriteKind);
+    };
+    for (Hero* h : BHerosManager::getInstance()->getHeros(side)) unit(h, eStateHeroDead, big == 1);
+    for (Soldier* s : BSoldiersManager::getInstance()->getSoldiers(side)) unit(s, eStateSoldierDead, big == 2);
     for (Soldier* s : BArmySoldiersManager::getInstance()->getArmySoldiers(side))
-        if (unitOk(s, eStateSoldierDead) && s->isVisible()) consider(s, absDistance(s->getPositionInMap().x, px), big == 2);
+        if (s && s->isVisible()) unit(s, eStateSoldierDead, big == 2);
     if (!skipsBuildings(P)) {
         for (BattleBuilding* b : BBuildingsManager::getInstance()->getAllBuildings(side)) {
             if (!unitOk(b, eStateBBuildingDestroyed) || b->getUnitType() == eBattleBuildingArmyGroup) continue;
-            const float bx = b->getPositionInMap().x;
+            const float bx = b->getPositionX();
             if (form.frontOnlyBuildings) {
                 const bool inFront = P->getDirection() == eBattleDirectionRight   ? bx > px
                                      : P->getDirection() == eBattleDirectionLeft ? bx < px
@@ -416,7 +422,7 @@ void BattleEngine::findTargetsForSkillsExplode(SkillObj* S, std::vector<BattleOb
     if (!caster) return;
     const int targetType = S->getTargetType();
     const int maxNum = S->getTargetMaxNum();
-    const int x = BattleMath::toIntSat(S->getPositionInMap().x);
+    const int x = BattleMath::toIntSat(S->getPositionX());
     const int L = S->getSkillRangeLength();
 
     if (BattleContext::isWorldBoss() && targetType == 2) {
@@ -439,7 +445,7 @@ void BattleEngine::findTargetsForSkillsExplode(SkillObj* S, std::vector<BattleOb
     auto full = [&] { return static_cast<int>(out.size()) >= maxNum; };
     auto unitOk = [&](BattleObj* c, StateID dead) {
         return c && caster->isTargetUnitSiteKindMatching(c) && c->getCurStateId() != dead &&
-               absDistance(c->getPositionInMap().x, static_cast<float>(x)) <= L;
+               absDistance(c->getPositionX(), static_cast<float>(x)) <= L;
     };
     for (Hero* h : BHerosManager::getInstance()->getHeros(side)) {
         if (!unitOk(h, eStateHeroDead)) continue;
@@ -482,13 +488,13 @@ bool BattleEngine::isTargetInGenSkillWarningRange(BattleObj* P) {
     int point = 0;
     if (t->getBattleObjType() == eBattleObjBuilding) {
         const float h = P->getDirection() == eBattleDirectionRight ? -0.5f : 0.5f;
-        point = BattleMath::toIntSat(t->getPositionInMap().x + h * t->getAniWidth());
+        point = BattleMath::toIntSat(t->getPositionX() + h * t->getAniWidth());
     } else if (t->getBattleObjType() == eBattleObjBoss) {
         point = t->getBodyRectXBorderInLibInMap(-1);
     } else {
-        point = BattleMath::toIntSat(t->getPositionInMap().x);
+        point = BattleMath::toIntSat(t->getPositionX());
     }
-    const int d = point - BattleMath::toIntSat(P->getPositionInMap().x);
+    const int d = point - BattleMath::toIntSat(P->getPositionX());
     return P->getGenSkillWarningRange() >= std::abs(d);
 }
 
@@ -501,9 +507,9 @@ static bool derivedInRange(BattleObj* P, SkillObj* skill) {
     } else if (t->getBattleObjType() == eBattleObjBoss) {
         point = t->getBodyRectXBorderInLibInMap(-1);
     } else {
-        point = BattleMath::toIntSat(t->getPositionInMap().x);
+        point = BattleMath::toIntSat(t->getPositionX());
     }
-    const int d = point - BattleMath::toIntSat(P->getPositionInMap().x);
+    const int d = point - BattleMath::toIntSat(P->getPositionX());
     return skill->getSkillWarningRange() >= std::abs(d);
 }
 
