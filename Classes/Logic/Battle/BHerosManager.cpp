@@ -1,6 +1,7 @@
 #include "Logic/Battle/BHerosManager.h"
 
 #include "Logic/Battle/BattleEngine.h"
+#include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 #include "Views/Supports/SceneRegistry.h"
 
@@ -73,4 +74,15 @@ void BHerosManager::resumeAll() {
     for (auto& side : heros_)
         for (Hero* h : side)
             if (h) h->resume();
+}
+
+bool BHerosManager::applyPassiveAttribute(BattleObj* unit, const PassiveSkillDetailsInfo* passive) {
+    if (!unit || !passive) return false;
+    if (passive->attribute < 0 || passive->attribute >= eAttriTypeTotalNum) {
+        gLogAlwaysf("FAILED @ [BHerosManager] --- passive skill {} names attribute {}, not one of the fifteen",
+                    passive->id, passive->attribute);
+        return false;
+    }
+    unit->setAttri(passive->attribute, unit->getAttri(passive->attribute) + passive->number);
+    return true;
 }

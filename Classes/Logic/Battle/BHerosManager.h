@@ -21,6 +21,10 @@ class BHerosManager : public Singleton<BHerosManager> {
     // Every slot of the side is empty (also when the side has no heroes).
     bool isAllHerosDead(int side) const;
 
+    // Adds a passive skill's amount to the unit's attribute. A passive naming an attribute outside
+    // the fifteen does nothing (logged). False when nothing was added.
+    static bool applyPassiveAttribute(BattleObj* unit, const PassiveSkillDetailsInfo* passive);
+
     // Works only while the battle clock is shown: a hero whose HP ran out turns dead, and a dead
     // hero leaves the battle on the next frame.
     void update(float dt);

@@ -54,6 +54,13 @@ class SkillObj : public GameObj {
     // Counts the cool-down while the battle has no result.
     void updateSkillCD(float dt);
 
+    // Whether a look row's effect entry builds an effect: types 0 (animation) and 1 (particles)
+    // build one from the name, and an empty name is no effect whatever its type, so a skill whose
+    // bullet entry is 0 with "" has no bullet and lands where it is placed.
+    static bool isEffectBuilt(int effectType, const std::string& effectName) {
+        return (effectType == 0 || effectType == 1) && !effectName.empty();
+    }
+
     // Mirrors the armature effects: -1 left, 1 right, anything else leaves them.
     void changDirection(SkillDirection dir);
     // True while no skill state runs a use of the skill.

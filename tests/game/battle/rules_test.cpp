@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +131,8 @@ TEST(BattleDamage, FormulaTable) {
              t->setAttri(eAttriDef, 20);
          },
          0, 1000},
+        {"an amount past the int range saturates", ePvpBattleType, eSkillManiSpecial, skillRow(2, 3, 0, 0, 1000, 0),
+         [](BattleObj* a, BattleObj*) { a->setAttri(eAttriAtk, 1e9f); }, 0, INT_MAX},
         {"a negative amount never heals", ePvpBattleType, eSkillManiSpecial, skillRow(2, 0, -50, 0, 0, 0), nullptr, 0,
          0},
     };
