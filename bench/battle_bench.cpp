@@ -27,8 +27,8 @@ struct Outcome {
     int units = 0;
     double wallSeconds = 0;
     bool operator==(const Outcome& o) const {
-        return result == o.result && damage[0] == o.damage[0] && damage[1] == o.damage[1] && heal[0] == o.heal[0] &&
-               heal[1] == o.heal[1] && frames == o.frames;
+        return result == o.result && damage[0] == o.damage[0] && damage[1] == o.damage[1] &&
+               heal[0] == o.heal[0] && heal[1] == o.heal[1] && frames == o.frames;
     }
 };
 
@@ -79,9 +79,10 @@ void BM_FullBattleLargestLineUps(benchmark::State& state) {
     state.counters["damage_our"] = static_cast<double>(first.damage[0]);
     state.counters["damage_enemy"] = static_cast<double>(first.damage[1]);
     state.counters["x_real_time"] = wall > 0 ? simulated / wall : 0;
-    std::printf("battle of %d units: %d frames (%.1f s of battle), result %d, damage %lld / %lld, %.0fx real time\n",
-                first.units, first.frames, first.frames * static_cast<double>(BattleLoop::kFrameSeconds),
-                first.result, first.damage[0], first.damage[1], wall > 0 ? simulated / wall : 0.0);
+    std::printf(
+        "battle of %d units: %d frames (%.1f s of battle), result %d, damage %lld / %lld, %.0fx real time\n",
+        first.units, first.frames, first.frames * static_cast<double>(BattleLoop::kFrameSeconds),
+        first.result, first.damage[0], first.damage[1], wall > 0 ? simulated / wall : 0.0);
 }
 
 BENCHMARK(BM_FullBattleLargestLineUps)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);

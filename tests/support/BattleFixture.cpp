@@ -114,7 +114,8 @@ BattleFixture::BattleFixture(const Options& options) : options_(options) {
     aniRoot_ = driver_->writablePath() + "battle_fixture/";
     engine::FileUtils::getInstance()->addSearchPath(aniRoot_);
     engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) + "/Resources/");
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("1024_768/pics/pvr_android/newBattleUI1.plist");
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+        "1024_768/pics/pvr_android/newBattleUI1.plist");
     loadTables();
     GlobleManager::getInstance()->setBattleType(options.battleType);
     scene_ = engine::SceneNode::create();
@@ -185,11 +186,12 @@ void BattleFixture::ensureArmature(const std::string& name, float width, float h
  "animations": [{"name": "%s", "movements": [
   {"name": "Default", "duration": 30, "loop": true}, {"name": "Normal", "duration": 30, "loop": true},
   {"name": "Destroyed", "duration": 30, "loop": false}]}]})",
-                  name.c_str(), height / 2, name.c_str(), width, height, height, name.c_str(), head, head, width / 2,
-                  height / 2, name.c_str(), name.c_str());
+                  name.c_str(), height / 2, name.c_str(), width, height, height, name.c_str(), head, head,
+                  width / 2, height / 2, name.c_str(), name.c_str());
     std::ofstream(dir + name + ".ExportJson") << desc;
     std::ofstream plist(dir + name + "0.plist");
-    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>\n"
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+             "version=\"1.0\"><dict><key>frames</key><dict>\n"
           << frame(name + "/body.png", 0, width, height) << frame(name + "/head.png", width, head, head)
           << frame(name + "/weapon.png", width + head, 10, 4)
           << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
@@ -252,7 +254,8 @@ SkillObj* BattleFixture::giveSkill(BattleObj* unit, int manifestation, const Ski
     skill->setSkillDetail(owned);
     skill->setBattleGroupType(unit->getBattleGroupType());
     skill->setSkillManiType(static_cast<SkillManifestationType>(manifestation));
-    skill->setSkillDir(unit->getBattleGroupType() == eBattleGroupOur ? eSkillDirectionRight : eSkillDirectionLeft);
+    skill->setSkillDir(unit->getBattleGroupType() == eBattleGroupOur ? eSkillDirectionRight
+                                                                     : eSkillDirectionLeft);
     skill->setPosition(unit->getPosition());
     skills_.emplace_back(skill);
     switch (manifestation) {
@@ -295,7 +298,8 @@ BuffStateDetail* BattleFixture::addBuffRow(const BuffStateDetail& d) {
     return TableBuffStateDetail::getInstance()->getDetailByString(d.type);
 }
 
-PassiveSkillDetailsInfo* BattleFixture::makePassiveRow(const std::function<void(PassiveSkillDetailsInfo&)>& edit) {
+PassiveSkillDetailsInfo* BattleFixture::makePassiveRow(
+    const std::function<void(PassiveSkillDetailsInfo&)>& edit) {
     passiveRows_.push_back(std::make_unique<PassiveSkillDetailsInfo>());
     edit(*passiveRows_.back());
     return passiveRows_.back().get();
@@ -332,12 +336,14 @@ int BattleFixture::addLargestLineUps(int perType) {
         const float home = side == eBattleGroupOur ? 250.0f : w - 450.0f;
         const float dir = side == eBattleGroupOur ? 1.0f : -1.0f;
         for (int i = 0; i < kHeroSlots; ++i)
-            n += addHero(side, side * kHeroSlots + i, kMaxQuality, heroLevel, home + dir * 20.0f * static_cast<float>(i), i) != nullptr;
+            n += addHero(side, side * kHeroSlots + i, kMaxQuality, heroLevel,
+                         home + dir * 20.0f * static_cast<float>(i), i) != nullptr;
         for (int t = 0; t < kSoldierSlots; ++t) {
             const int level = constants->getNumById(95 + t);
             BSoldiersManager::getInstance()->addBSoldierInfo(side, {t, level, level, perType, 0});
             for (int k = 0; k < perType; ++k)
-                n += addSoldier(side, t, level, home - dir * (40.0f + 6.0f * static_cast<float>(k)), k % 3) != nullptr;
+                n += addSoldier(side, t, level, home - dir * (40.0f + 6.0f * static_cast<float>(k)), k % 3) !=
+                     nullptr;
         }
     }
     return n;
@@ -397,8 +403,9 @@ void BattleFixture::brawl(float dt) {
 void BattleFixture::unitBrawl(BattleObj* u, float dt) {
     if (u->isDead() || !u->isVisible() || !u->getGenSkill()) return;
     BattleEngine* e = BattleEngine::getInstance();
-    const bool ourHero = u->getBattleGroupType() == eBattleGroupOur &&
-                         (u->getBattleObjType() == eBattleObjHeroLand || u->getBattleObjType() == eBattleObjHeroSky);
+    const bool ourHero =
+        u->getBattleGroupType() == eBattleGroupOur &&
+        (u->getBattleObjType() == eBattleObjHeroLand || u->getBattleObjType() == eBattleObjHeroSky);
     if (u->getTarget() && (u->getTarget()->isDead() || u->getTarget() == u)) u->setTarget(nullptr);
     if (!u->getTarget()) {
         if (ourHero) {

@@ -40,7 +40,8 @@ void BArmySoldiersManager::update(float dt) {
             }
             if (s->isVisible()) {
                 s->update(dt);
-                if (s->isDead() && s->getStateMachine()) s->getStateMachine()->setCurStateById(eStateSoldierDead);
+                if (s->isDead() && s->getStateMachine())
+                    s->getStateMachine()->setCurStateById(eStateSoldierDead);
             }
             ++it;
         }

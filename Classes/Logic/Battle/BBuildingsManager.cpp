@@ -56,7 +56,8 @@ void BBuildingsManager::setLootTotals(int gold, int crystal, int magicCrystal) {
 BattleBuilding* BBuildingsManager::makeBuilding(int kind, const BattleBuildingInfo* info, int side) {
     sBattleBuildItemInfo* row = nullptr;
     if (!TableBattleBuildProperty::getInstance()->TryGetTableItemByID(kind, &row) || !row || !info) {
-        gLogAlwaysf("FAILED @ [BBuildingsManager] --- no row or record for building kind {} of side {}", kind, side);
+        gLogAlwaysf("FAILED @ [BBuildingsManager] --- no row or record for building kind {} of side {}", kind,
+                    side);
         return nullptr;
     }
     BattleBuilding* b = BattleBuilding::create(row, info);
@@ -82,7 +83,8 @@ void BBuildingsManager::createEnemyStorage() {
 }
 
 void BBuildingsManager::createEnemyWall() {
-    wall_ = makeBuilding(eBattleBuildingWall, infos_[eBattleGroupEnemy][eBattleBuildingWall], eBattleGroupEnemy);
+    wall_ =
+        makeBuilding(eBattleBuildingWall, infos_[eBattleGroupEnemy][eBattleBuildingWall], eBattleGroupEnemy);
     if (wall_) buildings_[eBattleGroupEnemy].push_back(wall_);
 }
 
@@ -144,7 +146,8 @@ void BBuildingsManager::update(float dt) {
     if (!BattleEngine::getInstance()->isBattleTimeCounting()) return;
     for (BattleBuilding* b : {camps_[0], camps_[1], wall_, storages_[0], storages_[1]})
         if (b) b->update(dt);
-    if (storages_[0] && storages_[1] && storages_[0]->getBloodValue() == 0 && storages_[1]->getBloodValue() == 0) {
+    if (storages_[0] && storages_[1] && storages_[0]->getBloodValue() == 0 &&
+        storages_[1]->getBloodValue() == 0) {
         if (BattleHudPort* hud = BattleHud::current()) {
             hud->moveGold(hud->getGoldTotalNum());
             hud->moveWaterCrystal(hud->getWaterCrystalTotalNum());
@@ -173,7 +176,8 @@ bool BBuildingsManager::isEnemyWallDestroyed() const {
 }
 
 bool BBuildingsManager::isEnemyStoragesDestroyed() const {
-    return storages_[0] && storages_[1] && storages_[0]->getBloodValue() <= 0 && storages_[1]->getBloodValue() <= 0;
+    return storages_[0] && storages_[1] && storages_[0]->getBloodValue() <= 0 &&
+           storages_[1]->getBloodValue() <= 0;
 }
 
 bool BBuildingsManager::isEnemyCampDestroyed() const {

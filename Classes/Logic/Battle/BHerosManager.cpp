@@ -79,8 +79,9 @@ void BHerosManager::resumeAll() {
 bool BHerosManager::applyPassiveAttribute(BattleObj* unit, const PassiveSkillDetailsInfo* passive) {
     if (!unit || !passive) return false;
     if (passive->attribute < 0 || passive->attribute >= eAttriTypeTotalNum) {
-        gLogAlwaysf("FAILED @ [BHerosManager] --- passive skill {} names attribute {}, not one of the fifteen",
-                    passive->id, passive->attribute);
+        gLogAlwaysf(
+            "FAILED @ [BHerosManager] --- passive skill {} names attribute {}, not one of the fifteen",
+            passive->id, passive->attribute);
         return false;
     }
     unit->setAttri(passive->attribute, unit->getAttri(passive->attribute) + passive->number);

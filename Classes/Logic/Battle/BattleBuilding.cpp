@@ -16,7 +16,8 @@ class BuildingNormalState : public State {
     }
     void update(float) override {
         if (building_->getBloodValue() != 0 || building_->getType() == eBattleBuildingArmyGroup) return;
-        BBuildingsManager::getInstance()->deleteBuildingFromVecBuildings(building_->getBattleGroupType(), building_);
+        BBuildingsManager::getInstance()->deleteBuildingFromVecBuildings(building_->getBattleGroupType(),
+                                                                         building_);
         machine->setCurStateById(eStateBBuildingDestroyed);
     }
 
@@ -41,7 +42,8 @@ class BuildingMachine : public StateMachine {
     explicit BuildingMachine(BattleBuilding* b) {
         name = "BBuildingStateMachine";
         owner = b;
-        for (State* s : {static_cast<State*>(new BuildingNormalState(b)), static_cast<State*>(new BuildingDestroyedState(b))}) {
+        for (State* s : {static_cast<State*>(new BuildingNormalState(b)),
+                         static_cast<State*>(new BuildingDestroyedState(b))}) {
             s->setMachine(this);
             addState(s->getId(), s);
         }

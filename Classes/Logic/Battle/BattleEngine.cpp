@@ -69,7 +69,8 @@ void BattleEngine::initBattleTime() {
     if (id == 0) return;
     sConstantInfo* row = nullptr;
     if (!TableConstant::getInstance()->TryGetTableItemByID(id, &row) || !row) {
-        gLogAlwaysf("FAILED @ [BattleEngine] --- constant {} is missing, the clock gets {} s", id, kDefaultClockSeconds);
+        gLogAlwaysf("FAILED @ [BattleEngine] --- constant {} is missing, the clock gets {} s", id,
+                    kDefaultClockSeconds);
         setBattleTime(kDefaultClockSeconds);
         return;
     }
@@ -83,9 +84,9 @@ void BattleEngine::setBattleTimeExist(bool exist) {
     engine::Node* panel = hud ? hud->getTimePanel() : nullptr;
     if (!panel) return;
     const float h = panel->getContentSize().height;
-    panel->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f),
-                                              engine::EaseBounceOut::create(engine::MoveBy::create(0.5f, engine::Vec2(0, -h))),
-                                              nullptr));
+    panel->runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.1f),
+        engine::EaseBounceOut::create(engine::MoveBy::create(0.5f, engine::Vec2(0, -h))), nullptr));
 }
 
 void BattleEngine::setBattleTime(float seconds) {
@@ -115,12 +116,13 @@ void BattleEngine::update(float dt) {
         }
         writeClockLabels();
         if (minute && minute->getNumberOfRunningActions() == 0 && battleTime_ <= kBlinkFrom) {
-            for (engine::Node* label : {static_cast<engine::Node*>(minute),
-                                        static_cast<engine::Node*>(hud->getTimeSignalLabel()),
-                                        static_cast<engine::Node*>(hud->getSecondLabel())}) {
+            for (engine::Node* label :
+                 {static_cast<engine::Node*>(minute), static_cast<engine::Node*>(hud->getTimeSignalLabel()),
+                  static_cast<engine::Node*>(hud->getSecondLabel())}) {
                 if (!label) continue;
-                label->runAction(engine::RepeatForever::create(engine::Sequence::create(
-                    engine::TintTo::create(0.3f, 255, 0, 0), engine::TintTo::create(0.3f, 255, 255, 255), nullptr)));
+                label->runAction(engine::RepeatForever::create(
+                    engine::Sequence::create(engine::TintTo::create(0.3f, 255, 0, 0),
+                                             engine::TintTo::create(0.3f, 255, 255, 255), nullptr)));
             }
         }
     }
@@ -148,7 +150,8 @@ void BattleEngine::procOurBattleResult(bool quit) {
         BBuildingsManager* buildings = BBuildingsManager::getInstance();
         bool decided = quit;
         if (!decided && timeExist_)
-            decided = !counting_ || buildings->isEnemyCampDestroyed() || buildings->isOurCampDestroyed() || allOursDead();
+            decided = !counting_ || buildings->isEnemyCampDestroyed() || buildings->isOurCampDestroyed() ||
+                      allOursDead();
         if (!decided) return;
         setResult(buildings->isAnyEnemyBuildingDestroyed() ? eBattleResultWin : eBattleResultLose, quit);
     } else if (type == eBattleKindWorldBoss) {
@@ -156,7 +159,8 @@ void BattleEngine::procOurBattleResult(bool quit) {
         bool decided = quit;
         if (!decided && timeExist_) {
             Boss* boss = bosses->getBoss();
-            decided = !counting_ || (boss && boss->isDead()) || allOursDead() || bosses->getBossRemainTime() <= 0;
+            decided =
+                !counting_ || (boss && boss->isDead()) || allOursDead() || bosses->getBossRemainTime() <= 0;
         }
         // The server judges a world-boss fight from the damage dealt; here it always ends lost.
         if (decided) setResult(eBattleResultLose, quit);
@@ -197,7 +201,8 @@ int BattleEngine::calculateEnemyHeroDropedWaterCrystalNum(Hero* hero) {
 
 int BattleEngine::calculateEnemySoldierDropedWaterCrystalNum(Soldier* soldier) {
     if (!soldier || !soldier->getDetail()) return 0;
-    BattleBuildingInfo* camp = BBuildingsManager::getInstance()->getBattleBuildingInfos(eBattleGroupEnemy, eBattleBuildingCamp);
+    BattleBuildingInfo* camp =
+        BBuildingsManager::getInstance()->getBattleBuildingInfos(eBattleGroupEnemy, eBattleBuildingCamp);
     const long long n = static_cast<long long>(soldier->getDetail()->taken) * 2 * (camp ? camp->level : 0);
     return BattleMath::toIntSat(static_cast<double>(n));
 }

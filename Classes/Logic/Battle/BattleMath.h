@@ -38,7 +38,8 @@ inline double damageDivisor(float def, float pen) {
 
 inline float damageDivisorF(float def, float pen) {
     const float d = (def - pen) * 0.01f + 1.0f;
-    return d < static_cast<float>(kMinDamageDivisor) || std::isnan(d) ? static_cast<float>(kMinDamageDivisor) : d;
+    return d < static_cast<float>(kMinDamageDivisor) || std::isnan(d) ? static_cast<float>(kMinDamageDivisor)
+                                                                      : d;
 }
 
 }  // namespace BattleMath

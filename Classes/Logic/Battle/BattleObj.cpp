@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kBodyBones[] = {"boneBody",     "boneHead",      "boneLeftUpLeg",
+constexpr const char* kBodyBones[] = {"boneBody",        "boneHead",       "boneLeftUpLeg",
                                       "boneLeftDownLeg", "boneRightUpLeg", "boneRightDownLeg"};
 constexpr int kRisingNumberZ = 6000;
 
@@ -210,15 +210,15 @@ void BattleObj::showBloodBars() {
         bar->setVisible(true);
         bar->stopAllActions();
         bar->setPercentage(percent);
-        bar->runAction(engine::Sequence::create(engine::DelayTime::create(2.0f), engine::Hide::create(), nullptr));
+        bar->runAction(
+            engine::Sequence::create(engine::DelayTime::create(2.0f), engine::Hide::create(), nullptr));
     }
     if (cacheBar_) {
         cacheBar_->setVisible(true);
         cacheBar_->stopAllActions();
-        cacheBar_->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f),
-                                                      engine::ProgressTo::create(0.3f, percent),
-                                                      engine::DelayTime::create(1.6f), engine::Hide::create(),
-                                                      nullptr));
+        cacheBar_->runAction(engine::Sequence::create(
+            engine::DelayTime::create(0.1f), engine::ProgressTo::create(0.3f, percent),
+            engine::DelayTime::create(1.6f), engine::Hide::create(), nullptr));
     }
 }
 
@@ -261,16 +261,18 @@ void BattleObj::addRisingNumber(const std::string& text, const std::string& font
     layer->addChild(label, kRisingNumberZ);
     label->setScale(0.3f);
     label->runAction(engine::Sequence::create(
-        engine::EaseExponentialIn::create(engine::ScaleTo::create(0.2f, 2.5f)), engine::ScaleTo::create(0.1f, 1.0f),
-        engine::DelayTime::create(0.5f),
-        engine::Spawn::create(engine::EaseExponentialOut::create(engine::MoveBy::create(0.5f, engine::Vec2(0, 200))),
-                              engine::EaseExponentialOut::create(engine::FadeOut::create(1.0f))),
+        engine::EaseExponentialIn::create(engine::ScaleTo::create(0.2f, 2.5f)),
+        engine::ScaleTo::create(0.1f, 1.0f), engine::DelayTime::create(0.5f),
+        engine::Spawn::create(
+            engine::EaseExponentialOut::create(engine::MoveBy::create(0.5f, engine::Vec2(0, 200))),
+            engine::EaseExponentialOut::create(engine::FadeOut::create(1.0f))),
         engine::RemoveSelf::create(), nullptr));
 }
 
 void BattleObj::showLoseOrAddBloodNum(int n, bool lose) {
     const engine::Vec2 map = getPositionInMap();
-    addRisingNumber(fmt::format("{}{}", lose ? "-" : "+", n), lose ? "lose_blood_font.fnt" : "add_blood_font.fnt",
+    addRisingNumber(fmt::format("{}{}", lose ? "-" : "+", n),
+                    lose ? "lose_blood_font.fnt" : "add_blood_font.fnt",
                     engine::Vec2(map.x, map.y + 1.3f * static_cast<float>(getHeight())));
 }
 
@@ -279,7 +281,8 @@ void BattleObj::showLoseOrAddBloodNum(int n, bool lose) {
 void BattleObj::initBuffEffects() {
     for (int kind = 0; kind < eBuffKindTotalNum; ++kind) {
         BuffStateInfo* look = nullptr;
-        if (!TableBuffState::getInstance()->TryGetTableItemByID(kind, &look) || !look || look->aniResource.empty())
+        if (!TableBuffState::getInstance()->TryGetTableItemByID(kind, &look) || !look ||
+            look->aniResource.empty())
             continue;
         ResHelper::getInstance()->loadAniResByName(look->aniResource);
         engine::Armature* effect = engine::Armature::create(look->aniResource);
@@ -322,14 +325,15 @@ void BattleObj::activeBuffState(BuffStateDetail* detail, BattleObj* source) {
     chaosWalkLeft_ = 0;
     engine::Armature* effect = buffEffects_[kind].get();
     if (boss) {
-        if (kind == eBuffImmune || kind == eBuffSilence || kind == eBuffDamageUp) showBuffEffect(effect, false);
+        if (kind == eBuffImmune || kind == eBuffSilence || kind == eBuffDamageUp)
+            showBuffEffect(effect, false);
         return;
     }
     showBuffEffect(effect, true);
-    if (kind == eBuffBeatBack)
-        beatBackDir_ = source && source->getPositionX() > getPositionX() ? -1 : 1;
+    if (kind == eBuffBeatBack) beatBackDir_ = source && source->getPositionX() > getPositionX() ? -1 : 1;
     if ((kind == eBuffChaos || kind == eBuffSilence || kind == eBuffStun) && isOurHero(this))
-        if (BattleHudPort* hud = BattleHud::current()) hud->setHeroButtonSilenceEnable(getButtonIndex(), false);
+        if (BattleHudPort* hud = BattleHud::current())
+            hud->setHeroButtonSilenceEnable(getButtonIndex(), false);
 }
 
 void BattleObj::disableBuffState() {
@@ -340,8 +344,10 @@ void BattleObj::disableBuffState() {
             effect->setVisible(false);
     } else {
         if (effect) effect->setVisible(false);
-        if ((buffKind_ == eBuffChaos || buffKind_ == eBuffSilence || buffKind_ == eBuffStun) && isOurHero(this))
-            if (BattleHudPort* hud = BattleHud::current()) hud->setHeroButtonSilenceEnable(getButtonIndex(), true);
+        if ((buffKind_ == eBuffChaos || buffKind_ == eBuffSilence || buffKind_ == eBuffStun) &&
+            isOurHero(this))
+            if (BattleHudPort* hud = BattleHud::current())
+                hud->setHeroButtonSilenceEnable(getButtonIndex(), true);
     }
     buffKind_ = eBuffNone;
     buffDetail_ = nullptr;
@@ -397,7 +403,8 @@ void BattleObj::procBeatBack(int side) {
             BattleObj* b = BBossManager::getInstance()->getBoss();
             const float bound = b ? b->getPositionInMap().x - 0.5f * b->getAniWidth() : x + D;
             d = towardsRight(bound);
-        } else if (BattleObj* wall = buildings->getEnemyWall(); wall && wall->getCurStateId() == eStateBBuildingNormal) {
+        } else if (BattleObj* wall = buildings->getEnemyWall();
+                   wall && wall->getCurStateId() == eStateBBuildingNormal) {
             const float stop = static_cast<float>(distanceBeforeWall_);
             const float edge = static_cast<float>(wall->getBodyRectXBorderInLibInMap(-1));
             d = x + stop < edge ? towardsRight(edge - stop) : 0.0f;
@@ -418,7 +425,8 @@ void BattleObj::procBeatBack(int side) {
         engine::JumpBy::create(d / 1000.0f, engine::Vec2(dir == 1 ? d : -d, 0), 80, 2);
     engine::Action* action = jump;
     if (objType_ == eBattleObjHeroLand || objType_ == eBattleObjHeroSky) {
-        action = engine::Sequence::create(jump, engine::CallFunc::create([this] { clearBeatBackDirection(); }), nullptr);
+        action = engine::Sequence::create(
+            jump, engine::CallFunc::create([this] { clearBeatBackDirection(); }), nullptr);
     }
     action->setTag(kBeatBackActionTag);
     runAction(action);
@@ -467,7 +475,8 @@ engine::Vec2 BattleObj::getPositionInScreen() const {
 }
 
 engine::Rect BattleObj::getAniBoundingBoxInScreen() const {
-    if (!armature) return engine::Rect(getPositionX() + sceneMapPos().x, getPositionY() + sceneMapPos().y, 0, 0);
+    if (!armature)
+        return engine::Rect(getPositionX() + sceneMapPos().x, getPositionY() + sceneMapPos().y, 0, 0);
     engine::Rect box = armature->boundingBox();
     box.origin.x += sceneMapPos().x + getPositionX();
     box.origin.y += sceneMapPos().y + getPositionY();

@@ -69,7 +69,8 @@ int BattleRandom::draw(int n) {
 
 int BattleRandom::draw(int a, int b) {
     const long long span = static_cast<long long>(b) - a;
-    if (span >= INT_MIN && span <= INT_MAX) return static_cast<int>(a + static_cast<long long>(draw(static_cast<int>(span))));
+    if (span >= INT_MIN && span <= INT_MAX)
+        return static_cast<int>(a + static_cast<long long>(draw(static_cast<int>(span))));
     // Wider than an int: scale one 32-bit draw over the span.
     ++state().draws;
     const double unit = nextU32() / 4294967296.0;

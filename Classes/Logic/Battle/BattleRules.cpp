@@ -66,7 +66,8 @@ float nearQuarter(const BattleObj* building, int facing) {
 }
 
 bool buildingQualifies(const BattleObj* b) {
-    return b && b->getUnitType() != eBattleBuildingArmyGroup && b->getCurStateId() != eStateBBuildingDestroyed;
+    return b && b->getUnitType() != eBattleBuildingArmyGroup &&
+           b->getCurStateId() != eStateBBuildingDestroyed;
 }
 
 }  // namespace
@@ -105,7 +106,8 @@ int BattleEngine::calculateDamage(BattleObj* A, BattleObj* T, int m) {
     if (m == eSkillManiGeneral) {
         // Kept as the game has it: "<=" makes a chance of 0 still critical once in 100.
         const int r = BattleRandom::draw(100);
-        if (r <= BattleMath::toIntSat(A->getAttri(eAttriCriticalChance) * 100.0f)) C = constantRate(kConstCriticalMultiplier);
+        if (r <= BattleMath::toIntSat(A->getAttri(eAttriCriticalChance) * 100.0f))
+            C = constantRate(kConstCriticalMultiplier);
     }
     const float R = boss ? constantRate(kConstBossReduction) : 0.0f;
 
@@ -162,21 +164,23 @@ void BattleEngine::applyPassiveTrigger(BattleObj* U) {
     PassiveSkillDetailsInfo* passive = U->getPassiveSkillDetail();
     if (!passive || U->getCurBuffState() != eBuffNone || U->isPassvieSkillHasUsed()) return;
     const int kind = U->getBattleObjType();
-    if (kind == eBattleObjNone || kind == eBattleObjUnused || kind == eBattleObjBuilding || kind == eBattleObjBoss) return;
+    if (kind == eBattleObjNone || kind == eBattleObjUnused || kind == eBattleObjBuilding ||
+        kind == eBattleObjBoss)
+        return;
     if (passive->buff.empty()) return;
     BuffStateDetail* detail = BuffStatesManager::getInstance()->getDetailByString(passive->buff);
     if (!detail) {
-        gLogAlwaysf("FAILED @ [BattleEngine] --- passive skill {} names buff {} that does not exist", passive->id,
-                    passive->buff);
+        gLogAlwaysf("FAILED @ [BattleEngine] --- passive skill {} names buff {} that does not exist",
+                    passive->id, passive->buff);
         return;
     }
     bool fire = false;
     if (detail->passSkillBuffValue != 0) {
         fire = U->getBloodValue() <= static_cast<float>(detail->passSkillBuffValue);
     } else {
-        const double share = U->getBloodMaxValue() > 0
-                                 ? static_cast<double>(U->getBloodValue()) / static_cast<double>(U->getBloodMaxValue())
-                                 : 0.0;
+        const double share = U->getBloodMaxValue() > 0 ? static_cast<double>(U->getBloodValue()) /
+                                                             static_cast<double>(U->getBloodMaxValue())
+                                                       : 0.0;
         fire = share <= static_cast<double>(detail->passSkillBuffPercent);
     }
     if (!fire) return;
@@ -199,9 +203,11 @@ void BattleEngine::applyBuffInfliction(BattleObj* U, const std::string& buffName
 }
 
 int BattleEngine::applyDamageUp(BattleObj* dealer, int amount) const {
-    if (!dealer || dealer->getCurBuffState() != eBuffDamageUp || !dealer->getCurBuffStateDetail()) return amount;
+    if (!dealer || dealer->getCurBuffState() != eBuffDamageUp || !dealer->getCurBuffStateDetail())
+        return amount;
     const BuffStateDetail* d = dealer->getCurBuffStateDetail();
-    if (d->value == 0) return BattleMath::toIntSat(static_cast<float>(amount) + static_cast<float>(amount) * d->percent);
+    if (d->value == 0)
+        return BattleMath::toIntSat(static_cast<float>(amount) + static_cast<float>(amount) * d->percent);
     if (d->percent == 0) return BattleMath::addSat(amount, d->value);
     return amount;
 }
@@ -243,7 +249,8 @@ void BattleEngine::calculateDamageFromBoss(int i, BattleObj* T) {
     float C = 1.0f;
     if (i == 2) {
         const int r = BattleRandom::draw(100);
-        if (r <= BattleMath::toIntSat(info->criticalChance3 * 100.0f)) C = constantRate(kConstCriticalMultiplier);
+        if (r <= BattleMath::toIntSat(info->criticalChance3 * 100.0f))
+            C = constantRate(kConstCriticalMultiplier);
     }
     const float att = static_cast<float>(info->att[i]);
     const float rate = info->powerRate[i];
@@ -282,8 +289,10 @@ std::vector<BattleObj*> BattleEngine::bossCandidates() const {
 void BattleEngine::bossFindAndDamageTargetsInAreaBySkillIndex(int i) {
     Boss* boss = BBossManager::getInstance()->getBoss();
     if (!boss || !boss->getInfo() || i < 0 || i >= BBossInfo::kSkillCount) return;
-    const float fireX = boss->getFireSeaNode() ? boss->getFireSeaNode()->getPositionX() : boss->getPositionX();
-    const int left = BattleMath::toIntSat(static_cast<double>(fireX) - (boss->getInfo()->distance[0] / 2) * 1.3);
+    const float fireX =
+        boss->getFireSeaNode() ? boss->getFireSeaNode()->getPositionX() : boss->getPositionX();
+    const int left =
+        BattleMath::toIntSat(static_cast<double>(fireX) - (boss->getInfo()->distance[0] / 2) * 1.3);
     const int right = BattleMath::toIntSat(boss->getPositionX());
     std::vector<BattleObj*> hit;
     for (BattleObj* u : bossCandidates()) {
@@ -393,15 +402,17 @@ BattleObj* BattleEngine::search(BattleObj* P, int m, const SearchForm& form) {
         consider(c, d, favouriteKind);
     };
     for (Hero* h : BHerosManager::getInstance()->getHeros(side)) unit(h, eStateHeroDead, big == 1);
-    for (Soldier* s : BSoldiersManager::getInstance()->getSoldiers(side)) unit(s, eStateSoldierDead, big == 2);
+    for (Soldier* s : BSoldiersManager::getInstance()->getSoldiers(side))
+        unit(s, eStateSoldierDead, big == 2);
     for (Soldier* s : BArmySoldiersManager::getInstance()->getArmySoldiers(side))
         if (s && s->isVisible()) unit(s, eStateSoldierDead, big == 2);
     if (!skipsBuildings(P)) {
         for (BattleBuilding* b : BBuildingsManager::getInstance()->getAllBuildings(side)) {
-            if (!unitOk(b, eStateBBuildingDestroyed) || b->getUnitType() == eBattleBuildingArmyGroup) continue;
+            if (!unitOk(b, eStateBBuildingDestroyed) || b->getUnitType() == eBattleBuildingArmyGroup)
+                continue;
             const float bx = b->getPositionX();
             if (form.frontOnlyBuildings) {
-                const bool inFront = P->getDirection() == eBattleDirectionRight   ? bx > px
+                const bool inFront = P->getDirection() == eBattleDirectionRight  ? bx > px
                                      : P->getDirection() == eBattleDirectionLeft ? bx < px
                                                                                  : false;
                 if (!inFront) continue;
@@ -427,7 +438,8 @@ void BattleEngine::findTargetsForSkillsExplode(SkillObj* S, std::vector<BattleOb
 
     if (BattleContext::isWorldBoss() && targetType == 2) {
         Boss* boss = BBossManager::getInstance()->getBoss();
-        if (!boss || !caster->isTargetUnitSiteKindMatching(boss) || boss->getCurStateId() == eStateBossDead) return;
+        if (!boss || !caster->isTargetUnitSiteKindMatching(boss) || boss->getCurStateId() == eStateBossDead)
+            return;
         if (boss->getBodyRectXBorderInLibInMap(-1) - x > L) return;
         out.push_back(boss);
         return;

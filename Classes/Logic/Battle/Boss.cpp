@@ -29,7 +29,8 @@ bool Boss::init(BBossInfo* row, const std::string& armatureName) {
     maxHp_ = static_cast<float>(row->hp);
     hp_ = startHp_ = static_cast<float>(row->curHp);
     siteKind_ = row->site;
-    stateMachine = new BattleUnitMachine(this, "BossStateMachine", {eStateBossIdle, eStateBossDead}, eStateBossIdle);
+    stateMachine =
+        new BattleUnitMachine(this, "BossStateMachine", {eStateBossIdle, eStateBossDead}, eStateBossIdle);
     return true;
 }
 

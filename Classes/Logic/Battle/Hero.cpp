@@ -42,6 +42,7 @@ bool Hero::init(const HeroDetail* row, const std::string& armatureName) {
     attackIntervalMax_ = row->attackInterval;
     initBloodValue(getAttri(eAttriHP));
     initBuffEffects();
-    stateMachine = new BattleUnitMachine(this, "HeroStateMachine", {eStateHeroIdle, eStateHeroDead}, eStateHeroIdle);
+    stateMachine =
+        new BattleUnitMachine(this, "HeroStateMachine", {eStateHeroIdle, eStateHeroDead}, eStateHeroIdle);
     return true;
 }

@@ -45,8 +45,8 @@ struct ResultCase {
 TEST(BattleEndTable, ResultByBattleTypeAndEvents) {
     const ResultCase cases[] = {
         {"raid, quit before any building fell", ePvpBattleType, true, nullptr, true, eBattleResultLose},
-        {"raid, wall fallen then quit", ePvpBattleType, true, [](BattleFixture&) { destroy(buildings()->getEnemyWall()); },
-         true, eBattleResultWin},
+        {"raid, wall fallen then quit", ePvpBattleType, true,
+         [](BattleFixture&) { destroy(buildings()->getEnemyWall()); }, true, eBattleResultWin},
         {"raid, nothing happens", ePvpBattleType, true, nullptr, false, eBattleResultNone},
         {"raid, enemy camp destroyed", ePvpBattleType, true,
          [](BattleFixture&) { destroy(buildings()->getCamp(eBattleGroupEnemy)); }, false, eBattleResultWin},
@@ -79,7 +79,8 @@ TEST(BattleEndTable, ResultByBattleTypeAndEvents) {
          false, eBattleResultWin},
         {"boss, quit", eWorldBossBattleType, true, nullptr, true, eBattleResultLose},
         {"boss, boss dead", eWorldBossBattleType, true,
-         [](BattleFixture&) { BBossManager::getInstance()->getBoss()->setBloodValue(0); }, false, eBattleResultLose},
+         [](BattleFixture&) { BBossManager::getInstance()->getBoss()->setBloodValue(0); }, false,
+         eBattleResultLose},
         {"boss, fight time over", eWorldBossBattleType, true,
          [](BattleFixture&) { BBossManager::getInstance()->setBossRemainTime(0); }, false, eBattleResultLose},
         {"boss, fighting", eWorldBossBattleType, true, nullptr, false, eBattleResultNone},
@@ -173,7 +174,8 @@ TEST(BattleClock, LengthByBattleTypeAndAMissingConstant) {
     struct Case {
         BattleType type;
         float seconds;
-    } cases[] = {{ePvpBattleType, 180}, {ePveBattleType, 180}, {eWorldBossBattleType, 120}, {eNullBattleType, 0}};
+    } cases[] = {
+        {ePvpBattleType, 180}, {ePveBattleType, 180}, {eWorldBossBattleType, 120}, {eNullBattleType, 0}};
     for (const Case& c : cases) {
         BattleFixture f({.battleType = c.type});
         battle()->initBattleTime();
@@ -249,7 +251,8 @@ TEST(BattleLoot, StorageShareWithOverkillOddTotalAndEmptyStorage) {
     EXPECT_EQ(battle()->calculateEnemyStorageDropedWaterCrystalNum(storage, 100), 30);
     EXPECT_EQ(battle()->calculateEnemyStorageDropedMagicCrystalNum(storage, 100), 0);
     storage->setBloodValue(200);
-    EXPECT_EQ(battle()->calculateEnemyStorageDropedGoldNum(storage, 5000), 100) << "overkill takes only what is left";
+    EXPECT_EQ(battle()->calculateEnemyStorageDropedGoldNum(storage, 5000), 100)
+        << "overkill takes only what is left";
     EXPECT_EQ(battle()->calculateEnemyStorageDropedGoldNum(storage, 200), 100);
 
     // A hit moves the storage's share from the totals to the player's take before the HP drops.
@@ -335,8 +338,8 @@ TEST(BattleReplay, SameSeedSameBattleFrameForFrame) {
                 return battle()->getBattleResult() != eBattleResultNone;
             },
             60 * 200);
-        return std::make_tuple(battle()->getBattleResult(), battle()->getDamageTotal(0), battle()->getDamageTotal(1),
-                               trace);
+        return std::make_tuple(battle()->getBattleResult(), battle()->getDamageTotal(0),
+                               battle()->getDamageTotal(1), trace);
     };
     const auto a = run(11);
     const auto b = run(11);

@@ -32,8 +32,8 @@ T* blank(T* unit, float maxHp = 1000) {
     return unit;
 }
 
-SkillDetailsInfo skillRow(int targetType, int damageType, int fixed, float rate, float ratioAtk, float ratioMagic,
-                          int maxNum = 1, int length = 100, const std::string& buff = "") {
+SkillDetailsInfo skillRow(int targetType, int damageType, int fixed, float rate, float ratioAtk,
+                          float ratioMagic, int maxNum = 1, int length = 100, const std::string& buff = "") {
     SkillDetailsInfo r;
     r.id = 9000;
     r.level = 1;
@@ -82,22 +82,24 @@ TEST(BattleDamage, FormulaTable) {
              t->setAttri(eAttriDef, 50);
          },
          0, 78},
-        {"magic: 2 x 50 / ((100 - 0) x 0.01 + 1)", ePvpBattleType, eSkillManiSpecial, skillRow(2, 1, 0, 0, 0, 2),
+        {"magic: 2 x 50 / ((100 - 0) x 0.01 + 1)", ePvpBattleType, eSkillManiSpecial,
+         skillRow(2, 1, 0, 0, 0, 2),
          [](BattleObj* a, BattleObj* t) {
              a->setAttri(eAttriAbilityPower, 50);
              t->setAttri(eAttriMagicResist, 100);
              t->setAttri(eAttriDef, 1000);
          },
          0, 50},
-        {"heal ignores defence and penetration", ePvpBattleType, eSkillManiSpecial, skillRow(1, 0, 10, 0, 1, 0),
+        {"heal ignores defence and penetration", ePvpBattleType, eSkillManiSpecial,
+         skillRow(1, 0, 10, 0, 1, 0),
          [](BattleObj* a, BattleObj* t) {
              a->setAttri(eAttriAtk, 100);
              t->setAttri(eAttriDef, 1000);
          },
          0, 110},
         {"kind rate: a hero target takes the hero rate", ePvpBattleType, eSkillManiSpecial,
-         skillRow(2, 3, 100, 0, 0, 0), [](BattleObj* a, BattleObj*) { a->setAttackAdditionRates(3, 3, 2, 3); }, 0,
-         200},
+         skillRow(2, 3, 100, 0, 0, 0),
+         [](BattleObj* a, BattleObj*) { a->setAttackAdditionRates(3, 3, 2, 3); }, 0, 200},
         {"favourite bonus", ePvpBattleType, eSkillManiSpecial, skillRow(2, 3, 100, 0, 0, 0),
          [](BattleObj* a, BattleObj* t) {
              a->setFavouriteTarget(1, t->getUnitType());
@@ -118,23 +120,25 @@ TEST(BattleDamage, FormulaTable) {
         {"general attack, critical chance 0, draw 1: not critical", ePvpBattleType, eSkillManiGeneral,
          skillRow(2, 3, 100, 0, 0, 0), nullptr, 1, 100},
         {"general attack uses the percent-damage attribute", ePvpBattleType, eSkillManiGeneral,
-         skillRow(2, 3, 0, 0.9f, 0, 0), [](BattleObj* a, BattleObj*) { a->setAttri(eAttriPercentDamage, 0.05f); }, 50,
-         50},
-        {"critical chance 0.3: draw 30 is critical", ePvpBattleType, eSkillManiGeneral, skillRow(2, 3, 100, 0, 0, 0),
+         skillRow(2, 3, 0, 0.9f, 0, 0),
+         [](BattleObj* a, BattleObj*) { a->setAttri(eAttriPercentDamage, 0.05f); }, 50, 50},
+        {"critical chance 0.3: draw 30 is critical", ePvpBattleType, eSkillManiGeneral,
+         skillRow(2, 3, 100, 0, 0, 0),
          [](BattleObj* a, BattleObj*) { a->setAttri(eAttriCriticalChance, 0.3f); }, 30, 150},
         {"penetration far above defence: the divisor stops at 0.01", ePvpBattleType, eSkillManiSpecial,
-         skillRow(2, 0, 10, 0, 0, 0), [](BattleObj* a, BattleObj*) { a->setAttri(eAttriArmorPenetration, 250); }, 0,
-         1000},
+         skillRow(2, 0, 10, 0, 0, 0),
+         [](BattleObj* a, BattleObj*) { a->setAttri(eAttriArmorPenetration, 250); }, 0, 1000},
         {"penetration exactly defence + 100", ePvpBattleType, eSkillManiSpecial, skillRow(2, 0, 10, 0, 0, 0),
          [](BattleObj* a, BattleObj* t) {
              a->setAttri(eAttriArmorPenetration, 120);
              t->setAttri(eAttriDef, 20);
          },
          0, 1000},
-        {"an amount past the int range saturates", ePvpBattleType, eSkillManiSpecial, skillRow(2, 3, 0, 0, 1000, 0),
-         [](BattleObj* a, BattleObj*) { a->setAttri(eAttriAtk, 1e9f); }, 0, INT_MAX},
-        {"a negative amount never heals", ePvpBattleType, eSkillManiSpecial, skillRow(2, 0, -50, 0, 0, 0), nullptr, 0,
-         0},
+        {"an amount past the int range saturates", ePvpBattleType, eSkillManiSpecial,
+         skillRow(2, 3, 0, 0, 1000, 0), [](BattleObj* a, BattleObj*) { a->setAttri(eAttriAtk, 1e9f); }, 0,
+         INT_MAX},
+        {"a negative amount never heals", ePvpBattleType, eSkillManiSpecial, skillRow(2, 0, -50, 0, 0, 0),
+         nullptr, 0, 0},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +147,8 @@ TEST(BattleDamage, FormulaTable) {
             ASSERT_NE(f.addBoss(1), nullptr);
         }
         Hero* a = blank(f.addHero(eBattleGroupOur, 1, 1, 1, 300));
-        Hero* t = blank(f.addHero(c.skill.targetGroupType == 2 ? eBattleGroupEnemy : eBattleGroupOur, 0, 1, 1, 350));
+        Hero* t = blank(
+            f.addHero(c.skill.targetGroupType == 2 ? eBattleGroupEnemy : eBattleGroupOur, 0, 1, 1, 350));
         f.giveSkill(a, c.manifestation, c.skill);
         if (c.setUp) c.setUp(a, t);
         const uint32_t draw = c.draw;
@@ -201,7 +206,8 @@ TEST(BattleDamage, DamageStepTable) {
              BuffStateDetail last = buffRow("fixtureLastStand", eBuffImmune);
              last.passSkillBuffPercent = 0.5f;
              f.addBuffRow(last);
-             t->setPassiveSkillDetail(f.makePassiveRow([](PassiveSkillDetailsInfo& p) { p.buff = "fixtureLastStand"; }));
+             t->setPassiveSkillDetail(
+                 f.makePassiveRow([](PassiveSkillDetailsInfo& p) { p.buff = "fixtureLastStand"; }));
              t->setBloodValue(400);
          }},
         {"a passive by hit points fires at the value", 0,
@@ -224,7 +230,8 @@ TEST(BattleDamage, DamageStepTable) {
          }},
         {"a passive naming no buff does nothing", 100,
          [](BattleFixture& f, BattleObj*, BattleObj* t) {
-             t->setPassiveSkillDetail(f.makePassiveRow([](PassiveSkillDetailsInfo& p) { p.buff = "noSuchBuff"; }));
+             t->setPassiveSkillDetail(
+                 f.makePassiveRow([](PassiveSkillDetailsInfo& p) { p.buff = "noSuchBuff"; }));
              t->setBloodValue(400);
          }},
     };
@@ -255,7 +262,8 @@ TEST(BattleDamage, PassiveFiresOncePerBattle) {
     last.passSkillBuffPercent = 0.5f;
     last.time = 1;
     f.addBuffRow(last);
-    t->setPassiveSkillDetail(f.makePassiveRow([](PassiveSkillDetailsInfo& p) { p.buff = "fixtureShortStand"; }));
+    t->setPassiveSkillDetail(
+        f.makePassiveRow([](PassiveSkillDetailsInfo& p) { p.buff = "fixtureShortStand"; }));
     t->setBloodValue(400);
     battle()->damageTargetsOfSkill(s, {t});
     EXPECT_TRUE(t->isPassvieSkillHasUsed());
@@ -311,7 +319,7 @@ TEST(BattleDamage, BossHitAndItsCritical) {
     Boss* boss = f.addBoss(1);
     ASSERT_NE(boss, nullptr);
     Hero* t = blank(f.addHero(eBattleGroupOur, 0, 1, 1, 300), 2000);
-    t->setAttri(eAttriDef, 60);        // boss 1: skill 1 physical, armour penetration 10
+    t->setAttri(eAttriDef, 60);          // boss 1: skill 1 physical, armour penetration 10
     t->setAttri(eAttriMagicResist, 50);  // skill 2 magic, magic penetration 10
     BattleRandom::setSource([] { return 99u; });
     battle()->calculateDamageFromBoss(0, t);
@@ -340,7 +348,8 @@ TEST(BattleSearch, NearestWithTiesZeroDistanceAndViewCutOff) {
     f.giveSkill(p, eSkillManiGeneral, skillRow(2, 0, 10, 0, 0, 0));
     Hero* hero = f.addHero(eBattleGroupOur, 0, 1, 1, 900);
     Soldier* s1 = f.addSoldier(eBattleGroupOur, 0, 1, 1100);
-    EXPECT_EQ(battle()->findNearestUnFavouriteTarget(p, eSkillManiGeneral), s1) << "tie: the later in scan order";
+    EXPECT_EQ(battle()->findNearestUnFavouriteTarget(p, eSkillManiGeneral), s1)
+        << "tie: the later in scan order";
     EXPECT_EQ(p->getTarget(), s1);
     EXPECT_EQ(battle()->findNearestUnFavouriteTarget(p, eSkillManiGeneral), nullptr)
         << "a general search with a target keeps it";
@@ -376,11 +385,13 @@ TEST(BattleSearch, WhoMaySearchWithWhichFormAndOwnSideSkills) {
     Soldier* enemyHealer = f.addSoldier(eBattleGroupEnemy, 6, 1, 1200);
     enemyHealer->setViewRange(500);
     f.giveSkill(enemyHealer, eSkillManiSpecial, skillRow(1, 0, 10, 0, 0, 0));
-    EXPECT_EQ(battle()->findNearestUnFavouriteTarget(enemyHealer, eSkillManiSpecial), nullptr) << "nobody is hurt";
+    EXPECT_EQ(battle()->findNearestUnFavouriteTarget(enemyHealer, eSkillManiSpecial), nullptr)
+        << "nobody is hurt";
     enemy->setBloodValue(enemy->getBloodMaxValue() - 1);
     EXPECT_EQ(battle()->findNearestUnFavouriteTarget(enemyHealer, eSkillManiSpecial), enemy);
     f.giveSkill(enemyHealer, eSkillManiDerived1, skillRow(0, 0, 10, 0, 0, 0));
-    EXPECT_EQ(battle()->findNearestUnFavouriteTarget(enemyHealer, eSkillManiDerived1), enemyHealer) << "self skill";
+    EXPECT_EQ(battle()->findNearestUnFavouriteTarget(enemyHealer, eSkillManiDerived1), enemyHealer)
+        << "self skill";
     EXPECT_EQ(battle()->findNearestUnFavouriteTarget(enemyHealer, 7), nullptr);
 }
 
@@ -396,7 +407,8 @@ TEST(BattleSearch, FavouriteFilterAndBuildingsAsGroundTargets) {
     EXPECT_EQ(battle()->findNearestFavouriteTarget(p, eSkillManiGeneral), rider);
     p->setTarget(nullptr);
     p->setFavouriteTarget(0, eBattleBuildingWall);
-    EXPECT_EQ(battle()->findNearestFavouriteTarget(p, eSkillManiGeneral), BBuildingsManager::getInstance()->getEnemyWall())
+    EXPECT_EQ(battle()->findNearestFavouriteTarget(p, eSkillManiGeneral),
+              BBuildingsManager::getInstance()->getEnemyWall())
         << "buildings are ground units, so a wall can be found";
     p->setTarget(nullptr);
     p->setFavouriteTarget(9, 0);

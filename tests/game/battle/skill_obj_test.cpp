@@ -5,8 +5,8 @@
 #include "BattleFixture.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BattleEngine.h"
-#include "engine/Log.h"
 #include "Logic/Battle/SkillObj.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ TEST(SkillObjData, EffectEntriesThatBuildAnEffect) {
         bool built;
     } cases[] = {{0, "skillBomb_1", true}, {1, "skillBullet_1", true}, {0, "", false},
                  {1, "", false},           {-1, "skillPre_1", false},  {2, "skillPre_1", false}};
-    for (const Case& c : cases) EXPECT_EQ(SkillObj::isEffectBuilt(c.type, c.name), c.built) << c.type << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(SkillObj::isEffectBuilt(c.type, c.name), c.built) << c.type << c.name;
 }
 
 TEST(SkillObjData, DetailValuesCoolDownAndNoRow) {
