@@ -1,5 +1,6 @@
 #include "Logic/Battle/BArmySoldiersManager.h"
 
+#include "Logic/Battle/BattleMapManager.h"
 #include "Utils/ResetRegistry.h"
 #include "Views/Supports/SceneRegistry.h"
 
@@ -18,11 +19,19 @@ BArmySoldiersManager::BArmySoldiersManager() {
     SceneRegistry::joinRelease("BArmySoldiersManager", releaseArmy);
 }
 
+BArmySoldiersManager::~BArmySoldiersManager() {
+    if (Singleton<BattleMapManager>::exists())
+        for (auto& side : soldiers_)
+            for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().remove(s);
+}
+
 void BArmySoldiersManager::addArmySoldier(int side, Soldier* soldier, bool visible) {
     if (!validSide(side) || !soldier) return;
     soldier->setBattleGroupType(static_cast<BattleGroupType>(side));
     soldier->setVisible(visible);
     soldiers_[side].push_back(soldier);
+    BattleMapManager::getInstance()->getUnitIndex().insert(soldier, side,
+                                                           BattleUnitIndex::kArmySeqBase + nextSeq_++);
 }
 
 const std::vector<Soldier*>& BArmySoldiersManager::getArmySoldiers(int side) const {
@@ -35,6 +44,7 @@ void BArmySoldiersManager::update(float dt) {
             Soldier* s = *it;
             if (s->getCurStateId() == eStateSoldierDead) {
                 it = side.erase(it);
+                BattleMapManager::getInstance()->getUnitIndex().remove(s);
                 s->leaveBattle();
                 continue;
             }

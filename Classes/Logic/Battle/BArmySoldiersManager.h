@@ -2,6 +2,7 @@
 // The army support soldiers of both sides. Hidden ones (not yet revealed) always follow the
 // visible ones; only visible ones take part in searches and explosions.
 
+#include <cstdint>
 #include <vector>
 
 #include "Logic/Battle/BattleTypes.h"
@@ -11,7 +12,7 @@
 class BArmySoldiersManager : public Singleton<BArmySoldiersManager> {
   public:
     BArmySoldiersManager();
-    virtual ~BArmySoldiersManager() = default;
+    virtual ~BArmySoldiersManager();
 
     void addArmySoldier(int side, Soldier* soldier, bool visible);
     const std::vector<Soldier*>& getArmySoldiers(int side) const;
@@ -25,4 +26,5 @@ class BArmySoldiersManager : public Singleton<BArmySoldiersManager> {
 
   private:
     std::vector<Soldier*> soldiers_[2];
+    uint64_t nextSeq_ = 0;
 };

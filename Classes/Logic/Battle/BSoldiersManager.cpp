@@ -1,5 +1,6 @@
 #include "Logic/Battle/BSoldiersManager.h"
 
+#include "Logic/Battle/BattleMapManager.h"
 #include "Utils/ResetRegistry.h"
 #include "Views/Supports/SceneRegistry.h"
 
@@ -20,6 +21,9 @@ BSoldiersManager::BSoldiersManager() {
 }
 
 BSoldiersManager::~BSoldiersManager() {
+    if (Singleton<BattleMapManager>::exists())
+        for (auto& side : soldiers_)
+            for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().remove(s);
     for (auto& side : infos_)
         for (BSoldierInfo* info : side) delete info;
 }
@@ -42,6 +46,7 @@ void BSoldiersManager::addSoldier(int side, Soldier* soldier) {
     if (!validSide(side) || !soldier) return;
     soldier->setBattleGroupType(static_cast<BattleGroupType>(side));
     soldiers_[side].push_back(soldier);
+    BattleMapManager::getInstance()->getUnitIndex().insert(soldier, side, nextSeq_++);
     if (BSoldierInfo* info = getOneBSoldierInfo(side, soldier->getType())) ++info->deployed;
 }
 
@@ -61,6 +66,7 @@ void BSoldiersManager::update(float dt) {
             Soldier* s = *it;
             if (s->getCurStateId() == eStateSoldierDead) {
                 it = side.erase(it);
+                BattleMapManager::getInstance()->getUnitIndex().remove(s);
                 s->leaveBattle();
                 continue;
             }

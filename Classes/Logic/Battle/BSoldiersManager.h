@@ -2,6 +2,7 @@
 // The soldiers of both sides: one record per soldier type of a side (how many the line-up holds
 // and how many are on the field already) and the live soldiers in deployment order.
 
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -40,4 +41,5 @@ class BSoldiersManager : public Singleton<BSoldiersManager> {
   private:
     std::vector<BSoldierInfo*> infos_[2];
     std::list<Soldier*> soldiers_[2];
+    uint64_t nextSeq_ = 0;
 };

@@ -28,6 +28,10 @@ BattleMapManager::BattleMapManager() {
     }
 }
 
+BattleMapManager::~BattleMapManager() {
+    unitIndex_.clear();
+}
+
 void BattleMapManager::setLayer(int layerType, engine::Node* layer) {
     if (!validLayer(layerType)) {
         gLogAlwaysf("FAILED @ [BattleMapManager] --- layer {} is not a battle map layer", layerType);

@@ -3,6 +3,7 @@
 // shake moves) and the heights of the three ground and three air lanes.
 
 #include "Logic/Battle/BattleTypes.h"
+#include "Logic/Battle/BattleUnitIndex.h"
 #include "Utils/Singleton.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
@@ -13,7 +14,7 @@ class BattleMapManager : public Singleton<BattleMapManager> {
     static constexpr int kLaneCount = 3;
 
     BattleMapManager();
-    virtual ~BattleMapManager() = default;
+    virtual ~BattleMapManager();
 
     void setBattleSceneMap(engine::ParallaxNode* map) { sceneMap_ = map; }
     engine::ParallaxNode* getBattleSceneMap() const { return sceneMap_; }
@@ -35,6 +36,9 @@ class BattleMapManager : public Singleton<BattleMapManager> {
 
     void update(float dt) {}
 
+    // Where the soldiers of each side stand (the target searches read it).
+    BattleUnitIndex& getUnitIndex() { return unitIndex_; }
+
   private:
     static bool validLayer(int layerType) { return layerType >= 0 && layerType < eBMapLayerTotalNum; }
     engine::Vec2 lanePoint(const int (&lanes)[kLaneCount], int lane) const;
@@ -46,4 +50,5 @@ class BattleMapManager : public Singleton<BattleMapManager> {
     float layerWidth_[eBMapLayerTotalNum] = {0, 0, 0, 0};
     int groundLanes_[kLaneCount] = {0, 0, 0};
     int airLanes_[kLaneCount] = {0, 0, 0};
+    BattleUnitIndex unitIndex_;
 };

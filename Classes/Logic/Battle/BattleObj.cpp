@@ -12,12 +12,14 @@
 #include "Logic/Battle/BattleMapManager.h"
 #include "Logic/Battle/BattleMath.h"
 #include "Logic/Battle/BattleRandom.h"
+#include "Logic/Battle/BattleUnitIndex.h"
 #include "Logic/Battle/SkillObj.h"
 #include "Tables/TableBuffState.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/ResHelper.h"
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
+#include "engine/Director.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Sprite.h"
 
@@ -52,7 +54,16 @@ bool isOurHero(const BattleObj* o) {
 
 }  // namespace
 
+void BattleObj::setPosition(const engine::Vec2& p) {
+    engine::Node::setPosition(p);
+    if (unitIndexSide_ >= 0 && BattleUnitIndex::bucketOf(p.x) != unitIndexBucket_ &&
+        Singleton<BattleMapManager>::exists())
+        BattleMapManager::getInstance()->getUnitIndex().moved(this);
+}
+
 BattleObj::~BattleObj() {
+    if (unitIndexSide_ >= 0 && Singleton<BattleMapManager>::exists())
+        BattleMapManager::getInstance()->getUnitIndex().remove(this);
     // Nothing may keep a pointer to a unit that is gone, whichever way it went.
     if (target_) {
         auto& list = target_->targetedBy_;
@@ -490,7 +501,19 @@ engine::Rect BattleObj::getAniBoundingBoxInMap() const {
 }
 
 float BattleObj::getAniWidth() const {
-    return armature ? armature->boundingBox().size.width : 0.0f;
+    if (!armature) return 0.0f;
+    const uint64_t frame = engine::Director::getInstance()->getTotalFrames();
+    const float playhead = armature->getAnimation()->getCurrentFrame();
+    WidthCache& c = widthCache_;
+    if (c.frame != frame || c.playhead != playhead || c.scaleX != armature->getScaleX() ||
+        c.scaleY != armature->getScaleY()) {
+        c.frame = frame;
+        c.playhead = playhead;
+        c.scaleX = armature->getScaleX();
+        c.scaleY = armature->getScaleY();
+        c.width = armature->boundingBox().size.width;
+    }
+    return c.width;
 }
 
 engine::Rect BattleObj::boneRectInMap(engine::Bone* bone) const {

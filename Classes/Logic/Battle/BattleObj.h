@@ -5,6 +5,7 @@
 // attributes, one buff at a time, four skill slots, a passive skill, and the bone rectangles the
 // rules measure with.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/Ref.h"
 
 class SkillObj;
+class BattleUnitIndex;
 
 class BattleObj : public GameObj {
   public:
@@ -38,6 +40,9 @@ class BattleObj : public GameObj {
     using GameObj::init;
     bool init(std::string armatureName) override;
     void update(float dt) override;
+    // Keeps the unit's place in the soldier index up to date.
+    void setPosition(const engine::Vec2& p) override;
+    using engine::Node::setPosition;
 
     // What the favourite-target rules compare: the HeroType, SoldierType or BattleBuildingType.
     virtual int getUnitType() const { return -1; }
@@ -220,4 +225,24 @@ class BattleObj : public GameObj {
     int beatBackDir_ = 0;
     engine::Armature* sideMarker_ = nullptr;
     engine::Sprite* shadow_ = nullptr;
+
+    // The drawn width, measured once per pose: the searches ask for it for every building and
+    // every searcher of a frame.
+    struct WidthCache {
+        uint64_t frame = UINT64_MAX;
+        float playhead = -1;
+        float scaleX = 0, scaleY = 0;
+        float width = 0;
+    };
+    mutable WidthCache widthCache_;
+
+  public:
+    uint64_t getUnitIndexSeq() const { return unitIndexSeq_; }
+
+  protected:
+    // Place in the soldier index (side -1: not in it).
+    friend class BattleUnitIndex;
+    int unitIndexSide_ = -1;
+    int unitIndexBucket_ = 0;
+    uint64_t unitIndexSeq_ = 0;
 };

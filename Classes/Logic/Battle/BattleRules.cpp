@@ -11,6 +11,7 @@
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleContext.h"
 #include "Logic/Battle/BattleEngine.h"
+#include "Logic/Battle/BattleMapManager.h"
 #include "Logic/Battle/BattleMath.h"
 #include "Logic/Battle/BattleObj.h"
 #include "Logic/Battle/BattleRandom.h"
@@ -402,10 +403,15 @@ BattleObj* BattleEngine::search(BattleObj* P, int m, const SearchForm& form) {
         consider(c, d, favouriteKind);
     };
     for (Hero* h : BHerosManager::getInstance()->getHeros(side)) unit(h, eStateHeroDead, big == 1);
-    for (Soldier* s : BSoldiersManager::getInstance()->getSoldiers(side))
+    // Soldiers, then army soldiers, in list order: the index hands out those near enough in that
+    // order, and the exact tests above keep the rest out, as a scan of the lists would.
+    static std::vector<BattleObj*> near;
+    const float reach = static_cast<float>(view) + 1.0f;
+    BattleMapManager::getInstance()->getUnitIndex().query(side, px - reach, px + reach, near);
+    for (BattleObj* s : near) {
+        if (s->getUnitIndexSeq() >= BattleUnitIndex::kArmySeqBase && !s->isVisible()) continue;
         unit(s, eStateSoldierDead, big == 2);
-    for (Soldier* s : BArmySoldiersManager::getInstance()->getArmySoldiers(side))
-        if (s && s->isVisible()) unit(s, eStateSoldierDead, big == 2);
+    }
     if (!skipsBuildings(P)) {
         for (BattleBuilding* b : BBuildingsManager::getInstance()->getAllBuildings(side)) {
             if (!unitOk(b, eStateBBuildingDestroyed) || b->getUnitType() == eBattleBuildingArmyGroup)

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "BattleFixture.h"
+#include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
+#include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleRandom.h"
 #include "engine/Log.h"
@@ -603,6 +605,53 @@ TEST(BattleRanges, WarningRangesAndFacing) {
     e->setPositionX(h->getPositionX() + 5);
     battle()->refreshTargetWithCantChangeDirection(h);
     EXPECT_EQ(h->getTarget(), nullptr) << "behind a unit that cannot turn";
+}
+
+}  // namespace
+
+namespace {
+
+// The search through the soldier index finds what a scan of the whole lists finds.
+TEST(BattleSearch, IndexedSearchMatchesAFullScan) {
+    BattleFixture f;
+    std::vector<Soldier*> enemies;
+    uint32_t r = 12345;
+    auto next = [&r](int n) {
+        r = r * 1103515245u + 12345u;
+        return static_cast<int>((r >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int i = 0; i < 60; ++i)
+        enemies.push_back(f.addSoldier(eBattleGroupEnemy, next(8), 1, 100.0f + next(2800)));
+    for (int i = 0; i < 10; ++i)
+        f.addArmySoldier(eBattleGroupEnemy, next(8), 1, 100.0f + next(2800), next(2) == 0);
+    Soldier* p = f.addSoldier(eBattleGroupOur, 4, 1, 0);
+    p->setTargetSiteKind(eUnitSiteBoth);
+    f.giveSkill(p, eSkillManiGeneral, skillRow(2, 0, 10, 0, 0, 0));
+    auto fullScan = [&]() -> BattleObj* {
+        BattleObj* best = nullptr;
+        int bestD = 0;
+        std::vector<BattleObj*> scan(BSoldiersManager::getInstance()->getSoldiers(eBattleGroupEnemy).begin(),
+                                     BSoldiersManager::getInstance()->getSoldiers(eBattleGroupEnemy).end());
+        for (Soldier* s : BArmySoldiersManager::getInstance()->getArmySoldiers(eBattleGroupEnemy))
+            if (s->isVisible()) scan.push_back(s);
+        for (BattleObj* c : scan) {
+            if (c->getCurStateId() == eStateSoldierDead) continue;
+            const int d = std::abs(static_cast<int>(c->getPositionX() - p->getPositionX()));
+            if (d > p->getViewRange()) continue;
+            if (bestD == 0 || d <= bestD) best = c, bestD = d;
+        }
+        return best;
+    };
+    for (int round = 0; round < 300; ++round) {
+        p->setPositionX(static_cast<float>(next(3000)) + 0.5f * static_cast<float>(next(2)));
+        p->setViewRange(next(400));
+        Soldier* moved = enemies[static_cast<std::size_t>(next(static_cast<int>(enemies.size())))];
+        moved->setPositionX(moved->getPositionX() + static_cast<float>(next(300) - 150));
+        if (round % 7 == 0) enemies[static_cast<std::size_t>(next(60))]->setPositionX(p->getPositionX());
+        p->setTarget(nullptr);
+        EXPECT_EQ(battle()->findNearestUnFavouriteTarget(p, eSkillManiGeneral), fullScan())
+            << "round " << round;
+    }
 }
 
 }  // namespace
