@@ -65,7 +65,7 @@ void BattleUnitIndex::moved(BattleObj* unit) {
 
 void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*>& out) const {
     out.clear();
-    if (side != 0 && side != 1 || count_[side] == 0) return;
+    if ((side != 0 && side != 1) || count_[side] == 0) return;
     const auto& map = buckets_[side];
     auto take = [&](int b) {
         auto it = map.find(b);
