@@ -15,8 +15,10 @@
 #include "Logic/Battle/BattleLoop.h"
 #include "Logic/Battle/BattleMapManager.h"
 #include "Logic/Battle/BattleRandom.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Tables/TableConstant.h"
 #include "engine/SimpleAudio.h"
+#include "platform/Analytics.h"
 
 namespace {
 
@@ -137,6 +139,48 @@ TEST(BattleEndTable, ResultIsFinalAndSoundsAndQuitFollowOnce) {
     EXPECT_EQ(battle()->getBattleResult(), eBattleResultWin);
     EXPECT_TRUE(f.hud()->quitEnabled);
     EXPECT_EQ(engine::SimpleAudio::getInstance()->callsOf("playEffect").size(), 1u);
+}
+
+TEST(BattleEndTable, MissionAnalyticsOnlyOnTheOuterNet) {
+    struct Case {
+        BattleType type;
+        bool outerNet, quit, wallDown;
+        const char* api;
+        std::vector<std::string> args;
+    } cases[] = {
+        {ePveBattleType, true, true, false, "TDCCMission::onFailed", {"PVE第3关战斗", "点击了退出战斗按钮"}},
+        {ePveBattleType, true, false, true, "TDCCMission::onCompleted", {"PVE第3关战斗"}},
+        {ePvpBattleType, true, false, false, "TDCCMission::onFailed", {"PVP战斗", "战斗失败"}},
+        {ePvpBattleType, false, true, false, "", {}},
+        {eWorldBossBattleType, true, true, false, "", {}},
+    };
+    for (const Case& c : cases) {
+        BattleFixture f({.battleType = c.type});
+        platform::AnalyticsRecorder::clear();
+        UserManager::getInstance()->setOuterNet(c.outerNet);
+        GlobleManager::getInstance()->setCurPVELevel(3);
+        if (c.type != eWorldBossBattleType) {
+            f.addBuildings();
+        } else {
+            f.addBoss(1);
+            BBossManager::getInstance()->setBossRemainTime(100);
+        }
+        if (c.wallDown) destroy(buildings()->getEnemyWall());
+        f.startClock();
+        if (c.quit) battle()->procOurBattleResult(true);
+        f.step();
+        ASSERT_NE(battle()->getBattleResult(), eBattleResultNone);
+        std::vector<platform::AnalyticsCall> missions;
+        for (const auto& call : platform::AnalyticsRecorder::calls())
+            if (call.api.rfind("TDCCMission::", 0) == 0) missions.push_back(call);
+        if (!*c.api) {
+            EXPECT_TRUE(missions.empty()) << c.type;
+            continue;
+        }
+        ASSERT_EQ(missions.size(), 1u) << c.type;
+        EXPECT_EQ(missions[0].api, c.api);
+        EXPECT_EQ(missions[0].args, c.args);
+    }
 }
 
 TEST(BattleEndTable, LossPlaysTheLoseSound) {

@@ -13,6 +13,7 @@
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleMapManager.h"
+#include "Logic/Battle/BattleRandom.h"
 #include "Tables/TableSceneBattleMaps.h"
 #include "engine/LabelBMFont.h"
 
@@ -205,6 +206,21 @@ TEST(BattleObjBuffs, BeatBackInFlightIsNotRestartedAndTimedBeatBackNeverJumps) {
     h->activeBuffState(f.addBuffRow(buffRow("fixtureBeatTimed", eBuffBeatBack, 1, 300)), source);
     f.step(90);
     EXPECT_NEAR(h->getPositionX(), 1500, 0.5f);
+}
+
+TEST(BattleObjBuffs, ChaosWalksATenthToAnEighthOfTheMapThenTurns) {
+    BattleFixture f({.mapWidth = 3000});
+    Soldier* s = f.addSoldier(eBattleGroupOur, 0, 1, 1000);
+    Soldier* t = f.addSoldier(eBattleGroupEnemy, 0, 1, 1100);
+    s->setTarget(t);
+    BattleRandom::setSource([] { return 20u; });  // 300 + 20 of the draw over [300, 375)
+    s->procChaosBuffState(1.0f / 60);
+    EXPECT_EQ(s->getTarget(), nullptr) << "a confused unit drops its target";
+    EXPECT_EQ(s->getChaosWalk(), 320);
+    EXPECT_EQ(s->getDirection(), eBattleDirectionLeft) << "turned about";
+    s->procChaosBuffState(1.0f / 60);
+    EXPECT_FLOAT_EQ(s->getChaosWalkLeft(), 320 - s->getMoveSpeed());
+    BattleRandom::clearSource();
 }
 
 TEST(BattleObjTargets, SwitchThenTheSwitchersDeathThenTheOldTargetsDeath) {
