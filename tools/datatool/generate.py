@@ -221,7 +221,7 @@ def soldier_detail_rows(enemy):
 
 
 # ---------------------------------------------------------------------------
-# Heroes (HeroType 0..3)
+# Heroes (HeroType 0..19: every type the battle and the hero screens name)
 
 HEROES = [
     # type, site, targetSite, hobbyType, hobbyTypeObjID, base hp, base attack, attack type, kind,
@@ -230,19 +230,39 @@ HEROES = [
     (1, 0, 2, 2, 2, 700, 70, 1, 1, "统领", "Commander", "鼓舞全军的指挥官", "Leader who inspires the army"),
     (2, 0, 0, 1, 3, 650, 85, 0, 2, "女刺客", "Assassin", "专杀英雄的刺客", "Assassin who hunts heroes"),
     (3, 1, 2, 2, 0, 550, 95, 1, 3, "女法师", "Sorceress", "驾驭元素的法师", "Mage who commands the elements"),
+    (4, 0, 0, 0, 1, 1000, 65, 0, 0, "斧手", "Axeman", "劈开城墙的斧手", "Axe fighter who breaks walls"),
+    (5, 0, 2, 2, 2, 600, 80, 1, 2, "飞刀手", "Knife Thrower", "远距离投掷飞刀", "Throws knives from afar"),
+    (6, 0, 0, 1, 5, 750, 75, 0, 2, "斩击者", "Slicer", "快速连斩的剑客", "Fast slashing blade"),
+    (7, 0, 0, 1, 3, 620, 90, 0, 2, "忍者", "Ninja", "来去无踪的忍者", "Ninja who strikes unseen"),
+    (8, 0, 0, 2, 0, 680, 78, 0, 0, "短刀手", "Dagger Fighter", "贴身缠斗的短刀手", "Close-quarters dagger fighter"),
+    (9, 0, 0, 0, 0, 1100, 70, 0, 0, "大剑士", "Greatsword", "挥舞巨剑的战士", "Warrior with a huge sword"),
+    (10, 0, 2, 0, 1, 580, 100, 1, 3, "炮手", "Cannoneer", "轰击建筑的炮手", "Gunner who shells buildings"),
+    (11, 0, 0, 1, 7, 640, 88, 0, 2, "忍刀客", "Ninja Blade", "忍者中的刀术高手", "Master blade of the ninja"),
+    (12, 1, 2, 2, 7, 560, 92, 1, 3, "雷法师", "Lightning Mage", "召唤雷电的法师", "Mage who calls lightning"),
+    (13, 0, 0, 2, 0, 950, 58, 0, 1, "步卒统领", "Foot Captain", "带领步兵的队长", "Captain of the foot soldiers"),
+    (14, 0, 2, 2, 6, 600, 68, 1, 1, "灯师", "Lamp Keeper", "以灯火庇护友军", "Shields allies with lamplight"),
+    (15, 0, 0, 1, 0, 920, 64, 0, 0, "双剑士", "Twin Swords", "双手持剑的剑士", "Fighter with two swords"),
+    (16, 0, 0, 2, 4, 880, 66, 0, 0, "棍手", "Staff Fighter", "挥舞长棍的武者", "Fighter with a long staff"),
+    (17, 0, 2, 2, 2, 590, 84, 1, 2, "吹箭手", "Blowgunner", "用吹箭射击的刺客", "Assassin with a blowgun"),
+    (18, 0, 2, 0, 2, 610, 86, 1, 3, "投掷手", "Thrower", "投掷炸药的好手", "Hurls explosives"),
+    (19, 1, 2, 1, 3, 570, 98, 1, 3, "火球法师", "Fire Mage", "投掷火球的法师", "Mage who hurls fireballs"),
 ]
 
-# Skill ids of hero type t: general attack 100+t, special 110+t, derived 120+t
-# and 130+t, passive 300+t. Soldier type s attacks with 200+s.
-SKILL_KINDS = [(100, "普攻", "Strike"), (110, "绝技", "Special"), (120, "衍生技一", "Follow-up I"),
-               (130, "衍生技二", "Follow-up II")]
-# Buffs the active skills inflict (BuffDetail "type"); 0 means none.
+# Skill ids of hero type t: general attack 1000+t, special 1100+t, derived 1200+t
+# and 1300+t, passive 300+t. Soldier type s attacks with 200+s.
+GENERAL, SPECIAL, DERIVED1, DERIVED2 = 1000, 1100, 1200, 1300
+NO_EFFECT = -1
+SKILL_KINDS = [(GENERAL, "普攻", "Strike"), (SPECIAL, "绝技", "Special"), (DERIVED1, "衍生技一", "Follow-up I"),
+               (DERIVED2, "衍生技二", "Follow-up II")]
+# Buffs the active skills inflict (BuffDetail "type"); 0 means none. Hero kind k (0 warrior,
+# 1 commander, 2 assassin, 3 mage) picks the column.
 HERO_SKILL_BUFF = {
-    (110, 0): "stun_1", (110, 1): "damageUp_1", (110, 2): "bleed_1", (110, 3): "chaos_1",
-    (120, 0): "beatBack_1", (120, 1): "regen_1", (120, 2): "cantTurn_1", (120, 3): "silence_1",
-    (130, 0): 0, (130, 1): "immune_1", (130, 2): "bleed_2", (130, 3): "stun_1",
+    (SPECIAL, 0): "stun_1", (SPECIAL, 1): "damageUp_1", (SPECIAL, 2): "bleed_1", (SPECIAL, 3): "chaos_1",
+    (DERIVED1, 0): "beatBack_1", (DERIVED1, 1): "regen_1", (DERIVED1, 2): "cantTurn_1", (DERIVED1, 3): "silence_1",
+    (DERIVED2, 0): 0, (DERIVED2, 1): "immune_1", (DERIVED2, 2): "bleed_2", (DERIVED2, 3): "stun_1",
 }
 SOLDIER_SKILL_BUFF = {3: "beatBack_1", 5: "silence_1", 6: "regen_1"}
+# By hero kind.
 PASSIVE_BUFF = {0: "lastStand_1", 1: 0, 2: 0, 3: "lastHeal_1"}
 # (attribute, object, number per level): 0 hit points, 1 attack, 2 defence, 5 critical chance.
 PASSIVE_EFFECT = {0: (2, 0, 20), 1: (1, 1, 8), 2: (5, 0, 300), 3: (0, 1, 60)}
@@ -287,9 +307,9 @@ def hero_detail_rows(enemy):
                 rows.append({
                     "heroId": "h_%d_%d_%d" % (htype, quality, level),
                     "heroPassKill": "p_%d_%d" % (300 + htype, skill_level),
-                    "heroCommonSkill": "c_%d_%d" % (100 + htype, skill_level),
-                    "heroDerSkill1": "d_%d_%d" % (120 + htype, skill_level),
-                    "heroDerSkill2": "d_%d_%d" % (130 + htype, skill_level),
+                    "heroCommonSkill": "c_%d_%d" % (GENERAL + htype, skill_level),
+                    "heroDerSkill1": "d_%d_%d" % (DERIVED1 + htype, skill_level),
+                    "heroDerSkill2": "d_%d_%d" % (DERIVED2 + htype, skill_level),
                     "hp": hp,
                     "attackType": attack_type,
                     "hobbyType": hobby,
@@ -348,9 +368,11 @@ def skill_attribute_rows():
                 "Name": TEXT_SKILL_NAME + skill_text_index(skill_id),
                 "Icon": "skillIcon/skill_%d.png" % skill_id,
                 "Desc": TEXT_SKILL_DESC + skill_text_index(skill_id),
-                "PreEffectType": 1 if base != 100 and base != 200 else 0,
-                "PreEffect": "skillPre_%d" % skill_id if base != 100 and base != 200 else "",
-                "BulletEffectType": 1 if ranged else 0,
+                # An effect that does not exist has a type other than 0 and 1: every effect of
+                # type 0 (animation) or 1 (particles) names its file.
+                "PreEffectType": 1 if base not in (GENERAL, 200) else NO_EFFECT,
+                "PreEffect": "skillPre_%d" % skill_id if base not in (GENERAL, 200) else "",
+                "BulletEffectType": 1 if ranged else NO_EFFECT,
                 "BulletEffect": "skillBullet_%d" % skill_id if ranged else "",
                 "BombEffectType": 1,
                 "BombEffect": "skillBomb_%d" % skill_id,
@@ -370,12 +392,12 @@ def skill_detail_rows():
         ranged = (owner == "hero" and HEROES[otype][7] == 1) or (owner == "soldier" and otype in (1, 5, 6))
         # The commander's skills and the clergy's attack work on their own side: they heal and
         # carry the helpful buffs (damage up, regenerate, immune).
-        heal = (owner == "soldier" and otype == 6) or skill_id in (111, 121, 131)
+        heal = (owner == "soldier" and otype == 6) or (owner == "hero" and HEROES[otype][8] == 1 and base != GENERAL)
         if owner == "hero":
-            buff = HERO_SKILL_BUFF.get((base, otype), 0)
+            buff = HERO_SKILL_BUFF.get((base, HEROES[otype][8]), 0)
         else:
             buff = SOLDIER_SKILL_BUFF.get(otype, 0)
-        special = base in (110, 120, 130)
+        special = base in (SPECIAL, DERIVED1, DERIVED2)
         for level in range(1, levels + 1):
             rows.append({
                 "SkillId": "a_%d_%d" % (skill_id, level),
@@ -421,11 +443,11 @@ def passive_attribute_rows():
 def passive_detail_rows():
     rows = []
     for htype, *_rest in HEROES:
-        attribute, target, per_level = PASSIVE_EFFECT[htype]
+        attribute, target, per_level = PASSIVE_EFFECT[HEROES[htype][8]]
         for level in range(1, HERO_SKILL_LEVELS + 1):
             rows.append({
                 "SkillId": "p_%d_%d" % (300 + htype, level),
-                "Buff": PASSIVE_BUFF[htype],
+                "Buff": PASSIVE_BUFF[HEROES[htype][8]],
                 "Object": target,
                 "Attribute": attribute,
                 "Number": per_level * level,
@@ -516,8 +538,9 @@ def table_texts():
                      2: ("提高自身暴击率", "Raises own critical chance"),
                      3: ("提高全军生命", "Raises the hit points of the whole side")}
     for htype, *_rest in HEROES:
-        out.append(("LanguagesFont", TEXT_PASSIVE_NAME + htype, *passive_names[htype], "PassiveSkills.json Name"))
-        out.append(("LanguagesFont", TEXT_PASSIVE_DESC + htype, *passive_descs[htype], "PassiveSkills.json Desc"))
+        kind = HEROES[htype][8]
+        out.append(("LanguagesFont", TEXT_PASSIVE_NAME + htype, *passive_names[kind], "PassiveSkills.json Name"))
+        out.append(("LanguagesFont", TEXT_PASSIVE_DESC + htype, *passive_descs[kind], "PassiveSkills.json Desc"))
     for eid, _slot, cn, en in EQUIPS:
         out.append(("LanguagesFont", TEXT_EQUIP_NAME + eid, cn, en, "EquipAttribute.json NAME"))
     return out

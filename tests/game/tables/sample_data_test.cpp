@@ -230,6 +230,43 @@ TEST_F(SampleDataTest, EveryHeroTypeHasDetailRowsForEveryQualityAndLevel) {
     }
 }
 
+TEST_F(SampleDataTest, EveryHeroTypeTheGameNamesHasItsRows) {
+    constexpr int kHeroTypeCount = 20;  // HeroType 0..19
+    for (int type = 0; type < kHeroTypeCount; ++type) {
+        HeroProperty* look = nullptr;
+        EXPECT_TRUE(TableHeroProperty::getInstance()->TryGetTableItemByID(type, &look))
+            << "hero type " << type;
+        EXPECT_NE(TableHeroDetail::getInstance()->getTableItem(type, 1, 1), nullptr) << "hero type " << type;
+        EXPECT_NE(TableYHeroDetail::getInstance()->getTableItem(type, 1, 1), nullptr)
+            << "enemy hero type " << type;
+    }
+}
+
+TEST_F(SampleDataTest, SkillEffectsAreNamedAndBulletsFly) {
+    // Types 0 (animation) and 1 (particles) build an effect from the name; any other type has
+    // none. An empty name is no effect, so a type 0 or 1 entry must name its file.
+    int bullets = 0;
+    for (const auto& a : TableSkillAttribute::getInstance()->getRows()) {
+        const std::string who = "skill " + std::to_string(a->id) + " level " + std::to_string(a->level);
+        const std::pair<int, const std::string*> effects[] = {{a->preEffectType, &a->preEffect},
+                                                              {a->bulletEffectType, &a->bulletEffect},
+                                                              {a->bombEffectType, &a->bombEffect}};
+        for (const auto& [type, name] : effects) {
+            if (type == 0 || type == 1) {
+                EXPECT_NE(*name, "") << who << " effect of type " << type;
+            }
+        }
+        if ((a->bulletEffectType == 0 || a->bulletEffectType == 1) && !a->bulletEffect.empty()) {
+            ++bullets;
+            const SkillDetailsInfo* d =
+                TableSkillDetails::getInstance()->TryGetTableItemByID(a->id, a->level);
+            ASSERT_NE(d, nullptr) << who;
+            EXPECT_GT(d->bulletSpeed, 0) << who << " has a bullet that does not move";
+        }
+    }
+    EXPECT_GT(bullets, 0);
+}
+
 TEST_F(SampleDataTest, EverySkillAndBuffThatIsNamedExists) {
     auto activeExists = [](int id, int level) {
         return TableSkillAttribute::getInstance()->getTableItem(id, level) != nullptr &&

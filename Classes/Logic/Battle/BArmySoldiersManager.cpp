@@ -1,0 +1,69 @@
+#include "Logic/Battle/BArmySoldiersManager.h"
+
+#include "Logic/Battle/BattleMapManager.h"
+#include "Utils/ResetRegistry.h"
+#include "Views/Supports/SceneRegistry.h"
+
+namespace {
+void releaseArmy() {
+    Singleton<BArmySoldiersManager>::release();
+}
+GAME_JOIN_RESET("BArmySoldiersManager", releaseArmy);
+const std::vector<Soldier*> kNone;
+bool validSide(int side) {
+    return side == eBattleGroupOur || side == eBattleGroupEnemy;
+}
+}  // namespace
+
+BArmySoldiersManager::BArmySoldiersManager() {
+    SceneRegistry::joinRelease("BArmySoldiersManager", releaseArmy);
+}
+
+BArmySoldiersManager::~BArmySoldiersManager() {
+    if (Singleton<BattleMapManager>::exists())
+        for (auto& side : soldiers_)
+            for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().remove(s);
+}
+
+void BArmySoldiersManager::addArmySoldier(int side, Soldier* soldier, bool visible) {
+    if (!validSide(side) || !soldier) return;
+    soldier->setBattleGroupType(static_cast<BattleGroupType>(side));
+    soldier->setVisible(visible);
+    soldiers_[side].push_back(soldier);
+    BattleMapManager::getInstance()->getUnitIndex().insert(soldier, side,
+                                                           BattleUnitIndex::kArmySeqBase + nextSeq_++);
+}
+
+const std::vector<Soldier*>& BArmySoldiersManager::getArmySoldiers(int side) const {
+    return validSide(side) ? soldiers_[side] : kNone;
+}
+
+void BArmySoldiersManager::update(float dt) {
+    for (auto& side : soldiers_) {
+        for (auto it = side.begin(); it != side.end();) {
+            Soldier* s = *it;
+            if (s->getCurStateId() == eStateSoldierDead) {
+                it = side.erase(it);
+                BattleMapManager::getInstance()->getUnitIndex().remove(s);
+                s->leaveBattle();
+                continue;
+            }
+            if (s->isVisible()) {
+                s->update(dt);
+                if (s->isDead() && s->getStateMachine())
+                    s->getStateMachine()->setCurStateById(eStateSoldierDead);
+            }
+            ++it;
+        }
+    }
+}
+
+void BArmySoldiersManager::pauseAll() {
+    for (auto& side : soldiers_)
+        for (Soldier* s : side) s->pause();
+}
+
+void BArmySoldiersManager::resumeAll() {
+    for (auto& side : soldiers_)
+        for (Soldier* s : side) s->resume();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The army support soldiers of both sides. Hidden ones (not yet revealed) always follow the
+// visible ones; only visible ones take part in searches and explosions.
+
+#include <cstdint>
+#include <vector>
+
+#include "Logic/Battle/BattleTypes.h"
+#include "Logic/Battle/Soldier.h"
+#include "Utils/Singleton.h"
+
+class BArmySoldiersManager : public Singleton<BArmySoldiersManager> {
+  public:
+    BArmySoldiersManager();
+    virtual ~BArmySoldiersManager();
+
+    void addArmySoldier(int side, Soldier* soldier, bool visible);
+    const std::vector<Soldier*>& getArmySoldiers(int side) const;
+    bool hasArmySoldiersGroup(int side) const { return !getArmySoldiers(side).empty(); }
+    // The side has no army soldier left (hidden ones keep it alive).
+    bool isAllArmySoldiersDead(int side) const { return getArmySoldiers(side).empty(); }
+
+    void update(float dt);
+    void pauseAll();
+    void resumeAll();
+
+  private:
+    std::vector<Soldier*> soldiers_[2];
+    uint64_t nextSeq_ = 0;
+};

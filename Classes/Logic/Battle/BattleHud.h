@@ -1,0 +1,44 @@
+#pragma once
+// What the battle rules ask of the battle HUD. The HUD screen implements it and registers itself
+// while it lives; without one every call is skipped, so the rules run headless.
+
+#include "engine/LabelTTF.h"
+#include "engine/Node.h"
+
+class SkillObj;
+
+class BattleHudPort {
+  public:
+    virtual ~BattleHudPort() = default;
+
+    // The clock: its panel (the minute label's parent) and its three labels.
+    virtual engine::Node* getTimePanel() = 0;
+    virtual engine::LabelTTF* getMinuteLabel() = 0;
+    virtual engine::LabelTTF* getSecondLabel() = 0;
+    virtual engine::LabelTTF* getTimeSignalLabel() = 0;
+
+    virtual void setQuitButtonEnabled(bool enabled) = 0;
+    virtual void setHeroButtonSilenceEnable(int buttonIndex, bool enabled) = 0;
+    virtual void showSkillBar(SkillObj* skill) = 0;
+
+    // Lootable maxima of the raid (for the storages' share) and the remaining totals.
+    virtual int getGoldTotalMaxNum() = 0;
+    virtual int getWaterCrystalTotalMaxNum() = 0;
+    virtual int getMagicCrystalTotalMaxNum() = 0;
+    virtual int getGoldTotalNum() = 0;
+    virtual int getWaterCrystalTotalNum() = 0;
+    virtual int getMagicCrystalTotalNum() = 0;
+    // Moves loot from the totals to the player's take.
+    virtual void moveGold(int amount) = 0;
+    virtual void moveWaterCrystal(int amount) = 0;
+    virtual void moveMagicCrystal(int amount) = 0;
+
+    // The boss's bar (percent of its maximum HP).
+    virtual void setBossBloodPercent(float percent) = 0;
+};
+
+namespace BattleHud {
+// The live HUD or null.
+BattleHudPort* current();
+void setCurrent(BattleHudPort* hud);
+}  // namespace BattleHud

@@ -1,0 +1,85 @@
+#pragma once
+// One active skill of one battle unit: its numbers (a skill detail row), its owner, side, facing
+// and cool-down. The node's position is where the skill's effects play and where its explosion
+// is measured from. The effects and the skill's own state machine build on this.
+
+#include <string>
+
+#include "Logic/Base/GameObj.h"
+#include "Logic/Battle/BattleTypes.h"
+#include "Tables/TableSkillDetails.h"
+#include "engine/Armature.h"
+
+class BattleObj;
+
+class SkillObj : public GameObj {
+  public:
+    static SkillObj* create();
+
+    using GameObj::init;
+    bool init(std::string name) override;
+    GameObjType getGameObjType() override { return eGameObjSkill; }
+    virtual BattleObj* getMaster() const { return master_; }
+    void setMaster(BattleObj* master) { master_ = master; }
+
+    int getSkillID() const { return skillId_; }
+    void setSkillID(int id) { skillId_ = id; }
+    int getSkillLev() const { return skillLev_; }
+    void setSkillLev(int level) { skillLev_ = level; }
+    SkillDetailsInfo* getSkillDetail() const { return detail_; }
+    void setSkillDetail(SkillDetailsInfo* detail) { detail_ = detail; }
+    SkillManifestationType getSkillManiType() const { return maniType_; }
+    void setSkillManiType(SkillManifestationType type) { maniType_ = type; }
+    BattleGroupType getBattleGroupType() const { return side_; }
+    void setBattleGroupType(BattleGroupType side) { side_ = side; }
+    SkillDirection getSkillDir() const { return dir_; }
+    void setSkillDir(SkillDirection dir) { dir_ = dir; }
+
+    // Values of the detail row; a skill without a row reaches nobody and does nothing.
+    int getTargetType() const { return detail_ ? detail_->targetGroupType : -1; }
+    int getTargetMaxNum() const { return detail_ ? detail_->targetMaxNum : 0; }
+    int getSkillWarningRange() const { return detail_ ? detail_->warningRange : 0; }
+    int getSkillRangeLength() const { return detail_ ? detail_->length : 0; }
+    float getFixedHurt() const { return detail_ ? static_cast<float>(detail_->powerValue) : 0.0f; }
+    float getPercentHurt() const { return detail_ ? detail_->powerRate : 0.0f; }
+    int getBulletMoveSpeed() const { return detail_ ? detail_->bulletSpeed : 0; }
+    std::string getStringBufID() const { return detail_ ? detail_->buff : std::string(); }
+
+    // (node x, node y + battle layer y).
+    engine::Vec2 getPositionInMap() const;
+    // The master's cool-down attribute for the special and derived skills, 0 otherwise.
+    float getSkillCDTime() const;
+    void startSkillCD();
+    bool isSkillCDOver() const { return cdOver_; }
+    // Counts the cool-down while the battle has no result.
+    void updateSkillCD(float dt);
+
+    // Whether a look row's effect entry builds an effect: types 0 (animation) and 1 (particles)
+    // build one from the name, and an empty name is no effect whatever its type, so a skill whose
+    // bullet entry is 0 with "" has no bullet and lands where it is placed.
+    static bool isEffectBuilt(int effectType, const std::string& effectName) {
+        return (effectType == 0 || effectType == 1) && !effectName.empty();
+    }
+
+    // Mirrors the armature effects: -1 left, 1 right, anything else leaves them.
+    void changDirection(SkillDirection dir);
+    // True while no skill state runs a use of the skill.
+    bool isIdle() const;
+
+  protected:
+    SkillObj() = default;
+
+    float baseScale_ = 0;
+    int skillId_ = -1;
+    int skillLev_ = 0;
+    engine::Armature* preEffect_ = nullptr;
+    engine::Armature* bulletEffect_ = nullptr;
+    engine::Armature* bombEffect_ = nullptr;
+    SkillManifestationType maniType_ = eSkillManiNone;
+    BattleGroupType side_ = eBattleGroupNone;
+    BattleObj* master_ = nullptr;
+    SkillDirection dir_ = eSkillDirectionNone;
+    float cdElapsed_ = 0;
+    bool cdOver_ = false;
+    SkillDetailsInfo* detail_ = nullptr;
+};

@@ -1,0 +1,436 @@
+#include "BattleFixture.h"
+
+#include <json/reader.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Logic/Battle/BArmySoldiersManager.h"
+#include "Logic/Battle/BBossManager.h"
+#include "Logic/Battle/BBuildingsManager.h"
+#include "Logic/Battle/BHerosManager.h"
+#include "Logic/Battle/BSoldiersManager.h"
+#include "Logic/Battle/BattleEngine.h"
+#include "Logic/Battle/BattleLoop.h"
+#include "Logic/Battle/BattleMapManager.h"
+#include "Tables/TableBattleBuildProperty.h"
+#include "Tables/TableBossDetail.h"
+#include "Tables/TableBuffState.h"
+#include "Tables/TableBuffStateDetail.h"
+#include "Tables/TableConstant.h"
+#include "Tables/TableHeroDetail.h"
+#include "Tables/TableRegistry.h"
+#include "Tables/TableSkillDetails.h"
+#include "Tables/TableSoldiersDetails.h"
+#include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
+#include "engine/Armature.h"
+#include "engine/FileUtils.h"
+#include "engine/LabelTTF.h"
+#include "engine/Scheduler.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+
+namespace {
+
+constexpr const char* kUnitArmature = "FixtureUnit";
+constexpr float kUnitWidth = 40, kUnitHeight = 80;
+constexpr float kBuildingWidth = 200, kBuildingHeight = 200;
+
+// The plain sample tables, parsed once per process.
+const Json::Value& plainTable(const std::string& file) {
+    static std::map<std::string, Json::Value> cache;
+    auto it = cache.find(file);
+    if (it != cache.end()) return it->second;
+    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/Resources/1024_768/tables/" + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Json::Value rows;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream stream(text.str());
+    Json::parseFromStream(builder, stream, &rows, &errors);
+    return cache.emplace(file, rows).first->second;
+}
+
+// Runs the battle frame from the scene's scheduler, as the battle scene will.
+class LoopNode : public engine::Node {
+  public:
+    static LoopNode* create(std::function<void(float)> fn) {
+        auto* n = new LoopNode();
+        n->fn_ = std::move(fn);
+        n->init();
+        n->autorelease();
+        return n;
+    }
+    void update(float dt) override { fn_(dt); }
+
+  private:
+    std::function<void(float)> fn_;
+};
+
+std::string frame(const std::string& name, float x, float w, float h) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "<key>%s</key><dict><key>frame</key><string>{{%g,0},{%g,%g}}</string>"
+                  "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+                  "<key>sourceSize</key><string>{%g,%g}</string></dict>\n",
+                  name.c_str(), x, w, h, w, h);
+    return buf;
+}
+
+}  // namespace
+
+// ---- HUD stand-in
+
+FakeBattleHud::FakeBattleHud(engine::Node* parent) {
+    panel = engine::Node::create();
+    panel->setContentSize(engine::Size(200, 50));
+    panel->setPosition(400, 768);
+    minute = engine::LabelTTF::create("", "Arial", 20);
+    second = engine::LabelTTF::create("", "Arial", 20);
+    signal = engine::LabelTTF::create(":", "Arial", 20);
+    panel->addChild(minute);
+    panel->addChild(signal);
+    panel->addChild(second);
+    parent->addChild(panel, 100);
+}
+
+void FakeBattleHud::setLoot(int gold, int crystal, int magic) {
+    goldMax = goldLeft = gold;
+    crystalMax = crystalLeft = crystal;
+    magicMax = magicLeft = magic;
+}
+
+// ---- fixture
+
+BattleFixture::BattleFixture() : BattleFixture(Options{}) {}
+
+BattleFixture::BattleFixture(const Options& options) : options_(options) {
+    ResetRegistry::resetAll();
+    LogHelper::getInstance()->setLevel(1);
+    driver_ = std::make_unique<engine::testing::Driver>();
+    aniRoot_ = driver_->writablePath() + "battle_fixture/";
+    engine::FileUtils::getInstance()->addSearchPath(aniRoot_);
+    engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) + "/Resources/");
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+        "1024_768/pics/pvr_android/newBattleUI1.plist");
+    loadTables();
+    GlobleManager::getInstance()->setBattleType(options.battleType);
+    scene_ = engine::SceneNode::create();
+    driver_->run(scene_);
+    buildMap();
+    if (options.hud) {
+        hud_ = std::make_unique<FakeBattleHud>(scene_);
+        BattleHud::setCurrent(hud_.get());
+    }
+    BattleEngine::getInstance()->setRandomSeed(options.seed);
+    ensureArmature(kUnitArmature, kUnitWidth, kUnitHeight);
+    for (const auto& [kind, look] : TableBuffState::getInstance()->getRows())
+        if (!look->aniResource.empty()) ensureArmature(look->aniResource, 20, 20);
+    auto* loop = LoopNode::create([this](float dt) {
+        if (options_.brawl) brawl(dt);
+        BattleLoop::runFrame(dt);
+    });
+    scene_->addChild(loop);
+    loop->scheduleUpdate();
+}
+
+BattleFixture::~BattleFixture() {
+    BattleHud::setCurrent(nullptr);
+    skills_.clear();
+    // The battle managers go before the scene, as when the battle scene is left.
+    ResetRegistry::resetAll();
+    driver_.reset();
+    ResetRegistry::resetAll();
+}
+
+void BattleFixture::loadTables() {
+    for (const TableRegistry::Entry& e : TableRegistry::entries()) {
+        TableBase* table = e.table();
+        table->loadFromJson(plainTable(table->GetJasonFileName()));
+    }
+}
+
+void BattleFixture::buildMap() {
+    map_ = engine::ParallaxNode::create();
+    scene_->addChild(map_, 0);
+    const engine::Vec2 ratios[4] = {{1, 1}, {0.3f, 1}, {0.6f, 1}, {2, 1}};
+    const int z[4] = {3, 0, 1, 4};
+    BattleMapManager* mm = BattleMapManager::getInstance();
+    mm->setBattleSceneMap(map_);
+    for (int i = 0; i < 4; ++i) {
+        layers_[i] = engine::Sprite::create();
+        map_->addChild(layers_[i], z[i], ratios[i], engine::Vec2(0, 0));
+        mm->setLayer(i, layers_[i]);
+    }
+    mm->setLayerWidth(eBMapLayerBattle, options_.mapWidth);
+}
+
+void BattleFixture::ensureArmature(const std::string& name, float width, float height) {
+    if (armatures_.count(name)) return;
+    armatures_[name] = true;
+    const std::string dir = aniRoot_ + "1024_768/ani/" + name + "/";
+    std::filesystem::create_directories(dir);
+    const float head = width / 2;
+    char desc[4096];
+    std::snprintf(desc, sizeof desc,
+                  R"({"frameRate": 60, "armatures": [{"name": "%s", "bones": [
+  {"name": "boneBody", "parent": "", "x": 0, "y": %g, "z": 0,
+   "displays": [{"type": "sprite", "name": "%s/body.png", "width": %g, "height": %g}]},
+  {"name": "boneHead", "parent": "boneBody", "x": 0, "y": %g, "z": 1,
+   "displays": [{"type": "sprite", "name": "%s/head.png", "width": %g, "height": %g}]},
+  {"name": "boneWeapon", "parent": "boneBody", "x": %g, "y": %g, "z": 2,
+   "displays": [{"type": "sprite", "name": "%s/weapon.png", "width": 10, "height": 4}]}]}],
+ "animations": [{"name": "%s", "movements": [
+  {"name": "Default", "duration": 30, "loop": true}, {"name": "Normal", "duration": 30, "loop": true},
+  {"name": "Destroyed", "duration": 30, "loop": false}]}]})",
+                  name.c_str(), height / 2, name.c_str(), width, height, height, name.c_str(), head, head,
+                  width / 2, height / 2, name.c_str(), name.c_str());
+    std::ofstream(dir + name + ".ExportJson") << desc;
+    std::ofstream plist(dir + name + "0.plist");
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+             "version=\"1.0\"><dict><key>frames</key><dict>\n"
+          << frame(name + "/body.png", 0, width, height) << frame(name + "/head.png", width, head, head)
+          << frame(name + "/weapon.png", width + head, 10, 4)
+          << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+             "<key>size</key><string>{1024,1024}</string><key>textureFileName</key><string>"
+          << name << "0.png</string></dict></dict></plist>\n";
+}
+
+void BattleFixture::place(BattleObj* unit, int side, float x, float y) {
+    layers_[0]->addChild(unit, 100);
+    unit->setPosition(x, y);
+    unit->setDirection(side == eBattleGroupOur ? eBattleDirectionRight : eBattleDirectionLeft);
+}
+
+Hero* BattleFixture::addHero(int side, int type, int quality, int level, float x, int lane) {
+    const HeroDetail* row = TableHeroDetail::getInstance()->getTableItem(type, quality, level);
+    Hero* hero = Hero::create(row, kUnitArmature);
+    if (!hero) return nullptr;
+    BHerosManager::getInstance()->addHero(side, hero);
+    place(hero, side, x, BattleMapManager::getInstance()->getGroundYLinePosOnBattleLayer(lane).y);
+    if (row) giveSkill(hero, eSkillManiGeneral, row->commonSkillId, row->commonSkillLevel);
+    return hero;
+}
+
+Soldier* BattleFixture::addSoldier(int side, int type, int level, float x, int lane) {
+    const SoldiersDetailsInfo* row = TableSoldiersDetails::getInstance()->TryGetTableItemByID(type, level);
+    Soldier* s = Soldier::create(row, kUnitArmature);
+    if (!s) return nullptr;
+    BSoldiersManager::getInstance()->addSoldier(side, s);
+    BattleMapManager* mm = BattleMapManager::getInstance();
+    const float y = row->site == eUnitSiteSky ? mm->getAirYLinePosOnBattleLayer(lane).y
+                                              : mm->getGroundYLinePosOnBattleLayer(lane).y;
+    place(s, side, x, y);
+    giveSkill(s, eSkillManiGeneral, row->skillId, row->skillLevel);
+    return s;
+}
+
+Soldier* BattleFixture::addArmySoldier(int side, int type, int level, float x, bool visible) {
+    const SoldiersDetailsInfo* row = TableSoldiersDetails::getInstance()->TryGetTableItemByID(type, level);
+    Soldier* s = Soldier::create(row, kUnitArmature);
+    if (!s) return nullptr;
+    BArmySoldiersManager::getInstance()->addArmySoldier(side, s, visible);
+    place(s, side, x, BattleMapManager::getInstance()->getGroundYLinePosOnBattleLayer(1).y);
+    giveSkill(s, eSkillManiGeneral, row->skillId, row->skillLevel);
+    return s;
+}
+
+SkillObj* BattleFixture::giveSkill(BattleObj* unit, int manifestation, int skillId, int level) {
+    SkillDetailsInfo* row = TableSkillDetails::getInstance()->TryGetTableItemByID(skillId, level);
+    if (!row) return nullptr;
+    return giveSkill(unit, manifestation, *row);
+}
+
+SkillObj* BattleFixture::giveSkill(BattleObj* unit, int manifestation, const SkillDetailsInfo& row) {
+    if (!unit) return nullptr;
+    SkillDetailsInfo* owned = makeSkillRow([&](SkillDetailsInfo& r) { r = row; });
+    SkillObj* skill = SkillObj::create();
+    skill->setMaster(unit);
+    skill->setSkillID(row.id);
+    skill->setSkillLev(row.level);
+    skill->setSkillDetail(owned);
+    skill->setBattleGroupType(unit->getBattleGroupType());
+    skill->setSkillManiType(static_cast<SkillManifestationType>(manifestation));
+    skill->setSkillDir(unit->getBattleGroupType() == eBattleGroupOur ? eSkillDirectionRight
+                                                                     : eSkillDirectionLeft);
+    skill->setPosition(unit->getPosition());
+    skills_.emplace_back(skill);
+    switch (manifestation) {
+        case eSkillManiGeneral:
+            unit->setGenSkill(skill);
+            break;
+        case eSkillManiSpecial:
+            unit->setSpeSkill(skill);
+            break;
+        case eSkillManiDerived1:
+            unit->setDerSkill1(skill);
+            break;
+        case eSkillManiDerived2:
+            unit->setDerSkill2(skill);
+            break;
+        default:
+            break;
+    }
+    return skill;
+}
+
+SkillDetailsInfo* BattleFixture::makeSkillRow(const std::function<void(SkillDetailsInfo&)>& edit) {
+    skillRows_.push_back(std::make_unique<SkillDetailsInfo>());
+    edit(*skillRows_.back());
+    return skillRows_.back().get();
+}
+
+BuffStateDetail* BattleFixture::addBuffRow(const BuffStateDetail& d) {
+    Json::Value row;
+    row["type"] = d.type;
+    row["typeId"] = d.typeId;
+    row["passSkillBuffPercent"] = d.passSkillBuffPercent;
+    row["passSkillBuffValue"] = d.passSkillBuffValue;
+    row["probability"] = d.probability;
+    row["time"] = d.time;
+    row["percent"] = d.percent;
+    row["value"] = d.value;
+    row["distance"] = d.distance;
+    TableBuffStateDetail::getInstance()->AddRow(row);
+    return TableBuffStateDetail::getInstance()->getDetailByString(d.type);
+}
+
+PassiveSkillDetailsInfo* BattleFixture::makePassiveRow(
+    const std::function<void(PassiveSkillDetailsInfo&)>& edit) {
+    passiveRows_.push_back(std::make_unique<PassiveSkillDetailsInfo>());
+    edit(*passiveRows_.back());
+    return passiveRows_.back().get();
+}
+
+void BattleFixture::addBuildings(const Buildings& b) {
+    for (const auto& [kind, row] : TableBattleBuildProperty::getInstance()->getRows())
+        if (!row->resAniNames.empty() && !row->resAniNames[0].empty())
+            ensureArmature(row->resAniNames[0], kBuildingWidth, kBuildingHeight);
+    BBuildingsManager* m = BBuildingsManager::getInstance();
+    m->setBattleBuildingInfo(eBattleGroupOur, eBattleBuildingCamp, {b.campLevel, b.campHp, b.campDef});
+    m->setBattleBuildingInfo(eBattleGroupEnemy, eBattleBuildingCamp, {b.enemyCampLevel, b.campHp, b.campDef});
+    m->setBattleBuildingInfo(eBattleGroupEnemy, eBattleBuildingWall, {0, b.wallHp, b.wallDef});
+    m->setBattleBuildingInfo(eBattleGroupEnemy, eBattleBuildingStorage, {0, b.storageHp, b.storageDef});
+    m->createCamp(eBattleGroupOur);
+    m->createCamp(eBattleGroupEnemy);
+    if (b.storages) m->createEnemyStorage();
+    if (b.wall) m->createEnemyWall();
+    m->addCampsToMap();
+    m->addEnemyStorageToMap();
+    m->addEnemyWallToMap();
+}
+
+int BattleFixture::addLargestLineUps(int perType) {
+    constexpr int kHeroSlots = 3;
+    constexpr int kSoldierSlots = 6;
+    constexpr int kMaxQuality = 5;
+    addBuildings();
+    TableConstant* constants = TableConstant::getInstance();
+    const int heroLevel = constants->getNumById(10 + kMaxQuality);
+    const float w = options_.mapWidth;
+    int n = 0;
+    for (int side = 0; side < 2; ++side) {
+        const float home = side == eBattleGroupOur ? 250.0f : w - 450.0f;
+        const float dir = side == eBattleGroupOur ? 1.0f : -1.0f;
+        for (int i = 0; i < kHeroSlots; ++i)
+            n += addHero(side, side * kHeroSlots + i, kMaxQuality, heroLevel,
+                         home + dir * 20.0f * static_cast<float>(i), i) != nullptr;
+        for (int t = 0; t < kSoldierSlots; ++t) {
+            const int level = constants->getNumById(95 + t);
+            BSoldiersManager::getInstance()->addBSoldierInfo(side, {t, level, level, perType, 0});
+            for (int k = 0; k < perType; ++k)
+                n += addSoldier(side, t, level, home - dir * (40.0f + 6.0f * static_cast<float>(k)), k % 3) !=
+                     nullptr;
+        }
+    }
+    return n;
+}
+
+Boss* BattleFixture::addBoss(long long id, int curHp) {
+    BBossManager* m = BBossManager::getInstance();
+    m->setBossInfo(id);
+    BBossInfo* info = m->getBossInfo();
+    if (!info) return nullptr;
+    info->curHp = curHp >= 0 ? curHp : info->hp;
+    ensureArmature("FixtureBoss", 300, 300);
+    Boss* boss = Boss::create(info, "FixtureBoss");
+    if (!boss) return nullptr;
+    m->setBoss(boss);
+    layers_[0]->addChild(boss, 800);
+    boss->setPosition(options_.mapWidth - 0.5f * boss->getAniWidth(),
+                      BattleMapManager::getInstance()->getGroundYLinePosOnBattleLayer(1).y);
+    boss->setDirection(eBattleDirectionLeft);
+    return boss;
+}
+
+void BattleFixture::startClock() {
+    BattleEngine* e = BattleEngine::getInstance();
+    e->start();
+    e->initBattleTime();
+    e->startBattleTime();
+}
+
+void BattleFixture::step(int frames) {
+    driver_->step(frames);
+}
+
+bool BattleFixture::stepUntil(const std::function<bool()>& done, int maxFrames) {
+    return driver_->stepUntil(done, maxFrames);
+}
+
+std::vector<BattleObj*> BattleFixture::units() const {
+    std::vector<BattleObj*> out;
+    for (int side = 0; side < 2; ++side) {
+        for (Hero* h : BHerosManager::getInstance()->getHeros(side))
+            if (h) out.push_back(h);
+        for (Soldier* s : BSoldiersManager::getInstance()->getSoldiers(side)) out.push_back(s);
+        for (Soldier* s : BArmySoldiersManager::getInstance()->getArmySoldiers(side)) out.push_back(s);
+    }
+    return out;
+}
+
+// ---- brawl: units without their behaviour states walk, search and use their general attack
+
+void BattleFixture::brawl(float dt) {
+    BattleEngine* e = BattleEngine::getInstance();
+    if (!e->isBattleTimeCounting() || e->getBattleResult() != eBattleResultNone) return;
+    for (BattleObj* u : units()) unitBrawl(u, dt);
+}
+
+void BattleFixture::unitBrawl(BattleObj* u, float dt) {
+    if (u->isDead() || !u->isVisible() || !u->getGenSkill()) return;
+    BattleEngine* e = BattleEngine::getInstance();
+    const bool ourHero =
+        u->getBattleGroupType() == eBattleGroupOur &&
+        (u->getBattleObjType() == eBattleObjHeroLand || u->getBattleObjType() == eBattleObjHeroSky);
+    if (u->getTarget() && (u->getTarget()->isDead() || u->getTarget() == u)) u->setTarget(nullptr);
+    if (!u->getTarget()) {
+        if (ourHero) {
+            e->ourHeroFindFrontNearestUnFavouriteTarget(u, eSkillManiGeneral);
+        } else {
+            e->findNearestUnFavouriteTarget(u, eSkillManiGeneral);
+        }
+    }
+    e->refreshDirectionAccordingToTarget(u);
+    BattleObj* t = u->getTarget();
+    if (t && e->isTargetInGenSkillWarningRange(u)) {
+        float& timer = attackTimers_[u];
+        timer += dt;
+        if (timer < u->getAttackIntervalMax()) return;
+        timer = 0;
+        SkillObj* skill = u->getGenSkill();
+        skill->setPosition(t->getPositionInMap().x, u->getPositionY());
+        skill->setSkillDir(static_cast<SkillDirection>(u->getDirection()));
+        std::vector<BattleObj*> hit;
+        e->findTargetsForSkillsExplode(skill, hit);
+        e->damageTargetsOfSkill(skill, hit);
+        return;
+    }
+    const float step = u->getMoveSpeed() * static_cast<float>(u->getDirection());
+    const float w = options_.mapWidth;
+    const float x = std::min(std::max(u->getPositionX() + step, 0.0f), w);
+    u->setPositionX(x);
+}
