@@ -80,13 +80,13 @@ class HeroTest(PlayerTest):
         d = self.alice.ask({"cmd": 1502, "hid": hero["id"]})
         self.assertEqual((d["result"], d["hid"], d["type"], d["level"], d["quality"], d["cd"]),
                          (0, hero["id"], 0, 1, 1, 0))
-        # Three active slots (110, 120, 130 + type), then the passive of the stat row.
-        self.assertEqual([(s["type"], s["level"]) for s in d["skills"]], [(110, 1), (120, 0), (130, 0), (300, 1)])
+        # Three active slots (1100, 1200, 1300 + type), then the passive of the stat row.
+        self.assertEqual([(s["type"], s["level"]) for s in d["skills"]], [(1100, 1), (1200, 0), (1300, 0), (300, 1)])
         stats = row("HeroDetailInfo.json", "heroId", "h_0_1_1")
         active = {r["SkillId"]: r["fighting"] for r in table("ActiveSkillDetail.json")}
         passive = row("PassiveSkillDetail.json", "SkillId", stats["heroPassKill"])
         common = "a_" + stats["heroCommonSkill"].split("_", 1)[1]
-        self.assertEqual(d["ability"], passive["_nfighting"] + active["a_110_1"] + stats["fighting"] + active[common])
+        self.assertEqual(d["ability"], passive["_nfighting"] + active["a_1100_1"] + stats["fighting"] + active[common])
         self.assertEqual((d["cdCost"], d["equips"]), (constant(173), []))
 
     def test_training_cool_down_on_the_server_clock(self):
@@ -124,7 +124,7 @@ class HeroTest(PlayerTest):
         runes = self.resources()["rune"]
         bought = self.alice.ask({"cmd": 1512})
         self.assertEqual(bought, {"cmd": 1512, "result": 0, "rune": runes - constant(178), "skillPoint": constant(177)})
-        price = row("ActiveSkillDetail.json", "SkillId", "a_110_2")
+        price = row("ActiveSkillDetail.json", "SkillId", "a_1100_2")
         crystal = self.resources()["crystal"]
         self.assertEqual(self.alice.ask({"cmd": 1511, "id": hid, "index": 0}),
                          {"cmd": 1511, "result": 0, "id": hid, "index": 0, "level": 2})

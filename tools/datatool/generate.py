@@ -279,8 +279,9 @@ def hero_look_rows():
             "PicHeadIconNameMax": "heroHead/big_%02d.png" % htype,
         }
         for level in range(1, 51):
-            # Characters 4 to 6 name the hero sprite sheet (0..10): one sheet per type.
-            row["AniResName%d" % level] = "hero%03d_%d" % (htype, (level - 1) // 10 + 1)
+            # Characters 4 to 6 name the hero sprite sheet (0..10): types past the eleventh sheet
+            # share the look of an earlier one.
+            row["AniResName%d" % level] = "hero%03d_%d" % (htype % 11, (level - 1) // 10 + 1)
         row.update({
             "Description": TEXT_HERO_DESC + htype,
             "AttackType": HEROES[htype][7],

@@ -71,7 +71,7 @@ bool BattleBuilding::init(const sBattleBuildItemInfo* row, const BattleBuildingI
     const std::string ani = row->resAniNames.empty() ? std::string() : row->resAniNames[0];
     if (!BattleObj::init(ani)) return false;
     baseScale_ = 1.0f;
-    if (armature) armature->setScale(1.0f);
+    if (getAni()) getAni()->setScale(1.0f);
     kind_ = row->battleBuildingType;
     objType_ = eBattleObjBuilding;
     siteKind_ = eUnitSiteLand;

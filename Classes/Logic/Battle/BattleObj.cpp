@@ -88,10 +88,10 @@ bool BattleObj::init(std::string armatureName) {
         part->setVisible(false);
         addChild(part, 1);
     }
-    if (armature) {
+    if (getAni()) {
         for (const char* name : kBodyBones)
-            if (engine::Bone* b = armature->getBone(name)) bodyLib_.emplace(name, b);
-        if (engine::Bone* w = armature->getBone("boneWeapon")) attackLib_.emplace("boneWeapon", w);
+            if (engine::Bone* b = getAni()->getBone(name)) bodyLib_.emplace(name, b);
+        if (engine::Bone* w = getAni()->getBone("boneWeapon")) attackLib_.emplace("boneWeapon", w);
     }
     return true;
 }
@@ -151,9 +151,9 @@ float BattleObj::getMoveSpeed() const {
 
 void BattleObj::setDirection(int d) {
     direction_ = static_cast<BattleDirection>(d);
-    if (armature) {
-        if (d == eBattleDirectionRight) armature->setScaleX(baseScale_);
-        if (d == eBattleDirectionLeft) armature->setScaleX(-baseScale_);
+    if (getAni()) {
+        if (d == eBattleDirectionRight) getAni()->setScaleX(baseScale_);
+        if (d == eBattleDirectionLeft) getAni()->setScaleX(-baseScale_);
     }
     for (SkillObj* s : {getGenSkill(), getSpeSkill()})
         if (s && s->isIdle()) s->changDirection(static_cast<SkillDirection>(d));
@@ -193,7 +193,7 @@ void BattleObj::setAttri(int type, float value) {
 // ---- hit points
 
 void BattleObj::initBloodValue(float hp) {
-    const float y = armature ? 1.05f * armature->getLocalBoundingBox().size.height : 0.0f;
+    const float y = getAni() ? 1.05f * getAni()->getLocalBoundingBox().size.height : 0.0f;
     for (engine::Node* part : {static_cast<engine::Node*>(ourBar_), static_cast<engine::Node*>(enemyBar_),
                                static_cast<engine::Node*>(cacheBar_), static_cast<engine::Node*>(barFrame_)})
         if (part) part->setPositionY(y);
@@ -459,9 +459,9 @@ void BattleObj::procChaosBuffState(float dt) {
 // ---- geometry
 
 int BattleObj::getHeight() const {
-    if (!armature) return 0;
-    engine::Bone* bone = armature->getBone("boneHead");
-    if (!bone) bone = armature->getBone("boneBody");
+    if (!getAni()) return 0;
+    engine::Bone* bone = getAni()->getBone("boneHead");
+    if (!bone) bone = getAni()->getBone("boneBody");
     if (!bone || !bone->getDisplayRenderNode()) return 0;
     const engine::Rect box = bone->getDisplayRenderNode()->boundingBox();
     return static_cast<int>(box.origin.y + (box.size.height + box.size.height) / 3);
@@ -486,9 +486,9 @@ engine::Vec2 BattleObj::getPositionInScreen() const {
 }
 
 engine::Rect BattleObj::getAniBoundingBoxInScreen() const {
-    if (!armature)
+    if (!getAni())
         return engine::Rect(getPositionX() + sceneMapPos().x, getPositionY() + sceneMapPos().y, 0, 0);
-    engine::Rect box = armature->boundingBox();
+    engine::Rect box = getAni()->boundingBox();
     box.origin.x += sceneMapPos().x + getPositionX();
     box.origin.y += sceneMapPos().y + getPositionY();
     return box;
@@ -501,30 +501,30 @@ engine::Rect BattleObj::getAniBoundingBoxInMap() const {
 }
 
 float BattleObj::getAniWidth() const {
-    if (!armature) return 0.0f;
+    if (!getAni()) return 0.0f;
     const uint64_t frame = engine::Director::getInstance()->getTotalFrames();
-    const float playhead = armature->getAnimation()->getCurrentFrame();
+    const float playhead = getAni()->getAnimation()->getCurrentFrame();
     WidthCache& c = widthCache_;
-    if (c.frame != frame || c.playhead != playhead || c.scaleX != armature->getScaleX() ||
-        c.scaleY != armature->getScaleY()) {
+    if (c.frame != frame || c.playhead != playhead || c.scaleX != getAni()->getScaleX() ||
+        c.scaleY != getAni()->getScaleY()) {
         c.frame = frame;
         c.playhead = playhead;
-        c.scaleX = armature->getScaleX();
-        c.scaleY = armature->getScaleY();
-        c.width = armature->boundingBox().size.width;
+        c.scaleX = getAni()->getScaleX();
+        c.scaleY = getAni()->getScaleY();
+        c.width = getAni()->boundingBox().size.width;
     }
     return c.width;
 }
 
 engine::Rect BattleObj::boneRectInMap(engine::Bone* bone) const {
-    if (!bone || !armature) return engine::Rect();
+    if (!bone || !getAni()) return engine::Rect();
     engine::Node* display = bone->getDisplayRenderNode();
     if (!display) return engine::Rect();
     const engine::Rect box = display->boundingBox();
     const engine::Size size(box.size.width * baseScale_, box.size.height * baseScale_);
-    const engine::Vec2 w = armature->convertToWorldSpace(box.origin);
+    const engine::Vec2 w = getAni()->convertToWorldSpace(box.origin);
     const float mapX = sceneMapPos().x;
-    const float x = armature->getScaleX() > 0 ? w.x - mapX : w.x - size.width - mapX;
+    const float x = getAni()->getScaleX() > 0 ? w.x - mapX : w.x - size.width - mapX;
     return engine::Rect(x, w.y, size.width, size.height);
 }
 
@@ -539,7 +539,7 @@ engine::Rect BattleObj::getAttackRectInLibByBoneName(const std::string& name) co
 }
 
 engine::Rect BattleObj::getAniBoneRectInMapByBoneName(const std::string& name) const {
-    return armature ? boneRectInMap(armature->getBone(name)) : engine::Rect();
+    return getAni() ? boneRectInMap(getAni()->getBone(name)) : engine::Rect();
 }
 
 int BattleObj::getBodyRectXBorderInLibInMap(int side) const {
@@ -566,11 +566,11 @@ bool BattleObj::checkCollisionOnBodyXInLib(const engine::Rect& r) const {
 }
 
 void BattleObj::pause() {
-    if (armature) armature->pauseSchedulerAndActions();
+    if (getAni()) getAni()->pauseSchedulerAndActions();
 }
 
 void BattleObj::resume() {
-    if (armature) armature->resumeSchedulerAndActions();
+    if (getAni()) getAni()->resumeSchedulerAndActions();
 }
 
 void BattleObj::leaveBattle() {

@@ -21,7 +21,7 @@ bool Boss::init(BBossInfo* row, const std::string& armatureName) {
     }
     if (!BattleObj::init(armatureName)) return false;
     baseScale_ = 1.5f;
-    if (armature) armature->setScale(baseScale_);
+    if (getAni()) getAni()->setScale(baseScale_);
     objType_ = eBattleObjBoss;
     targetSiteKind_ = eUnitSiteBoth;
     setBattleGroupType(eBattleGroupEnemy);

@@ -22,7 +22,7 @@ bool Hero::init(const HeroDetail* row, const std::string& armatureName) {
     row_ = row;
     type_ = row->type;
     baseScale_ = 1.2f;
-    if (armature) armature->setScale(baseScale_);
+    if (getAni()) getAni()->setScale(baseScale_);
     objType_ = row->site == eUnitSiteSky ? eBattleObjHeroSky : eBattleObjHeroLand;
     siteKind_ = row->site;
     targetSiteKind_ = row->targetSite;

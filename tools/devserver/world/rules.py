@@ -332,9 +332,9 @@ class Rules:
 
 
 # Skill slots of a hero: three active skills, then the passive one. Hero type t
-# has the active skills 110 + t, 120 + t, 130 + t and the passive 300 + t (the
-# common attack 100 + t is not a slot; its row comes with the hero's stats).
-HERO_SKILL_BASES = (110, 120, 130, 300)
+# has the active skills 1100 + t, 1200 + t, 1300 + t and the passive 300 + t (the
+# common attack 1000 + t is not a slot; its row comes with the hero's stats).
+HERO_SKILL_BASES = (1100, 1200, 1300, 300)
 HERO_PASSIVE_SLOT = 3
 
 SOLDIER_MAKE_KEYS = {"gold": "goldMake", "crystal": "crystalMake", "magic": "magicCrystalMake", "rune": "runeMake"}
