@@ -130,7 +130,7 @@ bool makeDirectories(const std::string& dir) {
         if (path.empty()) continue;
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    struct stat st{};
+    struct stat st {};
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -144,7 +144,7 @@ bool makeEntryDirectories(const std::string& root, const std::string& relative) 
         if (next == std::string::npos) break;  // the last part is the file itself
         path += relative.substr(pos, next - pos) + "/";
         pos = next + 1;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode)) return false;
             continue;
@@ -340,8 +340,8 @@ bool AssetsManager::checkEntries(const std::string& package, std::string& why) {
         }
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(zip.archive, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) ==
-                0 &&
+        if (zip_file_get_external_attributes(zip.archive, static_cast<zip_uint64_t>(i), 0, &opsys,
+                                             &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
             const unsigned type = (attributes >> 16) & S_IFMT;
             if (type != 0 && type != S_IFREG && type != S_IFDIR) {

@@ -91,8 +91,9 @@ class AssetsManager {
     bool isDownloading() const;
 
     // The checks a package passes before anything of it is written (also used by the thread).
-    static bool verifySignature(const std::array<unsigned char, 32>& publicKey, const std::string& packageName,
-                                const std::string& package, const std::string& signature);
+    static bool verifySignature(const std::array<unsigned char, 32>& publicKey,
+                                const std::string& packageName, const std::string& package,
+                                const std::string& signature);
     // Every entry of the zip in memory lands inside the storage folder; `why` names the first
     // that does not.
     static bool checkEntries(const std::string& package, std::string& why);
