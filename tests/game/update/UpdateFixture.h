@@ -42,25 +42,32 @@ inline void writeFile(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
-// Runs a program to its end with stdout and stderr into `logPath`; its exit status, -1 when it
-// could not be started.
-inline int runProgram(std::vector<std::string> args, const std::string& logPath) {
+// Starts a program with stdout and stderr into `logPath`; it goes with the test process. The
+// child's id, -1 when it could not be started.
+inline pid_t spawn(std::vector<std::string> args, const std::string& logPath) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+    if (pid != 0) return pid;
+    // Only async-signal-safe calls until exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
     }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// Runs a program to its end; its exit status, -1 when it could not be started.
+inline int runProgram(std::vector<std::string> args, const std::string& logPath) {
+    const pid_t pid = spawn(std::move(args), logPath);
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -76,23 +83,7 @@ class UpdateEndpoint {
             "--root",        root,
             "--ready-file",  ready,
             "--request-log", requestLog_};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string log = root + "/endpoint.log";
-        const pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent) ::_exit(127);
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                ::dup2(fd, 1);
-                ::dup2(fd, 2);
-            }
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
+        pid_ = spawn(std::move(args), root + "/endpoint.log");
         waitUntil([&] { return fs::exists(ready); }, 20000);
         const std::string text = readFile(ready);
         const size_t colon = text.find(':');
