@@ -1,13 +1,22 @@
 #include "engine/AssetsManager.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -37,17 +46,29 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
+struct Transfer {
+    const std::atomic<bool>* cancel = nullptr;
+    std::function<void(int)> progress;
+    int lastPercent = -1;
+};
 
-AssetsManager::AssetsManager(std::string packageUrl, std::string versionFileUrl, std::string storagePath)
-    : packageUrl_(std::move(packageUrl)),
-      versionFileUrl_(std::move(versionFileUrl)),
-      storagePath_(std::move(storagePath)) {
-    if (!storagePath_.empty() && storagePath_.back() != '/') storagePath_ += '/';
+int onTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->cancel && t->cancel->load()) return 1;  // aborts the transfer
+    if (t->progress && total > 0) {
+        const int percent = static_cast<int>(std::min<curl_off_t>(100, now * 100 / total));
+        if (percent != t->lastPercent) {
+            t->lastPercent = percent;
+            t->progress(percent);
+        }
+    }
+    return 0;
 }
 
-bool AssetsManager::httpGet(const std::string& url, std::string& body, std::size_t maxBytes,
-                            unsigned timeoutSeconds, std::string& error) {
+// One HTTP GET. With a transfer it may be cancelled and reports progress; it then has no overall
+// time limit but gives up when nothing arrives for `timeoutSeconds`.
+bool fetch(const std::string& url, std::string& body, std::size_t maxBytes, unsigned timeoutSeconds,
+           std::string& error, Transfer* transfer) {
     initCurlOnce();
     body.clear();
     CURL* curl = curl_easy_init();
@@ -63,7 +84,15 @@ bool AssetsManager::httpGet(const std::string& url, std::string& body, std::size
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds * 2));
+    if (transfer) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds * 2));
+    }
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
@@ -80,6 +109,117 @@ bool AssetsManager::httpGet(const std::string& url, std::string& body, std::size
     }
     error.clear();
     return true;
+}
+
+// The last part of the address's path: the name the package was signed under.
+std::string packageNameOf(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates `dir` and its parents with owner-only access.
+bool makeDirectories(const std::string& dir) {
+    std::string path;
+    size_t pos = 0;
+    while (pos <= dir.size()) {
+        size_t next = dir.find('/', pos);
+        if (next == std::string::npos) next = dir.size();
+        path = dir.substr(0, next);
+        pos = next + 1;
+        if (path.empty()) continue;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates the folders of `relative` (a checked entry name, parts separated by '/') below `root`.
+// A part that exists as anything but a real folder (a link planted there, a file) fails.
+bool makeEntryDirectories(const std::string& root, const std::string& relative) {
+    std::string path = root;
+    size_t pos = 0;
+    while (pos < relative.size()) {
+        size_t next = relative.find('/', pos);
+        if (next == std::string::npos) break;  // the last part is the file itself
+        path += relative.substr(pos, next - pos) + "/";
+        pos = next + 1;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+            continue;
+        }
+        if (::mkdir(path.c_str(), 0700) != 0) return false;
+    }
+    return true;
+}
+
+struct ZipArchive {
+    zip_t* archive = nullptr;
+    std::string error;
+    explicit ZipArchive(const std::string& data) {
+        zip_error_t err;
+        zip_error_init(&err);
+        zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &err);
+        if (source) {
+            archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+            if (!archive) zip_source_free(source);
+        }
+        if (!archive) error = zip_error_strerror(&err);
+        zip_error_fini(&err);
+    }
+    ~ZipArchive() {
+        if (archive) zip_discard(archive);
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+};
+
+// "" when the entry name stays inside the folder it is unpacked into, else the reason.
+std::string checkEntryName(const std::string& name) {
+    if (name.empty()) return "an empty name";
+    if (name[0] == '/') return "an absolute path";
+    if (name.find('\\') != std::string::npos) return "a back-slash";
+    size_t pos = 0;
+    while (pos < name.size()) {
+        size_t next = name.find('/', pos);
+        if (next == std::string::npos) next = name.size();
+        const std::string part = name.substr(pos, next - pos);
+        if (part.empty()) return "an empty path part";
+        if (part == "..") return "a \"..\" part";
+        if (part == ".") return "a \".\" part";
+        pos = next + 1;
+    }
+    return "";
+}
+
+}  // namespace
+
+struct AssetsManager::Job {
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> running{true};
+};
+
+AssetsManager::~AssetsManager() {
+    if (job_) job_->cancel = true;
+    alive_.reset();
+    joinWorker();
+}
+
+void AssetsManager::joinWorker() {
+    if (worker_.joinable()) worker_.join();
+}
+
+AssetsManager::AssetsManager(std::string packageUrl, std::string versionFileUrl, std::string storagePath)
+    : packageUrl_(std::move(packageUrl)),
+      versionFileUrl_(std::move(versionFileUrl)),
+      storagePath_(std::move(storagePath)) {
+    if (!storagePath_.empty() && storagePath_.back() != '/') storagePath_ += '/';
+}
+
+bool AssetsManager::httpGet(const std::string& url, std::string& body, std::size_t maxBytes,
+                            unsigned timeoutSeconds, std::string& error) {
+    return fetch(url, body, maxBytes, timeoutSeconds, error, nullptr);
 }
 
 std::string AssetsManager::getVersion() const {
@@ -146,6 +286,223 @@ void AssetsManager::putStorageFirst() {
     paths.erase(std::remove(paths.begin(), paths.end(), storagePath_), paths.end());
     paths.insert(paths.begin(), storagePath_);
     files->setSearchPaths(paths);
+}
+
+bool AssetsManager::setPublicKey(const std::string& hex) {
+    hasKey_ = false;
+    publicKey_.fill(0);
+    if (hex.size() != publicKey_.size() * 2) return false;
+    std::size_t written = 0;
+    if (sodium_hex2bin(publicKey_.data(), publicKey_.size(), hex.data(), hex.size(), nullptr, &written,
+                       nullptr) != 0 ||
+        written != publicKey_.size()) {
+        publicKey_.fill(0);
+        return false;
+    }
+    hasKey_ = true;
+    return true;
+}
+
+bool AssetsManager::verifySignature(const std::array<unsigned char, 32>& publicKey,
+                                    const std::string& packageName, const std::string& package,
+                                    const std::string& signature) {
+    if (signature.size() != crypto_sign_BYTES) return false;
+    if (sodium_init() < 0) return false;
+    std::string message;
+    message.reserve(packageName.size() + 1 + package.size());
+    message.append(packageName).push_back('\0');
+    message.append(package);
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                       reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                                       publicKey.data()) == 0;
+}
+
+bool AssetsManager::checkEntries(const std::string& package, std::string& why) {
+    ZipArchive zip(package);
+    if (!zip.archive) {
+        why = "not a zip archive (" + zip.error + ")";
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) {
+            why = "entry " + std::to_string(i) + " cannot be read";
+            return false;
+        }
+        const std::string name = st.name;
+        const std::string problem = checkEntryName(name);
+        if (!problem.empty()) {
+            why = "entry \"" + name + "\" has " + problem;
+            return false;
+        }
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip.archive, static_cast<zip_uint64_t>(i), 0, &opsys,
+                                             &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX) {
+            const unsigned type = (attributes >> 16) & S_IFMT;
+            if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+                why = "entry \"" + name + "\" is a link or a special file";
+                return false;
+            }
+        }
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+            why = "entry \"" + name + "\" is encrypted";
+            return false;
+        }
+        if (st.valid & ZIP_STAT_SIZE) total += st.size;
+        if (total > kMaxUnpackedBytes) {
+            why = "the entries unpack to more than " + std::to_string(kMaxUnpackedBytes) + " bytes";
+            return false;
+        }
+    }
+    return true;
+}
+
+int AssetsManager::unpack(const std::string& package, const std::string& storagePath, std::string& why) {
+    ZipArchive zip(package);
+    if (!zip.archive) {
+        why = "not a zip archive (" + zip.error + ")";
+        return UNCOMPRESS;
+    }
+    if (!makeDirectories(storagePath)) {
+        why = "cannot create " + storagePath;
+        return CREATE_FILE;
+    }
+    std::string root = storagePath;
+    if (root.back() != '/') root += '/';
+    const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
+    std::vector<char> buffer(64 * 1024);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.archive, index, 0, &st) != 0 || !st.name) {
+            why = "entry " + std::to_string(i) + " cannot be read";
+            return UNCOMPRESS;
+        }
+        const std::string name = st.name;
+        if (!makeEntryDirectories(root, name)) {
+            why = "cannot create the folders of " + name;
+            return CREATE_FILE;
+        }
+        if (name.back() == '/') continue;
+        const std::string target = root + name;
+        const std::string part = target + ".part";
+        zip_file_t* in = zip_fopen_index(zip.archive, index, 0);
+        if (!in) {
+            why = "cannot open entry " + name + ": " + zip_strerror(zip.archive);
+            return UNCOMPRESS;
+        }
+        const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) {
+            zip_fclose(in);
+            why = "cannot create " + part + ": " + std::strerror(errno);
+            return CREATE_FILE;
+        }
+        int failure = -1;
+        for (;;) {
+            const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+            if (n < 0) {
+                why = "cannot unpack " + name + ": " + zip_file_strerror(in);
+                failure = UNCOMPRESS;
+                break;
+            }
+            if (n == 0) break;
+            const char* p = buffer.data();
+            zip_int64_t left = n;
+            while (left > 0) {
+                const ssize_t w = ::write(out, p, static_cast<size_t>(left));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) break;
+                p += w;
+                left -= w;
+            }
+            if (left > 0) {
+                why = "cannot write " + part + ": " + std::strerror(errno);
+                failure = CREATE_FILE;
+                break;
+            }
+        }
+        zip_fclose(in);
+        if (::close(out) != 0 && failure < 0) {
+            why = "cannot write " + part;
+            failure = CREATE_FILE;
+        }
+        if (failure < 0 && ::rename(part.c_str(), target.c_str()) != 0) {
+            why = "cannot replace " + target + ": " + std::strerror(errno);
+            failure = CREATE_FILE;
+        }
+        if (failure >= 0) {
+            ::unlink(part.c_str());
+            return failure;
+        }
+    }
+    return -1;
+}
+
+bool AssetsManager::isDownloading() const {
+    return job_ && job_->running.load();
+}
+
+bool AssetsManager::downloadPackage() {
+    if (isDownloading()) return false;
+    joinWorker();
+    job_ = std::make_shared<Job>();
+    if (!alive_) alive_ = std::make_shared<AssetsManager*>(this);
+
+    std::weak_ptr<AssetsManager*> alive = alive_;
+    auto post = [alive](std::function<void(AssetsManager&)> fn) {
+        Director::postToMainThread([alive, fn = std::move(fn)] {
+            if (auto self = alive.lock()) fn(**self);
+        });
+    };
+    worker_ = std::thread([job = job_, post, url = packageUrl_, storage = storagePath_, key = publicKey_,
+                           hasKey = hasKey_, maxBytes = maxPackageBytes_, timeout = timeoutSeconds_] {
+        auto fail = [&](int code, const std::string& why) {
+            log(LogLevel::Warn, "AssetsManager: package " + url + " not installed: " + why);
+            post([code](AssetsManager& m) { m.finish(code); });
+        };
+        Transfer transfer;
+        transfer.cancel = &job->cancel;
+        transfer.progress = [&post](int percent) {
+            post([percent](AssetsManager& m) {
+                if (m.delegate_) m.delegate_->onProgress(percent);
+            });
+        };
+        std::string package;
+        std::string error;
+        if (!fetch(url, package, maxBytes, timeout, error, &transfer)) return fail(NETWORK, error);
+        Transfer sigTransfer;
+        sigTransfer.cancel = &job->cancel;
+        std::string signature;
+        if (!fetch(url + ".sig", signature, 1024, timeout, error, &sigTransfer))
+            return fail(NETWORK, "no signature: " + error);
+        if (!hasKey) return fail(NETWORK, "no update public key is configured");
+        if (!verifySignature(key, packageNameOf(url), package, signature))
+            return fail(NETWORK, "the signature does not match");
+        std::string why;
+        if (!checkEntries(package, why)) return fail(NETWORK, why);
+        if (job->cancel) return;
+        const int code = unpack(package, storage, why);
+        if (code >= 0) return fail(code, why);
+        log("AssetsManager: package " + url + " installed in " + storage);
+        post([](AssetsManager& m) { m.finish(-1); });
+    });
+    return true;
+}
+
+void AssetsManager::finish(int errorCode) {
+    if (job_) job_->running = false;
+    if (errorCode < 0) putStorageFirst();
+    if (!delegate_) return;
+    if (errorCode < 0)
+        delegate_->onSuccess();
+    else
+        delegate_->onError(errorCode);
 }
 
 }  // namespace engine

@@ -102,6 +102,15 @@ bool HostConfig::isValidScrambleKey(std::string_view key) {
     return true;
 }
 
+bool HostConfig::isValidSigningKey(std::string_view key) {
+    if (key.size() != kSigningKeyHexLength) return false;
+    for (char ch : key) {
+        const bool hex = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+        if (!hex) return false;
+    }
+    return true;
+}
+
 HostConfigResult HostConfig::parse(std::string_view jsonText, const std::string& sourceName) {
     HostConfigResult result;
     Json::Value root;
@@ -151,6 +160,8 @@ HostConfigResult HostConfig::parse(std::string_view jsonText, const std::string&
         r.string(*plugins, "plugins.", "analyticsAppId", c.plugins.analyticsAppId, false);
     }
     r.string(root, "", "updateSigningPublicKey", c.updateSigningPublicKey, false);
+    if (result.ok() && !c.updateSigningPublicKey.empty() && !isValidSigningKey(c.updateSigningPublicKey))
+        r.fail("updateSigningPublicKey", "must be 64 hexadecimal digits (an Ed25519 public key)");
     r.boolean(root, "", "outerNetwork", c.outerNetwork);
     r.boolean(root, "", "pluginBuild", c.pluginBuild);
     if (!result.ok()) result.config = HostConfig{};

@@ -12,6 +12,7 @@
 #include "Utils/LogHelper.h"
 #include "Utils/SettingsKeys.h"
 #include "Views/LoginScene/SplashLayer.h"
+#include "Views/LoginScene/UpdateLayer.h"
 #include "engine/AssetsManager.h"
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
@@ -62,7 +63,9 @@ void SplashScene::onEnter() {
     const std::string storedVersion =
         engine::UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrentVersionCode, "0");
     const long long version = engine::AssetsManager::parseStoredVersion(storedVersion);
-    const std::string storage = engine::FileUtils::getInstance()->getWritablePath();
+    // The folder packages are unpacked into: put first when no update is due, so what earlier
+    // updates installed is found before the packaged files.
+    const std::string storage = UpdateLayer::storageFolder();
     const std::string base = updateBaseUrl();
     const std::string packageUrl = fmt::format("{}/data{}.zip", base, version + 1);
     const std::string versionUrl = base + "/version.txt";

@@ -1,6 +1,7 @@
 // The application as the renderer starts it: launch steps, a lost GL context, background and
 // foreground, and the teardown order.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,14 @@ TEST_F(StartupTest, LaunchPutsUpTheSplashWithItsBoxOverlayAndScript) {
                                                w + "downloads/pic/pvr_android/",
                                                w + "downloads/pics/pvr_android/",
                                                "1024_768/particles/"};
-    // The version check found no newer version: the update storage goes in front.
+    // The version check found no newer version: the update storage ("downloads") goes in front.
     std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
-    ASSERT_EQ(paths.size(), 17u);
-    EXPECT_EQ(paths.front(), w);
+    ASSERT_EQ(paths.size(), 16u);
+    EXPECT_EQ(paths.front(), w + "downloads/");
     paths.erase(paths.begin());
-    EXPECT_EQ(paths, expected);
+    std::vector<std::string> rest = expected;
+    rest.erase(std::find(rest.begin(), rest.end(), w + "downloads/"));
+    EXPECT_EQ(paths, rest);
 
     auto* splash = dynamic_cast<SplashScene*>(running());
     ASSERT_NE(splash, nullptr);

@@ -149,7 +149,7 @@ TEST_F(SplashTest, UnreachableVersionFileTakesTheNoUpdateRoad) {
     EXPECT_FALSE(UserManager::getInstance()->getNeedUpdate());
     EXPECT_EQ(LanguageManager::getInstance()->getLanguageType(), 1);
     EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths().front(),
-              engine::FileUtils::getInstance()->getWritablePath());
+              engine::FileUtils::getInstance()->getWritablePath() + "downloads/");
 }
 
 TEST_F(SplashTest, VersionsCompareAsNumbers) {

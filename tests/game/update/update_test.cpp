@@ -1,0 +1,311 @@
+// The resource update against the development update endpoint: packages fetched one version at
+// a time, the counter and percent labels, the table reload, the notice, refused packages, the
+// retry, and downloaded files found first, also after a restart.
+
+#include <zip.h>
+
+#include <string>
+#include <vector>
+
+#include "Logic/Home/Managers/UserManager.h"
+#include "Tables/TableConstant.h"
+#include "UpdateFixture.h"
+#include "Utils/GlobalHelpers.h"
+#include "Views/LoginScene/SplashScene.h"
+#include "engine/FileUtils.h"
+#include "engine/LabelTTF.h"
+#include "engine/MenuItem.h"
+#include "engine/ProgressTimer.h"
+#include "platform/HostConfig.h"
+
+namespace update_test {
+namespace {
+
+// The packaged constant table with row 1 changed, scrambled as the client reads tables.
+std::string downloadedConstantTable() {
+    std::string text = readFile(std::string(GAME_SOURCE_DIR) + "/Resources/1024_768/tables/constant.json");
+    const std::string row = R"({"ID": 1, "Numerical": 3600})";
+    const size_t at = text.find(row);
+    if (at != std::string::npos) text.replace(at, row.size(), R"({"ID": 1, "Numerical": 4242})");
+    pXorCoding(text);
+    return text;
+}
+
+int loadPercent(int step) {
+    return step == 0 ? 0 : (step - 1) * 5;
+}
+
+TEST_F(UpdateTest, ThreeVersionsBehindFetchesEachInOrderReloadsTheTablesAndFindsDownloadsFirstAfterARestart) {
+    buildPackage(4, {{"four.txt", "4"}});
+    buildPackage(5, {{"five.txt", "5"}, {"tables/constant.json", "stale"}});
+    buildPackage(6, {{"tables/constant.json", downloadedConstantTable()}});
+    endpoint->setVersion(6);
+    storeVersion(3);
+
+    // The whole road: the splash finds the update due and the login scene runs the layer.
+    boot();
+    ASSERT_TRUE(stepUntil([&] { return login() && login()->updateLayer; }));
+    UpdateLayer* layer = login()->updateLayer;
+    EXPECT_EQ(layer->getName(), kUpdateLayerName);
+    EXPECT_EQ(layer->getParent(), login());
+
+    std::vector<std::string> counters;
+    std::vector<std::string> versions;
+    std::vector<std::string> loadPercents;
+    auto record = [&] {
+        const std::string counter = layer->getCounterLabel()->getString();
+        if (layer->getCounterLabel()->isVisible() && (counters.empty() || counters.back() != counter))
+            counters.push_back(counter);
+        if (versions.empty() || versions.back() != storedVersion()) versions.push_back(storedVersion());
+        if (layer->getLoadStep() > 0 && !layer->hasPostedFinish())
+            loadPercents.push_back(layer->getPercentLabel()->getString());
+        return login()->finishCount > 0;
+    };
+    ASSERT_TRUE(stepUntil(record)) << ::testing::PrintToString(endpoint->requests());
+    loadPercents.push_back(layer->getPercentLabel()->getString());
+
+    EXPECT_EQ(endpoint->packageRequests(),
+              (std::vector<std::string>{"data4.zip", "data4.zip.sig", "data5.zip", "data5.zip.sig",
+                                        "data6.zip", "data6.zip.sig"}));
+    EXPECT_EQ(counters, (std::vector<std::string>{"(1/3)", "(2/3)", "(3/3)"}));
+    EXPECT_EQ(versions, (std::vector<std::string>{"3", "4", "5", "6"}));
+    EXPECT_EQ(UpdateLayer::totalPackages(), 3);
+
+    // One frame per load step, 0 %, 0 %, 5 %, ... up to 100 % at step 21.
+    std::vector<std::string> expected;
+    for (int step = 0; step <= kUpdateLastLoadStep; ++step)
+        expected.push_back(std::to_string(loadPercent(step)) + "%");
+    EXPECT_EQ(loadPercents, expected);
+    EXPECT_EQ(layer->getCaptionFrame(), kUpdateCaptionLoading);
+    EXPECT_FLOAT_EQ(layer->getProgressTimer()->getPercentage(), 100);
+
+    // Posted once; the stand-in stopped observing and hid the layer.
+    driver->step(30);
+    EXPECT_EQ(login()->finishCount, 1);
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(engine::NotificationCenter::getInstance()->observerCount(kUpdateFinishNotice), 0);
+
+    // Downloads come first, and the reloaded table is the downloaded one.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    EXPECT_EQ(files->getSearchPaths().front(), downloads());
+    EXPECT_EQ(files->fullPathForFilename("tables/constant.json"), downloads() + "tables/constant.json");
+    EXPECT_EQ(files->fullPathForFilename("four.txt"), downloads() + "four.txt");
+    EXPECT_EQ(TableConstant::getInstance()->getNumById(1), 4242);
+    struct stat st {};
+    ASSERT_EQ(::stat(downloads().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A restart with nothing due: the splash's check puts the downloads first again, and its
+    // table loading reads the downloaded table.
+    restart();
+    EXPECT_EQ(TableConstant::getInstance()->getRowCount(), 0u);
+    boot();
+    driver->step();
+    files = engine::FileUtils::getInstance();
+    EXPECT_EQ(files->getSearchPaths().front(), downloads());
+    EXPECT_EQ(files->fullPathForFilename("tables/constant.json"), downloads() + "tables/constant.json");
+    ASSERT_TRUE(stepUntil([] { return TableConstant::getInstance()->getRowCount() > 0; }));
+    EXPECT_EQ(TableConstant::getInstance()->getNumById(1), 4242);
+    EXPECT_FALSE(UserManager::getInstance()->getNeedUpdate());
+}
+
+TEST_F(UpdateTest, EqualVersionPostsTheNoticeInTheFirstFrame) {
+    buildPackage(6, {{"six.txt", "6"}});
+    endpoint->setVersion(5);
+    storeVersion(5);
+    LoginWithUpdate* scene = runLogin();
+    EXPECT_EQ(scene->finishCount, 1);
+    EXPECT_FALSE(scene->updateLayer->isDownloading());
+    EXPECT_FALSE(scene->updateLayer->getCounterLabel()->isVisible());
+    driver->step(25);
+    EXPECT_EQ(scene->finishCount, 1);
+    EXPECT_TRUE(endpoint->packageRequests().empty());
+    EXPECT_EQ(storedVersion(), "5");
+    // Even with nothing new the downloads come first.
+    EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths().front(), downloads());
+}
+
+// Writes a zip whose entries are (name, content, is-link) in order.
+void writeZip(const std::string& path,
+              const std::vector<std::tuple<std::string, std::string, bool>>& entries) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, content, link] : entries) {
+        // The entry's bytes stay alive in `entries` until the archive is written.
+        zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+        const zip_int64_t index = zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << name;
+        const zip_uint32_t mode = link ? (S_IFLNK | 0777) : (S_IFREG | 0644);
+        zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST_F(UpdateTest, RefusedPackagesShowNetErrorAndUnpackNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+    };
+    const std::vector<Case> cases = {
+        {"bad signature",
+         [&] {
+             buildPackage(4, {{"a.txt", "a"}});
+             std::string sig = readFile(packagePath(4) + ".sig");
+             sig[10] ^= 1;
+             writeFile(packagePath(4) + ".sig", sig);
+         }},
+        {"signed with another key",
+         [&] {
+             buildPackage(4, {{"a.txt", "a"}});
+             writeFile(dir + "/other.key", std::string(64, '7'));
+             signPackage(4, dir + "/other.key");
+         }},
+        {"signature of another version",
+         [&] {
+             buildPackage(5, {{"a.txt", "a"}});
+             fs::rename(packagePath(5), packagePath(4));
+             fs::rename(packagePath(5) + ".sig", packagePath(4) + ".sig");
+         }},
+        {"no signature",
+         [&] {
+             buildPackage(4, {{"a.txt", "a"}}), fs::remove(packagePath(4) + ".sig");
+         }},
+        {"../ entry",
+         [&] {
+             writeZip(packagePath(4), {{"a.txt", "a", false}, {"../escape.txt", "x", false}}), signPackage(4);
+         }},
+        {"nested ../ entry",
+         [&] {
+             writeZip(packagePath(4), {{"a.txt", "a", false}, {"tables/../../escape.txt", "x", false}}),
+                 signPackage(4);
+         }},
+        {"absolute entry",
+         [&] {
+             writeZip(packagePath(4), {{"a.txt", "a", false}, {dir + "/escape.txt", "x", false}}),
+                 signPackage(4);
+         }},
+        {"link entry",
+         [&] {
+             writeZip(packagePath(4), {{"a.txt", "a", false}, {"link", dir, true}}), signPackage(4);
+         }},
+        {"not a zip", [&] { writeFile(packagePath(4), "not a zip"), signPackage(4); }},
+        {"no update key configured",
+         [&] {
+             buildPackage(4, {{"a.txt", "a"}});
+             config.updateSigningPublicKey.clear();
+             useConfig();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.serve();
+        endpoint->setVersion(4);
+        storeVersion(3);
+        LoginWithUpdate* scene = runLogin();
+        UpdateLayer* layer = scene->updateLayer;
+        ASSERT_TRUE(stepUntil([&] { return layer->getRetryButton()->getParent()->isVisible(); }));
+        driver->step(5);
+        EXPECT_EQ(layer->getPercentLabel()->getString(), "Net error!");
+        EXPECT_EQ(layer->getCounterLabel()->getString(), "(1/1)");
+        EXPECT_EQ(storedVersion(), "3");
+        EXPECT_EQ(scene->finishCount, 0);
+        EXPECT_TRUE(downloadedFiles().empty()) << ::testing::PrintToString(downloadedFiles());
+        EXPECT_FALSE(fs::exists(writable + "escape.txt"));
+        EXPECT_FALSE(fs::exists(dir + "/escape.txt"));
+        EXPECT_NE(engine::FileUtils::getInstance()->getSearchPaths().front(), downloads());
+    }
+}
+
+TEST_F(UpdateTest, RetryAfterNetErrorFetchesTheSameVersionAndKeepsTheTotal) {
+    endpoint->setVersion(5);
+    storeVersion(3);
+    LoginWithUpdate* scene = runLogin();
+    UpdateLayer* layer = scene->updateLayer;
+    engine::MenuItem* retry = layer->getRetryButton();
+    EXPECT_FALSE(retry->getParent()->isVisible());
+    ASSERT_TRUE(stepUntil([&] { return retry->getParent()->isVisible(); }));
+    EXPECT_EQ(layer->getPercentLabel()->getString(), "Net error!");
+    EXPECT_EQ(layer->getCounterLabel()->getString(), "(1/2)");
+    EXPECT_EQ(storedVersion(), "3");
+
+    // The packages appear; the player taps the retry button.
+    buildPackage(4, {{"four.txt", "4"}});
+    buildPackage(5, {{"five.txt", "5"}});
+    const engine::Vec2 centre = retry->getParent()->convertToWorldSpace(retry->getPosition());
+    driver->tap(centre);
+    EXPECT_FALSE(retry->getParent()->isVisible());
+    EXPECT_EQ(layer->getCounterLabel()->getString(), "(1/2)");
+    std::vector<std::string> counters{"(1/2)"};
+    ASSERT_TRUE(stepUntil([&] {
+        const std::string c = layer->getCounterLabel()->getString();
+        if (counters.back() != c) counters.push_back(c);
+        return scene->finishCount > 0;
+    }));
+    EXPECT_EQ(counters, (std::vector<std::string>{"(1/2)", "(2/2)"}));
+    EXPECT_EQ(
+        endpoint->packageRequests(),
+        (std::vector<std::string>{"data4.zip", "data4.zip", "data4.zip.sig", "data5.zip", "data5.zip.sig"}));
+    EXPECT_EQ(storedVersion(), "5");
+    EXPECT_EQ(scene->finishCount, 1);
+}
+
+TEST_F(UpdateTest, LeavingTheScreenDuringADownloadDropsItsCallbacks) {
+    buildPackage(4, {{"four.txt", std::string(200000, 'x')}});
+    endpoint->setVersion(4);
+    storeVersion(3);
+    LoginWithUpdate* scene = runLogin();
+    ASSERT_TRUE(scene->updateLayer->getAssetsManager()->isDownloading());
+    // The layer goes with its manager while the thread may still run; nothing calls back into it.
+    scene->removeChild(scene->updateLayer, true);
+    scene->updateLayer = nullptr;
+    driver->step(30);
+    EXPECT_EQ(scene->finishCount, 0);
+}
+
+TEST(UpdatePackageEntries, NamesThatLeaveTheFolderAreRefused) {
+    struct Case {
+        std::string name;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"a.txt", true},        {"tables/Boss.json", true},
+        {"pics/", true},        {"..hidden", true},
+        {"../a", false},        {"a/../../b", false},
+        {"a/..", false},        {"..", false},
+        {"/etc/passwd", false}, {"a//b", false},
+        {"./a", false},         {"a\\..\\..\\b", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char templ[] = "/tmp/update-entries-XXXXXX";
+        ASSERT_NE(::mkdtemp(templ), nullptr);
+        const std::string path = std::string(templ) + "/p.zip";
+        writeZip(path, {{c.name, c.name.back() == '/' ? "" : "x", false}});
+        std::string why;
+        EXPECT_EQ(engine::AssetsManager::checkEntries(readFile(path), why), c.ok) << why;
+        fs::remove_all(templ);
+    }
+}
+
+TEST(UpdateSigningKey, HostSettingMustBeAnEd25519Key) {
+    const std::string base = R"({"scrambleKey": "38kemubcrdlsbqgbcnnchcrnbsdhuus",
+                                 "loginServer": {"host": "127.0.0.1", "port": 9000}, "updateSigningPublicKey": ")";
+    EXPECT_TRUE(platform::HostConfig::parse(base + std::string(64, 'a') + "\"}").ok());
+    EXPECT_TRUE(platform::HostConfig::parse(base + "\"}").ok());
+    for (const std::string& bad : {std::string(63, 'a'), std::string(64, 'g'), std::string(65, '0')}) {
+        const auto result = platform::HostConfig::parse(base + bad + "\"}");
+        EXPECT_FALSE(result.ok()) << bad;
+        EXPECT_NE(result.error.find("updateSigningPublicKey"), std::string::npos);
+    }
+    engine::AssetsManager manager("http://127.0.0.1:1/data1.zip", "http://127.0.0.1:1/version.txt",
+                                  "/tmp/x/");
+    EXPECT_FALSE(manager.setPublicKey(std::string(64, 'z')));
+    EXPECT_FALSE(manager.hasPublicKey());
+    EXPECT_TRUE(manager.setPublicKey(std::string(64, 'A')));
+}
+
+}  // namespace
+}  // namespace update_test
