@@ -82,10 +82,15 @@ void CampLayer::stratAnimation() {
     const Size win = windowSize();
     armature->setVisible(true);
     armature->setPosition(Vec2(win.width / 2, win.height / 2));
-    if (ArmatureAnimation* animation = armature->getAnimation()) {
-        animation->playByIndex(0);
-        animation->setMovementEventCallFunc(this, movement_event_fn(&CampLayer::startCall_Bcak));
+    ArmatureAnimation* animation = armature->getAnimation();
+    if (!animation || animation->getMovementCount() == 0) {
+        // Without the intro the choice starts at once, rather than never.
+        gLogf(eLogLayer, "FAILED @ [Layer] --- the camp animation has no movement; choosing without it");
+        startCall_Bcak(armature, MovementEventType::COMPLETE, "");
+        return;
     }
+    animation->setMovementEventCallFunc(this, movement_event_fn(&CampLayer::startCall_Bcak));
+    animation->playByIndex(0);
 }
 
 void CampLayer::overAnimation() {
