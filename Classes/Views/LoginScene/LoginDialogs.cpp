@@ -263,7 +263,7 @@ void LoginServersDialog::setServerList() {
     panel->removeAllChildrenWithCleanup(true);
     pressedTag = 0;
     for (int i = 0; i < n; ++i) {
-        ScrollViewItem* row = ScrollViewItem::createScrollViewItemWithFrameName(
+        ScrollViewItem* row = ScrollViewItem::createScrollViewItemWithFrameName_orginPosition(
             "loginFrame/frame_fuwuqixuanzekuang.png", Vec2(0, kServerRowHeight * (n - 1 - i)));
         row->setTag(kServerRowTagBase + 2 * i);
         row->setName("LoginServerRow");
