@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh
 
 BUILD=${BUILD_DIR:-build/release}
+# The host resolves its data folder from where it runs: give it a full path.
+case "$BUILD" in /*) ;; *) BUILD="$(pwd)/$BUILD" ;; esac
 echo "== build ($BUILD)"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_SANITIZE=OFF -DGAME_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target game_host packaged_data >/dev/null
@@ -60,4 +62,4 @@ PY
 
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
-  --until-scene HomeScene --seconds 120 "$@"
+  --until-scene HomeScene --seconds 120 --script host/roads/login.txt "$@"

@@ -15,6 +15,7 @@
 #include "Net/ZQSocketManager.h"
 #include "Platform/GameApplication.h"
 #include "Platform/JniEntry.h"
+#include "PluginUser.h"
 #include "Snapshot.h"
 #include "Transcript.h"
 #include "Views/Supports/Scene.h"
@@ -202,6 +203,14 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
         options.seconds.value_or(options.frames || !options.untilScene.empty() ? 1e18 : kDefaultSeconds);
     size_t nextAction = 0;
     int shot = 0;
+    PluginUser pluginUser(writable);
+    auto play = [&](const InputAction& action) {
+        if (action.verb == "plugin-login-fails") {
+            pluginUser.failNextLogin(static_cast<int>(action.x));
+            return fmt::format("input: the next plug-in login fails with {}", static_cast<int>(action.x));
+        }
+        return playInput(action);
+    };
     auto snapshot = [&](const std::string& label) {
         if (options.snapshotDir.empty()) return;
         const std::string name = fmt::format("{:03d}-{}.svg", ++shot, label);
@@ -232,7 +241,7 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
     while (true) {
         const double now = director->getTotalTime();
         while (nextAction < script.actions.size() && script.actions[nextAction].time <= now + 1e-9)
-            transcript.note(now, playInput(script.actions[nextAction++]));
+            transcript.note(now, play(script.actions[nextAction++]));
 
         if (options.frames && frame >= *options.frames) {
             result.stopReason = fmt::format("{} frames run", frame);
@@ -249,12 +258,14 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
                 break;
             }
             // The clock stands still: let the next scripted action come.
-            transcript.note(now, playInput(script.actions[nextAction++]));
+            transcript.note(now, play(script.actions[nextAction++]));
             continue;
         }
 
         director->mainLoop(interval);
         ++frame;
+        if (const std::string said = pluginUser.answerLogins(); !said.empty())
+            transcript.note(director->getTotalTime(), said);
         transcript.observe(director->getTotalTime());
         if (transcript.sceneChanged()) sceneSwitched();
         if (!pendingShot.empty() && director->getTotalTime() >= pendingAt - 1e-9) {

@@ -67,6 +67,9 @@ InputScript InputScript::parse(const std::string& text) {
             std::getline(words, a.text);
             const size_t t = a.text.find_first_not_of(' ');
             a.text = t == std::string::npos ? "" : a.text.substr(t);
+        } else if (a.verb == "plugin-login-fails") {
+            // The platform's login result code (3 network error, 5 failure, 6 cancelled).
+            ok = static_cast<bool>(words >> a.x);
         } else if (a.verb != "back" && a.verb != "background" && a.verb != "foreground" &&
                    a.verb != "surface") {
             script.error = fmt::format("line {}: unknown action \"{}\"", number, a.verb);

@@ -9,6 +9,7 @@
 //   5.0  background           the app goes to the background ...
 //   6.0  foreground           ... and comes back
 //   6.5  surface              the GL surface is re-created (a lost context)
+//   0.0  plugin-login-fails 5  the platform answers the next plug-in login with that code
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-// Command ids the connection itself treats specially.
+// Command ids the connection itself treats specially, and those more than one area sends.
 
 enum NetCommand {
     CMD_LOGIN_ACCOUNT = 1,
@@ -8,6 +8,7 @@ enum NetCommand {
     CMD_PUSH_USER_STATE = 8,
     CMD_RECONNECT = 9,
     CMD_PUSH_RELOGIN = 10,
+    CMD_ASK_BUILDING_LIST = 1003,
     CMD_CANCEL_SOLDIER = 1029,
     CMD_PUSH_NEW_TASK = 1072,
     CMD_PUSH_TASK_PROGRESS = 1073,

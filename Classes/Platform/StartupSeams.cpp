@@ -12,10 +12,16 @@
 #include "Logic/Home/Managers/HerosManager.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Net/Charge.h"
+#include "Platform/Platform.h"
 #include "Platform/PluginChannel.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/LoginScene/LoginDialogs.h"
+#include "Views/LoginScene/LoginLayer.h"
+#include "Views/LoginScene/LoginScene.h"
 #include "Views/LoginScene/SplashScene.h"
+#include "Views/LoginScene/UpdateLayer.h"
+#include "Views/Supports/Button.h"
 #include "Views/Supports/SceneRegistry.h"
 
 namespace {
@@ -40,6 +46,8 @@ void noteUnwired(bool& logged, const char* what) {
 GAME_JOIN_RESET("StartupSeams", [] {
     notes() = {};
     SceneRegistry::registerScene(kSceneSplash, nullptr);
+    SceneRegistry::registerLoginScene(nullptr);
+    LoginScene::setUpdateLayerFactory({});
     SceneRegistry::setScriptHooks({}, {});
     Charge::setFirstPurchaseHook({});
     HerosManager::setLineUpSource({});
@@ -50,6 +58,25 @@ GAME_JOIN_RESET("StartupSeams", [] {
 
 void StartupSeams::wireAll() {
     SceneRegistry::registerScene(kSceneSplash, []() -> Scene* { return SplashScene::create(); });
+    SceneRegistry::registerLoginScene([](bool reloadMode, bool needUpdate) -> Scene* {
+        return LoginScene::create(reloadMode, needUpdate);
+    });
+    LoginScene::setUpdateLayerFactory([]() -> ::Layer* { return UpdateLayer::create(); });
+    registerLoginDialogs();
+    PluginChannel::LoginSceneHooks login;
+    login.pluginLoggedIn = [](const std::string& msg) {
+        if (LoginScene* scene = LoginScene::running()) scene->onPluginLoggedIn(msg);
+    };
+    login.showStartButton = [] {
+        if (LoginScene* scene = LoginScene::running())
+            if (LoginLayer* layer = scene->getLoginLayer())
+                if (Button* start = layer->getStartButton()) start->setVisible(true);
+    };
+    PluginChannel::setLoginSceneHooks(std::move(login));
+    // The end of the intro video asks the profile of the login scene that is running.
+    Platform::setAskUserInfoHandler([] {
+        if (LoginScene* scene = LoginScene::running()) scene->askUserInfo();
+    });
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {

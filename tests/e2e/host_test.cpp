@@ -16,6 +16,7 @@
 #include "HostRun.h"
 #include "InputScript.h"
 #include "Net/ZQSocketManager.h"
+#include "Platform/NativeMessageBox.h"
 #include "Transcript.h"
 #include "Utils/ResetRegistry.h"
 #include "Views/Supports/Scene.h"
@@ -26,19 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class LoginStandIn : public Scene {
-  public:
-    static LoginStandIn* create() {
-        auto* s = new LoginStandIn();
-        if (!s->init(std::string(kSceneLogin))) {
-            delete s;
-            return nullptr;
-        }
-        s->autorelease();
-        return s;
-    }
-};
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -100,32 +88,44 @@ class HostRunTest : public ::testing::Test {
     std::string printed;
 };
 
-TEST_F(HostRunTest, SplashRunsToTheLoginHandOverAndIsPictured) {
+TEST_F(HostRunTest, SplashHandsOverToTheLoginSceneWhichLogsInThroughThePlugInAndIsPictured) {
     options.snapshotDir = (dir / "shots").string();
+    options.seconds = 5;
     const host::HostResult r = run();
 
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.stopReason, "LoginScene is not built yet");
+    EXPECT_EQ(r.stopReason, "5.00 s of play run");
+    EXPECT_EQ(r.lastScene, kSceneLogin);
     EXPECT_TRUE(hasLine(r.transcript, "scene: SplashScene"));
     EXPECT_TRUE(hasLine(r.transcript, "plug-in: user.callFuncWithParam(\"hideToolBar\")"));
     EXPECT_TRUE(
         hasLine(r.transcript, "wire: connect 127.0.0.1:" + std::to_string(server.loginPort()) + " accepted"));
-    EXPECT_GE(r.seconds, 3.0);
-    EXPECT_LT(r.seconds, 3.1);
+    for (const char* line : {"scene: LoginScene", "plug-in: user.login()", "logged in", "wire: -> cmd 11",
+                             "wire: -> cmd 1", "wire: <- cmd 4 result 0"})
+        EXPECT_TRUE(hasLine(r.transcript, line)) << line << "\n" << printed;
     EXPECT_EQ(printed.find("[   0.00s] scene: SplashScene"), 0u) << printed;
 
-    ASSERT_EQ(r.snapshots.size(), 2u);
+    ASSERT_GE(r.snapshots.size(), 2u);
     const std::string splash = readFile(dir / "shots" / r.snapshots[0]);
     EXPECT_EQ(splash.rfind("<svg", 0), 0u);
     EXPECT_NE(splash.find("SplashBackground"), std::string::npos);
     EXPECT_NE(splash.find("fill=\"rgb(255,255,255)\""), std::string::npos);
     EXPECT_NE(splash.find("TeachLayer"), std::string::npos);
     EXPECT_NE(splash.find("</svg>"), std::string::npos);
+    EXPECT_NE(readFile(dir / "shots" / r.snapshots.back()).find("LoginStartButton"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "writable" / "game.log"));
+
+    // The plug-in's account login: its uid, name and token, marked as a plug-in login.
+    const std::vector<Json::Value> logins = server.received(1, "login");
+    ASSERT_EQ(logins.size(), 1u);
+    const Json::Value& login = logins[0]["message"];
+    EXPECT_EQ(login["isAnySdk"].asInt(), 1);
+    EXPECT_TRUE(login["uid"].isIntegral());
+    EXPECT_FALSE(login["name"].asString().empty());
+    EXPECT_FALSE(login.isMember("channel"));
 }
 
 TEST_F(HostRunTest, StopsWhenTheNamedSceneIsReachedAndPlaysItsScript) {
-    SceneRegistry::registerLoginScene([](bool, bool) -> Scene* { return LoginStandIn::create(); });
     std::ofstream(dir / "input.txt") << "# a short road\n"
                                         "1.0 background\n"
                                         "1.0 foreground\n"
@@ -145,6 +145,86 @@ TEST_F(HostRunTest, StopsWhenTheNamedSceneIsReachedAndPlaysItsScript) {
           "input: tap at (512, 384)", "input: tap on SplashBackground at (512, 384)",
           "input: no visible node named NoSuchNode", "scene: LoginScene"})
         EXPECT_TRUE(hasLine(r.transcript, line)) << line << "\n" << printed;
+}
+
+// The road of ./run.sh: a new player through gateway, game login, nickname and camp to the
+// home-scene switch; run again on the same world, the same platform account comes back.
+TEST_F(HostRunTest, LoginRoadReachesTheHomeSwitchAndTheSamePlayerComesBack) {
+    options.scriptPath = std::string(GAME_SOURCE_DIR) + "/host/roads/login.txt";
+    options.seconds = 30;
+    host::HostResult r = run();
+    EXPECT_EQ(r.stopReason, "HomeScene is not built yet") << printed;
+    const std::string game = "wire: connect 127.0.0.1:" + std::to_string(server.gamePort()) + " accepted";
+    std::vector<std::string> road = {"wire: <- cmd 4 result 0",
+                                     "input: tap on LoginStartButton",
+                                     "wire: -> cmd 5",
+                                     "wire: <- cmd 5 result 0",
+                                     game,
+                                     "wire: -> cmd 6",
+                                     "wire: -> cmd 1000",
+                                     "dialog shown: LoginCampDialog",
+                                     "wire: <- cmd 3 result 0",
+                                     "wire: -> cmd 1002",
+                                     "input: tap on CampConfirm",
+                                     "wire: -> cmd 1001",
+                                     "wire: <- cmd 1001 result 0",
+                                     "wire: -> cmd 1003",
+                                     "scene: switch to HomeScene found no scene"};
+    auto inOrder = [&](const host::HostResult& result, const std::vector<std::string>& lines) {
+        size_t at = 0;
+        for (const std::string& line : lines) {
+            while (at < result.transcript.size() && result.transcript[at].find(line) == std::string::npos)
+                ++at;
+            if (at == result.transcript.size()) return line;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(inOrder(r, road), "") << printed;
+    const std::vector<Json::Value> camps = server.received(1001);
+    ASSERT_EQ(camps.size(), 1u);
+    EXPECT_EQ(camps[0]["message"]["side"].asInt(), 1);
+    const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
+    const Json::Value player = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    ASSERT_TRUE(player["ok"].asBool()) << player;
+    EXPECT_EQ(player["player"]["side"].asInt(), 1);
+    EXPECT_EQ(player["player"]["nick"].asString(), camps[0]["message"]["nickyName"].asString());
+
+    server.clearRecords();
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    r = run();
+    EXPECT_EQ(r.stopReason, "HomeScene is not built yet") << printed;
+    EXPECT_EQ(
+        inOrder(r, {"input: tap on LoginStartButton", "wire: -> cmd 5", "wire: -> cmd 6", "wire: -> cmd 1000",
+                    "wire: -> cmd 1003", "scene: switch to HomeScene found no scene"}),
+        "")
+        << printed;
+    EXPECT_FALSE(hasLine(r.transcript, "dialog shown: LoginCampDialog"));
+    EXPECT_TRUE(server.received(1001).empty());
+    ASSERT_EQ(server.received(1, "login").size(), 1u);
+    EXPECT_EQ(server.received(1, "login")[0]["message"]["uid"].asInt64(), uid);
+}
+
+// A failed plug-in login: the native box, no account login, and the start button to try again.
+TEST_F(HostRunTest, PlugInLoginFailuresShowTheNativeBoxAndTheStartButtonTriesAgain) {
+    for (int code : {3, 5, 6}) {
+        SCOPED_TRACE(code);
+        server.clearRecords();
+        fs::remove_all(dir / "writable");
+        std::ofstream(dir / "input.txt")
+            << "0 plugin-login-fails " << code << "\n4.0 tap-node LoginStartButton\n";
+        options.scriptPath = (dir / "input.txt").string();
+        options.seconds = 6;
+        Singleton<ZQSocketManager>::release();
+        ResetRegistry::resetAll();
+        NativeMessageBox::clear();
+        const host::HostResult r = run();
+        EXPECT_TRUE(hasLine(r.transcript, "native box: 提示 | 呀！登录失败了，再试下吧亲!")) << printed;
+        EXPECT_TRUE(hasLine(r.transcript, "plug-in user: login answered with " + std::to_string(code)));
+        EXPECT_TRUE(hasLine(r.transcript, "input: tap on LoginStartButton")) << printed;
+        EXPECT_TRUE(hasLine(r.transcript, "logged in")) << printed;
+        EXPECT_EQ(server.received(1, "login").size(), 1u);
+    }
 }
 
 TEST(HostOptions, ParsingNamesTheFaultyOption) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample home-city art: the building armatures named by HomeBuildProperty.json, the
-effect and bird armatures, and the two home map scene files with their tiled maps.
+effect and bird armatures, the login's camp-choice armature, and the two home map scene files with
+their tiled maps.
 
   python3 tools/datatool/home_assets.py            write them under Resources/1024_768/
   python3 tools/datatool/home_assets.py --check    report files that differ (exit 1)
@@ -73,6 +74,20 @@ def armature(name, moves, size):
     return {f"ani/{name}/{name}.ExportJson": text, f"ani/{name}/{name}0.plist": plist([(frame, (w, h))])}
 
 
+def camp_choice():
+    """The login's camp choice: the two camps side by side, one bone each."""
+    bones = [("Layer21", -256, "Camp/left.png"), ("Layer19", 256, "Camp/right.png")]
+    desc = {
+        "frameRate": 60,
+        "armatures": [{"name": "Camp", "bones": [
+            {"name": b, "x": x, "y": 0, "displays": [{"type": "sprite", "name": f, "width": 400, "height": 600}]}
+            for b, x, f in bones]}],
+        "animations": [{"name": "Camp", "movements": [{"name": "Intro", "duration": 90, "loop": False}]}],
+    }
+    text = json.dumps(desc, indent=1, ensure_ascii=False) + "\n"
+    return {"ani/Camp/Camp.ExportJson": text, "ani/Camp/Camp0.plist": plist([(f, (400, 600)) for _, _, f in bones])}
+
+
 def tmx(camp):
     blocked = []
     for row in range(MAP_ROWS):
@@ -123,6 +138,7 @@ def generate():
                 files.update(armature(name, BUILDING_MOVES, (area * TILE_W, area * TILE_H * 2)))
     for name, (moves, size) in sorted(EFFECTS.items()):
         files.update(armature(name, moves, size))
+    files.update(camp_choice())
     files.update(scene(1))
     files.update(scene(2))
     return files

@@ -168,6 +168,10 @@ class StartupTest : public ::testing::Test {
         // The renderer creates the GL view itself on its first surface.
         engine::Director::getInstance()->setOpenGLView(nullptr);
         engine::FileUtils::getInstance()->setResourceRoot(GAME_PACKAGED_DIR);
+        registerLoginStandIn();
+    }
+    // The launch registers the real login scene; these tests watch the hand-over only.
+    virtual void registerLoginStandIn() {
         SceneRegistry::registerLoginScene([this](bool reload, bool needUpdate) -> Scene* {
             ++loginCreated;
             return LoginStandIn::create(reload, needUpdate);
@@ -191,6 +195,7 @@ class StartupTest : public ::testing::Test {
     void boot(int width = 1024, int height = 768) {
         JNI_OnLoad(nullptr, nullptr);
         jni_entry::nativeInit(width, height);
+        registerLoginStandIn();
     }
     void useConfig() { platform::HostConfig::setCurrent(config); }
 

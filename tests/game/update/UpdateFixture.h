@@ -189,6 +189,9 @@ class UpdateTest : public startup_test::StartupTest {
         driver = std::make_unique<engine::testing::Driver>(options);
         engine::Director::getInstance()->setOpenGLView(nullptr);
         engine::FileUtils::getInstance()->setResourceRoot(GAME_PACKAGED_DIR);
+        registerLoginStandIn();
+    }
+    void registerLoginStandIn() override {
         SceneRegistry::registerLoginScene([this](bool reload, bool needUpdate) -> Scene* {
             ++loginCreated;
             return LoginWithUpdate::create(reload, needUpdate);

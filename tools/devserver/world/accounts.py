@@ -10,6 +10,10 @@ HASH = "pbkdf2_sha256"
 ITERATIONS = 60000
 MAX_NAME = 32
 FIRST_UID = 10001
+# Where a new player's tutorial starts. Steps 0 and 1 are driven by the client's tutorial script;
+# until its host is wired, new players start past them (the nickname and camp choice still come
+# first). Tests set earlier steps through the control channel's world_player op.
+NEW_ACCOUNT_GUIDE_STEP = 2
 
 
 def hash_password(password, salt=None, iterations=ITERATIONS):
@@ -68,6 +72,7 @@ class AccountsMixin:
                 (uid, name, hash_password(password), self.now()),
             )
             self.create_player(uid)
+            self.db.execute("UPDATE players SET guide_step = ? WHERE uid = ?", (NEW_ACCOUNT_GUIDE_STEP, uid))
         if self.log:
             self.log.info(f"world: account {uid} created")
         return uid

@@ -1,6 +1,8 @@
 #pragma once
 // Kinds and statuses of the home buildings, and the commands the home city sends about them.
 
+#include "Net/NetCommands.h"
+
 // Published to the tutorial script under these names.
 enum BuildingType {
     eBuildingNew = -1,
@@ -44,7 +46,6 @@ enum BuildingStatus {
 };
 
 enum HomeCityCommand {
-    CMD_ASK_BUILDING_LIST = 1003,
     CMD_BUILDING_DETAIL = 1004,
     CMD_GET_MAIN_BUILDING_DETAIL = 1005,
     CMD_BUILDING_UPGRADE = 1006,

@@ -70,6 +70,12 @@ std::vector<ServerInfo> UserManager::getServersInfo() const {
     return copy;
 }
 
+bool UserManager::setCurServerByIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(servers.size())) return false;
+    curServer = servers[static_cast<std::size_t>(index)];
+    return true;
+}
+
 void UserManager::setCurServerInfo(ServerInfo* server) {
     if (server == nullptr) {
         curServer = nullptr;

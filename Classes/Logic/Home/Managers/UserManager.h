@@ -76,6 +76,8 @@ class UserManager : public Singleton<UserManager> {
     ServerInfo* getCurServerInfo() const { return curServer; }
     // Only a record of the list (or null) can become current.
     void setCurServerInfo(ServerInfo* server);
+    // The record at that place of the list becomes current; false (nothing changes) outside it.
+    bool setCurServerByIndex(int index);
 
     // Name in the settings store, password in the protected credential store.
     void saveUsersLoginInfo(const std::string& account, const std::string& pass);
