@@ -15,6 +15,7 @@
 #include "Platform/PluginChannel.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Dialogs/DialogKit.h"
 #include "Views/LoginScene/SplashScene.h"
 #include "Views/Supports/SceneRegistry.h"
 
@@ -50,6 +51,7 @@ GAME_JOIN_RESET("StartupSeams", [] {
 
 void StartupSeams::wireAll() {
     SceneRegistry::registerScene(kSceneSplash, []() -> Scene* { return SplashScene::create(); });
+    registerHomeDialogs();
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {
