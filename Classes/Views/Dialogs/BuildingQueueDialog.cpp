@@ -1,15 +1,15 @@
 #include "Views/Dialogs/BuildingQueueDialog.h"
 
+#include <fmt/format.h>
 #include "Logic/Home/Managers/FinancesManager.h"
 #include "Logic/Home/Managers/FinancesType.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Net/ZQSocketManager.h"
 #include "Utils/JsonAccess.h"
-#include <fmt/format.h>
 
 #include "Views/Dialogs/DialogKit.h"
-#include "Views/Supports/Note.h"
 #include "Views/Supports/Button.h"
+#include "Views/Supports/Note.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
@@ -43,9 +43,9 @@ bool BuildingQueueDialog::init() {
     LabelTTF* line = dialogkit::label(dialogkit::text(1313), 20);
     line->setPosition(Vec2(s.width / 2, s.height / 2));
     bg->addChild(line);
-    Button* buy = Button::createButtonWithFrameName("button/button_normal_004.png", "button/button_press_004.png",
-                                                    nullptr, this, &BuildingQueueDialog::onBuyButton,
-                                                    Vec2(s.width / 2, 40), 0);
+    Button* buy = Button::createButtonWithFrameName(
+        "button/button_normal_004.png", "button/button_press_004.png", nullptr, this,
+        &BuildingQueueDialog::onBuyButton, Vec2(s.width / 2, 40), 0);
     buy->setName("QueueBuy");
     const Size bs = buy->getContentSize();
     engine::Sprite* rune = dialogkit::sprite("icon/icon_018.png");
@@ -56,9 +56,9 @@ bool BuildingQueueDialog::init() {
     price->setAnchorPoint(Vec2(0.5f, 0.5f));
     price->setPosition(Vec2(bs.width / 2 + 30, bs.height / 2));
     buy->addChild(price, 10);
-    Button* close = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                      nullptr, static_cast<Dialog*>(this), &Dialog::onCloseButton,
-                                                      Vec2(s.width - 30, s.height - 28), 0);
+    Button* close = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
+        &Dialog::onCloseButton, Vec2(s.width - 30, s.height - 28), 0);
     close->setName("QueueClose");
     Menu* menu = Menu::create(buy, close);
     menu->setPosition(Vec2(0, 0));
@@ -93,8 +93,7 @@ void BuildingQueueDialog::responseEvent(int cmd, Json::Value reply) {
     if (cmd != homecmd::CMD_BUY_WORKER) return;
     NotificationCenter::getInstance()->removeObserver(this, kMaxWorkersNotice);
     if (getInt(reply, "result") != 0) return;
-    if (UserManager::getInstance()->isOuterNet())
-        TDCCTalkingDataGA::onEvent("建筑", {{"购买工人次数", "1"}});
+    if (UserManager::getInstance()->isOuterNet()) TDCCTalkingDataGA::onEvent("建筑", {{"购买工人次数", "1"}});
     FinancesManager* f = FinancesManager::getInstance();
     f->setResouceNum(eFinancesRune, getInt(reply, "rune"));
     f->setResouceMaxNum(eFinancesWorker, f->getResouceMax(eFinancesWorker) + 1);

@@ -3,8 +3,8 @@
 #include "Utils/GlobalHelpers.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
-#include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/Note.h"
+#include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/SceneReactions.h"
 #include "engine/LabelTTF.h"
 #include "engine/Sprite.h"
@@ -47,7 +47,8 @@ void setFrame(Sprite* s, const std::string& frame) {
 
 void notice(Node* parent, const std::string& message, int z) {
     if (!parent) return;
-    if (NoticeLabel* n = NoticeLabel::create(message.c_str(), kNoticeFont, kNoticeFontSize)) parent->addChild(n, z);
+    if (NoticeLabel* n = NoticeLabel::create(message.c_str(), kNoticeFont, kNoticeFontSize))
+        parent->addChild(n, z);
 }
 
 bool canSendWhole(const std::string& utf8) {

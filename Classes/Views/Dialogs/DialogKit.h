@@ -34,7 +34,8 @@ namespace dialogkit {
 std::string text(int id);
 // Text `id` followed by ":".
 std::string textColon(int id);
-engine::LabelTTF* label(const std::string& s, float size, const engine::Color3B& colour = engine::Color3B::WHITE);
+engine::LabelTTF* label(const std::string& s, float size,
+                        const engine::Color3B& colour = engine::Color3B::WHITE);
 // A sprite of the frame, or an empty sprite with a log line when the frame is missing.
 engine::Sprite* sprite(const char* frame);
 // Sets the frame of an existing sprite; a missing frame leaves it and logs.

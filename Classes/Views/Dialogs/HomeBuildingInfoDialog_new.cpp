@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
 #include "Logic/Base/EventManager.h"
 #include "Logic/Base/StateID.h"
 #include "Logic/Base/StateMachine.h"
@@ -22,11 +23,10 @@
 #include "Utils/GlobalHelpers.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
-#include <fmt/format.h>
 
 #include "Views/Dialogs/DialogKit.h"
-#include "Views/Supports/Note.h"
 #include "Views/Supports/Button.h"
+#include "Views/Supports/Note.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/SceneReactions.h"
 #include "Views/Supports/ScrollView.h"
@@ -64,7 +64,8 @@ std::string plus(long long v) {
     return "+" + num(v);
 }
 bool busy(const Building* b) {
-    return b->getBuildingStatus() == eBuildingStatus_create || b->getBuildingStatus() == eBuildingStatus_update;
+    return b->getBuildingStatus() == eBuildingStatus_create ||
+           b->getBuildingStatus() == eBuildingStatus_update;
 }
 std::string hms(float seconds) {
     return gTimeToStrEx(seconds);
@@ -104,8 +105,9 @@ bool HomeBuildingInfoDialog_new::init() {
     title->setName("BuildingTitle");
     title->setPosition(Vec2(W / 2, 573));
     bg->addChild(title);
-    closeButton = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                    nullptr, static_cast<Dialog*>(this), &Dialog::onCloseButton, Vec2(W - 30, H - 28), 0);
+    closeButton = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
+        &Dialog::onCloseButton, Vec2(W - 30, H - 28), 0);
     closeButton->setName("BuildingClose");
 
     timeBox = dialogkit::sprite("frame/frame_008.png");
@@ -166,8 +168,8 @@ bool HomeBuildingInfoDialog_new::init() {
     }
 
     stripPanel = ScrollViewPanel::createScrollViewPanel();
-    stripView = ::ScrollView::createScrollView(Size(300, 81), Size(0, 0), ScrollViewDirection::HORIZONTAL, this,
-                                             stripPanel);
+    stripView = ::ScrollView::createScrollView(Size(300, 81), Size(0, 0), ScrollViewDirection::HORIZONTAL,
+                                               this, stripPanel);
     stripView->setName("BuildingStrip");
     stripView->setPosition(Vec2(355, 184));
     bg->addChild(stripView);
@@ -205,7 +207,8 @@ bool HomeBuildingInfoDialog_new::init() {
     priceLabel = dialogkit::label("", 20);
     priceLabel->setName("BuildingSpeedPrice");
     priceLabel->setAnchorPoint(Vec2(0, 0));
-    priceLabel->setPosition(Vec2(rune->getContentSize().width * 0.6f + 18, speedButton->getContentSize().height - 10));
+    priceLabel->setPosition(
+        Vec2(rune->getContentSize().width * 0.6f + 18, speedButton->getContentSize().height - 10));
     speedButton->addChild(priceLabel);
     createButton = make("button/button_normal_006.png", "button/button_press_006.png",
                         &HomeBuildingInfoDialog_new::onCreateItem, "BuildingCreate", 0);
@@ -227,7 +230,8 @@ bool HomeBuildingInfoDialog_new::init() {
                          &HomeBuildingInfoDialog_new::onUseItem, "BuildingSupport", kSupportTag);
     supportButton->setText(text(956).c_str(), 20, Color3B::WHITE);
 
-    menu = Menu::create(closeButton, backButton, updateButton, useButton, speedButton, createButton, supportButton);
+    menu = Menu::create(closeButton, backButton, updateButton, useButton, speedButton, createButton,
+                        supportButton);
     menu->setPosition(Vec2(0, 0));
     menu->setTag(kMenuTag);
     menu->setTouchPriority(kDialogMenuTouchPriority);
@@ -253,14 +257,18 @@ std::vector<HomeBuildingInfoDialog_new::Row> HomeBuildingInfoDialog_new::collect
             const sMainBuildingInfo none;
             const sMainBuildingInfo& next = infos.size() > 1 && infos[1] ? *infos[1] : none;
             const sMainBuildingInfo& top = infos.size() > 2 && infos[2] ? *infos[2] : none;
-            struct Stat { int text; const char* icon; int own, next, top; };
+            struct Stat {
+                int text;
+                const char* icon;
+                int own, next, top;
+            };
             const Stat stats[4] = {{618, "icon/icon_005.png", own.mainHP, next.mainHP, top.mainHP},
                                    {620, "icon/icon_005.png", own.resHP, next.resHP, top.resHP},
                                    {622, "icon/icon_005.png", own.wallHP, next.wallHP, top.wallHP},
                                    {619, "icon/icon_015.png", own.mainDF, next.mainDF, top.mainDF}};
             for (const Stat& st : stats)
-                rows.push_back({textColon(st.text), st.icon, num(st.own), plus(st.next - st.own), pct(st.own, st.top),
-                                pct(st.next, st.top)});
+                rows.push_back({textColon(st.text), st.icon, num(st.own), plus(st.next - st.own),
+                                pct(st.own, st.top), pct(st.next, st.top)});
             break;
         }
         case eBuildingHouses:
@@ -273,8 +281,12 @@ std::vector<HomeBuildingInfoDialog_new::Row> HomeBuildingInfoDialog_new::collect
                 const int next = i < d.nextCapacity.size() ? d.nextCapacity[i] : cap;
                 const int top = i < d.maxCapacity.size() ? d.maxCapacity[i] : 0;
                 const int have = f->getResouceNum(static_cast<int>(i));
-                Row r{text(15 + static_cast<int>(i)) + textColon(1147), kResIcons[i], num(have) + "/" + num(cap),
-                      plus(next - cap), pct(have, cap), pct(next, top)};
+                Row r{text(15 + static_cast<int>(i)) + textColon(1147),
+                      kResIcons[i],
+                      num(have) + "/" + num(cap),
+                      plus(next - cap),
+                      pct(have, cap),
+                      pct(next, top)};
                 if (up) {
                     r.value = num(cap);
                     r.percent = pct(cap, top);
@@ -289,7 +301,8 @@ std::vector<HomeBuildingInfoDialog_new::Row> HomeBuildingInfoDialog_new::collect
             const double held = d.value * static_cast<double>(d.cacheTime);
             const double topHeld = d.maxValue * static_cast<double>(d.maxCacheTime);
             const double nextHeld = d.nextValue * static_cast<double>(d.nextCacheTime);
-            Row r1{"", kResIcons[kind], "", plus(static_cast<int>(nextHeld - held)), 0, pct(nextHeld, topHeld)};
+            Row r1{"", kResIcons[kind],       "", plus(static_cast<int>(nextHeld - held)),
+                   0,  pct(nextHeld, topHeld)};
             if (status == eBuildingStatus_unlock || up) {
                 r1.name = textColon(1145);
                 r1.value = num(static_cast<int>(held));
@@ -314,8 +327,12 @@ std::vector<HomeBuildingInfoDialog_new::Row> HomeBuildingInfoDialog_new::collect
             }
             break;
         case eBuildingLegionCamp: {
-            Row r{textColon(1047), "icon/icon_006.png", num(d.value), plus(d.nextValue - d.value),
-                  pct(d.value, d.maxPopulation), pct(d.nextValue, d.maxPopulation)};
+            Row r{textColon(1047),
+                  "icon/icon_006.png",
+                  num(d.value),
+                  plus(d.nextValue - d.value),
+                  pct(d.value, d.maxPopulation),
+                  pct(d.nextValue, d.maxPopulation)};
             if (status == eBuildingStatus_unlock) {
                 r.percent = pct(d.nextValue, d.maxPopulation);
             } else if (!up) {
@@ -326,11 +343,13 @@ std::vector<HomeBuildingInfoDialog_new::Row> HomeBuildingInfoDialog_new::collect
             rows.push_back(r);
             const auto& donates = ArmyManager::getInstance()->getAwardInfo().donates;
             if (!up && ArmyManager::getInstance()->getArmyId() > 0 && donates.size() >= 3) {
-                static const char* const kIcons[3] = {"icon/icon_016.png", "icon/icon_013.png", "icon/icon_014.png"};
+                static const char* const kIcons[3] = {"icon/icon_016.png", "icon/icon_013.png",
+                                                      "icon/icon_014.png"};
                 for (int k = 0; k < 3; ++k)
                     rows.push_back({textColon(950 + k), kIcons[k],
                                     fmt::format("{:.2f}{}", donates[k].addPercent * 100, "%"), "",
-                                    pct(donates[k].level, TableConstant::getInstance()->getNumById(154 + k)), 0});
+                                    pct(donates[k].level, TableConstant::getInstance()->getNumById(154 + k)),
+                                    0});
             }
             break;
         }
@@ -340,7 +359,8 @@ std::vector<HomeBuildingInfoDialog_new::Row> HomeBuildingInfoDialog_new::collect
     return rows;
 }
 
-void HomeBuildingInfoDialog_new::fillStrip(const std::vector<std::string>& icons, int titleText, bool marker) {
+void HomeBuildingInfoDialog_new::fillStrip(const std::vector<std::string>& icons, int titleText,
+                                           bool marker) {
     if (icons.empty()) return;
     const float w = 81, h = 81;
     for (std::size_t i = 0; i < icons.size(); ++i) {
@@ -393,7 +413,8 @@ void HomeBuildingInfoDialog_new::setShowInfo() {
     if (animation) animation->removeFromParentAndCleanup(true);
     const int aniIndex = upgradeView ? level : std::max(0, level - 1);
     animation = Node::create();
-    animation->setName(aniIndex < static_cast<int>(row->resAniNames.size()) ? row->resAniNames[aniIndex] : "");
+    animation->setName(aniIndex < static_cast<int>(row->resAniNames.size()) ? row->resAniNames[aniIndex]
+                                                                            : "");
     animation->setPosition(b->getBuildingType() == eBuildingStorage ? Vec2(194, 302) : Vec2(194, 342));
     animation->setScale(0.8f);
     bg->addChild(animation);
@@ -454,7 +475,8 @@ void HomeBuildingInfoDialog_new::setShowInfo() {
         for (Building* other : BuildingsManager::getInstance()->getBuildingList()) {
             if (other->getOpenLevel() != level + 1) continue;
             sHomeBuildItemInfo* r = nullptr;
-            if (!TableHomeBuildProperty::getInstance()->TryGetTableItemByID(other->getBuildingType(), &r) || !r)
+            if (!TableHomeBuildProperty::getInstance()->TryGetTableItemByID(other->getBuildingType(), &r) ||
+                !r)
                 continue;
             const int idx = std::max(0, level - 1);
             if (idx < static_cast<int>(r->picIconNames.size()) && !r->picIconNames[idx].empty())
@@ -493,18 +515,30 @@ void HomeBuildingInfoDialog_new::initButton() {
             priceLabel->setColor(f->getResouceNum(eFinancesRune) < price ? kRed : Color3B::WHITE);
             return;
         }
-        const bool upgradable = b->getLevel() < BuildingsManager::getInstance()->getMaxLevel(b->getBuildingType());
+        const bool upgradable =
+            b->getLevel() < BuildingsManager::getInstance()->getMaxLevel(b->getBuildingType());
         updateCaption->setString(text(444));
         int useText = -1;
         switch (b->getBuildingType()) {
             case eBuildingGold:
             case eBuildingWaterCrystal:
-            case eBuildingMagicCrystal: useText = 1208; break;
-            case eBuildingBarracks: useText = 1150; break;
-            case eBuildingSoldiersInstitute: useText = 1149; break;
-            case eBuildingWeaponsFactory: useText = 548; break;
-            case eBuildingLegionCamp: useText = 852; break;
-            default: break;
+            case eBuildingMagicCrystal:
+                useText = 1208;
+                break;
+            case eBuildingBarracks:
+                useText = 1150;
+                break;
+            case eBuildingSoldiersInstitute:
+                useText = 1149;
+                break;
+            case eBuildingWeaponsFactory:
+                useText = 548;
+                break;
+            case eBuildingLegionCamp:
+                useText = 852;
+                break;
+            default:
+                break;
         }
         if (useText < 0) {
             if (upgradable) place(updateButton, W / 2);
@@ -550,9 +584,10 @@ void HomeBuildingInfoDialog_new::onUpdateItem(Ref*) {
     const int type = b->getBuildingType();
     const int status = b->getBuildingStatus();
     if (upgradeView || busy(b)) {
-        InfoBoxManager::getInstance()->showInfoBoxEx(
-            LanguageManager::getInstance()->getStrByIDFormatted(490, {TableConstant::getInstance()->getNumById(52)}),
-            text(25), this, ASK_TYPE_BUILD_UPDATE, true, -1, true, eFinancesRune);
+        InfoBoxManager::getInstance()->showInfoBoxEx(LanguageManager::getInstance()->getStrByIDFormatted(
+                                                         490, {TableConstant::getInstance()->getNumById(52)}),
+                                                     text(25), this, ASK_TYPE_BUILD_UPDATE, true, -1, true,
+                                                     eFinancesRune);
     } else if (type == eBuildingSoldiersInstitute && status == eBuildingStatus_research) {
         dialogkit::notice(this, text(1214));
     } else if (type == eBuildingBarracks && status == eBuildingStatus_Product) {
@@ -626,7 +661,8 @@ void HomeBuildingInfoDialog_new::onSpeedItem(Ref*) {
     Building* b = building();
     if (!b) return;
     InfoBoxManager::getInstance()->showInfoBoxEx(text(21), text(24), this, ASK_TYPE_SPEED_UP, true,
-                                                 static_cast<long long>(b->getRemainTime()), false, eFinancesRune);
+                                                 static_cast<long long>(b->getRemainTime()), false,
+                                                 eFinancesRune);
 }
 
 void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
@@ -645,16 +681,19 @@ void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
         case eBuildingBarracks:
             if (scene) scene->showDialog("HomeSoldierProductInfoDialog");
             m->AddCmd(homecmd::CMD_SOLDIER_RESEARCH_LIST);
-            m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent, false);
+            m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
+                           false);
             break;
         case eBuildingSoldiersInstitute:
             SoldiersManager::getInstance()->setCurInstituteId(static_cast<int>(b->getId()));
             m->AddCmd(homecmd::CMD_SOLDIER_RESEARCH_LIST);
-            m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent, false);
+            m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
+                           false);
             break;
         case eBuildingLegionCamp: {
             auto* node = dynamic_cast<Node*>(sender);
-            if (scene) scene->showDialog(node && node->getTag() == kSupportTag ? "ArmySupportDialog" : "ArmyDialog");
+            if (scene)
+                scene->showDialog(node && node->getTag() == kSupportTag ? "ArmySupportDialog" : "ArmyDialog");
             break;
         }
         case eBuildingWeaponsFactory:
@@ -720,12 +759,23 @@ void HomeBuildingInfoDialog_new::freshData() {
 void HomeBuildingInfoDialog_new::getButtonRect(int code, Rect& out) const {
     const Node* n = nullptr;
     switch (code) {
-        case 0: n = createButton; break;
-        case 1: n = updateButton; break;
-        case 2: n = speedButton; break;
-        case 3: n = useButton; break;
-        case 6: n = closeButton; break;
-        default: break;
+        case 0:
+            n = createButton;
+            break;
+        case 1:
+            n = updateButton;
+            break;
+        case 2:
+            n = speedButton;
+            break;
+        case 3:
+            n = useButton;
+            break;
+        case 6:
+            n = closeButton;
+            break;
+        default:
+            break;
     }
     out = n ? TeachManager::getNodeWorldRect(n) : Rect();
 }

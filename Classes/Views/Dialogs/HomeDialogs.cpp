@@ -8,10 +8,13 @@
 #include "Views/Supports/Scene.h"
 
 void registerHomeDialogs() {
-    Scene::registerDialog(kHomeBuildingInfoDialog, []() -> Dialog* { return HomeBuildingInfoDialog_new::create(); });
-    Scene::registerDialog(kBuildingQueueDialogName, []() -> Dialog* { return BuildingQueueDialog::create(); });
+    Scene::registerDialog(kHomeBuildingInfoDialog,
+                          []() -> Dialog* { return HomeBuildingInfoDialog_new::create(); });
+    Scene::registerDialog(kBuildingQueueDialogName,
+                          []() -> Dialog* { return BuildingQueueDialog::create(); });
     Scene::registerDialog(kHomePayStoreDialogName, []() -> Dialog* { return HomePayStoreDialog::create(); });
-    Scene::registerUnModalDialog(kResourceDialogName, []() -> UnModalDialog* { return ResourceDialog::create(); });
+    Scene::registerUnModalDialog(kResourceDialogName,
+                                 []() -> UnModalDialog* { return ResourceDialog::create(); });
     Scene::registerUnModalDialog(kResourcesBuyDialogName,
                                  []() -> UnModalDialog* { return ResourcesBuyDialog::create(); });
 }

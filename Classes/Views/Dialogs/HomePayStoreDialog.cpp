@@ -2,18 +2,18 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
 #include "Net/ZQSocketManager.h"
 #include "Utils/LogHelper.h"
-#include <fmt/format.h>
 
 #include "Views/Dialogs/DialogKit.h"
-#include "Views/Supports/Note.h"
 #include "Views/Supports/Button.h"
+#include "Views/Supports/Note.h"
 #include "Views/Supports/Scene.h"
+#include "Views/Supports/SceneReactions.h"
 #include "Views/Supports/ScrollView.h"
 #include "Views/Supports/ScrollViewItem.h"
 #include "Views/Supports/ScrollViewPanel.h"
-#include "Views/Supports/SceneReactions.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
@@ -56,16 +56,17 @@ void HomePayStoreDialog::initPayStoreUi() {
     title->setAnchorPoint(Vec2(0.5f, 0.5f));
     title->setPosition(Vec2(512, 740));
     bg->addChild(title);
-    Button* close = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                      nullptr, static_cast<Dialog*>(this), &Dialog::onCloseButton,
-                                                      Vec2(s.width - 30, s.height - 28), 0);
+    Button* close = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
+        &Dialog::onCloseButton, Vec2(s.width - 30, s.height - 28), 0);
     close->setName("PayStoreClose");
     Menu* menu = Menu::create(close);
     menu->setPosition(Vec2(0, 0));
     menu->setTouchPriority(kDialogMenuTouchPriority);
     bg->addChild(menu);
     panel = ScrollViewPanel::createScrollViewPanel();
-    view = ::ScrollView::createScrollView(Size(796, 530), Size(796, 519), ScrollViewDirection::VERTICAL, this, panel);
+    view = ::ScrollView::createScrollView(Size(796, 530), Size(796, 519), ScrollViewDirection::VERTICAL, this,
+                                          panel);
     view->setName("PayStoreList");
     view->setPosition(Vec2(118, 108));
     bg->addChild(view);
@@ -80,7 +81,8 @@ void HomePayStoreDialog::createPayStoreListView() {
     const float top = kRowStep * (rows - 1);
     for (int k = 0; k < n; ++k) {
         const Vec2 corner(kColumnX[k % 3], top - kRowStep * (k / 3));
-        ScrollViewItem* item = ScrollViewItem::createScrollViewItemWithFrameName("frame/frame_067.png", corner);
+        ScrollViewItem* item =
+            ScrollViewItem::createScrollViewItemWithFrameName("frame/frame_067.png", corner);
         if (!item) continue;
         item->setTag(goods[k].itemId);
         item->addTouchEventListener(this, &HomePayStoreDialog::touchScollView);
@@ -110,7 +112,9 @@ void HomePayStoreDialog::touchScollView(Ref* sender, widgetTouchType type) {
         gLogf(eLogDialog, "began tag is {}", item->getTag());
     } else if (type == eWidgetTouchEnded) {
         gLogf(eLogDialog, "end tag is {}", item->getTag());
-        ZQSocketManager::getInstance()->AddCmd(homecmd::CMD_PAY_STORE_BUY)->AddParam("goodsID", item->getTag());
+        ZQSocketManager::getInstance()
+            ->AddCmd(homecmd::CMD_PAY_STORE_BUY)
+            ->AddParam("goodsID", item->getTag());
         ZQSocketManager::getInstance()->SendCommand(this, &HomePayStoreDialog::responseEvent, false);
     }
 }

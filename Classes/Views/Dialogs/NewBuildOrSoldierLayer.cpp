@@ -1,15 +1,15 @@
 #include "Views/Dialogs/NewBuildOrSoldierLayer.h"
 
+#include <fmt/format.h>
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/FinancesManager.h"
 #include "Net/ZQSocketManager.h"
 #include "Utils/GlobalHelpers.h"
-#include <fmt/format.h>
 
 #include "Views/Dialogs/DialogKit.h"
-#include "Views/Supports/Note.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/Dialog.h"
+#include "Views/Supports/Note.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
@@ -54,8 +54,8 @@ void NewBuildOrSoldierLayer::initDonateArmyInfo() {
     frame->setVisible(false);
     addChild(frame);
     const Size s = frame->getContentSize();
-    LabelTTF* title =
-        dialogkit::label(dialogkit::text(950) + "  " + dialogkit::text(901), kDialogTitleFontSize, Color3B(255, 239, 192));
+    LabelTTF* title = dialogkit::label(dialogkit::text(950) + "  " + dialogkit::text(901),
+                                       kDialogTitleFontSize, Color3B(255, 239, 192));
     title->setPosition(Vec2(s.width / 2, s.height - 26));
     frame->addChild(title);
     auto caption = [&](int id, float y) {
@@ -64,9 +64,10 @@ void NewBuildOrSoldierLayer::initDonateArmyInfo() {
         l->setPosition(Vec2(30, y));
         frame->addChild(l);
     };
-    auto arrow = [&](float x, float y, void (NewBuildOrSoldierLayer::*fn)(Ref*), bool mirrored, const char* name) {
-        Button* b = Button::createButtonWithFrameName("button/button_normal_038.png", "button/button_press_038.png",
-                                                      nullptr, this, fn, Vec2(x, y), 0);
+    auto arrow = [&](float x, float y, void (NewBuildOrSoldierLayer::*fn)(Ref*), bool mirrored,
+                     const char* name) {
+        Button* b = Button::createButtonWithFrameName(
+            "button/button_normal_038.png", "button/button_press_038.png", nullptr, this, fn, Vec2(x, y), 0);
         b->setName(name);
         if (mirrored) b->setScaleX(-1);
         return b;
@@ -89,23 +90,24 @@ void NewBuildOrSoldierLayer::initDonateArmyInfo() {
     contributionLabel->setAnchorPoint(Vec2(0, 0.5f));
     contributionLabel->setPosition(Vec2(earn->getPositionX() + earn->getContentSize().width / 2 + 5, 70));
     frame->addChild(contributionLabel);
-    Button* submit = Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
-                                                       nullptr, this, &NewBuildOrSoldierLayer::menuCallback_Submit,
-                                                       Vec2(s.width / 2 - 10, 30), 0);
+    Button* submit = Button::createButtonWithFrameName(
+        "button/button_normal_002.png", "button/button_press_002.png", nullptr, this,
+        &NewBuildOrSoldierLayer::menuCallback_Submit, Vec2(s.width / 2 - 10, 30), 0);
     submit->setName("DonateSubmit");
     submit->setAnchorPoint(Vec2(1, 0.5f));
     submit->setText(dialogkit::text(901).c_str(), 20, Color3B::WHITE);
-    Button* cancel = Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
-                                                       nullptr, this, &NewBuildOrSoldierLayer::menuCallback_Cancle,
-                                                       Vec2(s.width / 2 + 10, 30), 0);
+    Button* cancel = Button::createButtonWithFrameName(
+        "button/button_normal_002.png", "button/button_press_002.png", nullptr, this,
+        &NewBuildOrSoldierLayer::menuCallback_Cancle, Vec2(s.width / 2 + 10, 30), 0);
     cancel->setName("DonateCancel");
     cancel->setAnchorPoint(Vec2(0, 0.5f));
     cancel->setText(dialogkit::text(896).c_str(), 20, Color3B::WHITE);
-    Menu* menu = Menu::create(arrow(160, 185, &NewBuildOrSoldierLayer::menuCallback_Left, false, "DonateKindLeft"),
-                              arrow(380, 185, &NewBuildOrSoldierLayer::menuCallback_right, true, "DonateKindRight"),
-                              arrow(160, 125, &NewBuildOrSoldierLayer::menuCallback_Left_Res, false, "DonateAmountLeft"),
-                              arrow(380, 125, &NewBuildOrSoldierLayer::menuCallback_right_Res, true, "DonateAmountRight"),
-                              submit, cancel);
+    Menu* menu = Menu::create(
+        arrow(160, 185, &NewBuildOrSoldierLayer::menuCallback_Left, false, "DonateKindLeft"),
+        arrow(380, 185, &NewBuildOrSoldierLayer::menuCallback_right, true, "DonateKindRight"),
+        arrow(160, 125, &NewBuildOrSoldierLayer::menuCallback_Left_Res, false, "DonateAmountLeft"),
+        arrow(380, 125, &NewBuildOrSoldierLayer::menuCallback_right_Res, true, "DonateAmountRight"), submit,
+        cancel);
     menu->setPosition(Vec2(0, 0));
     menu->setTouchPriority(kDialogMenuTouchPriority);
     frame->addChild(menu);
@@ -114,7 +116,8 @@ void NewBuildOrSoldierLayer::initDonateArmyInfo() {
 void NewBuildOrSoldierLayer::refreshAmount() {
     const int amount = amountOf(option);
     amountLabel->setString(fmt::format("{}", amount));
-    amountLabel->setColor(FinancesManager::getInstance()->getResouceNum(kind) < amount ? kRed : Color3B::WHITE);
+    amountLabel->setColor(FinancesManager::getInstance()->getResouceNum(kind) < amount ? kRed
+                                                                                       : Color3B::WHITE);
 }
 
 void NewBuildOrSoldierLayer::ShowDonateArmyInfo() {
@@ -158,8 +161,8 @@ void NewBuildOrSoldierLayer::menuCallback_Submit(Ref*) {
         ->AddParam("type", kind)
         ->AddParam("resIndex", option);
     m->SendCommand(this, &NewBuildOrSoldierLayer::responseEvent, false);
-    NotificationCenter::getInstance()->addObserver(this, callfuncO_fn(&NewBuildOrSoldierLayer::menuCallback_Cancle),
-                                                   kSubmitSuccessNotice);
+    NotificationCenter::getInstance()->addObserver(
+        this, callfuncO_fn(&NewBuildOrSoldierLayer::menuCallback_Cancle), kSubmitSuccessNotice);
     if (owner) owner->donationChosen(kind, amountOf(option));
 }
 

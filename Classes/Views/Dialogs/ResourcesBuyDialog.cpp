@@ -1,17 +1,17 @@
 #include "Views/Dialogs/ResourcesBuyDialog.h"
 
+#include <fmt/format.h>
 #include "Logic/Home/Managers/FinancesManager.h"
 #include "Logic/Home/Managers/FinancesType.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Net/ZQSocketManager.h"
 #include "Utils/GlobalHelpers.h"
 #include "Utils/JsonAccess.h"
-#include <fmt/format.h>
 
 #include "Views/Dialogs/DialogKit.h"
-#include "Views/Supports/Note.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/Dialog.h"
+#include "Views/Supports/Note.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/LabelTTF.h"
@@ -50,9 +50,10 @@ bool ResourcesBuyDialog::init() {
     addChild(bg);
     // The way out exists before the offer arrives: an offer that never comes leaves no trap.
     const Size s = bg->getContentSize();
-    Button* close = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                      nullptr, static_cast<UnModalDialog*>(this), &UnModalDialog::onCloseButton,
-                                                      Vec2(s.width - 36, s.height - 26), 0);
+    Button* close = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr,
+        static_cast<UnModalDialog*>(this), &UnModalDialog::onCloseButton, Vec2(s.width - 36, s.height - 26),
+        0);
     close->setName("ResourcesBuyClose");
     Menu* menu = Menu::create(close);
     menu->setPosition(Vec2(0, 0));
@@ -100,9 +101,9 @@ void ResourcesBuyDialog::initResourcesBuyInfo(int type, const Json::Value& offer
             entryXs.push_back(x);
             x += 110;
         }
-        second = Button::createButtonWithFrameName("button/button_normal_004.png", "button/button_press_004.png",
-                                                   "button/button_disable_002.png", this,
-                                                   &ResourcesBuyDialog::onOKButton, Vec2(222, 40), 1);
+        second = Button::createButtonWithFrameName(
+            "button/button_normal_004.png", "button/button_press_004.png", "button/button_disable_002.png",
+            this, &ResourcesBuyDialog::onOKButton, Vec2(222, 40), 1);
         second->setText(fmt::format("{}", getInt(offer, "rune")).c_str(), 20, Color3B::WHITE);
         engine::Sprite* rune = dialogkit::sprite("icon/icon_018.png");
         rune->setScale(0.8f);
@@ -114,8 +115,9 @@ void ResourcesBuyDialog::initResourcesBuyInfo(int type, const Json::Value& offer
         line->setAnchorPoint(Vec2(0.5f, 0.5f));
         line->setPosition(Vec2(222, 140));
         content->addChild(line);
-        second = Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
-                                                   nullptr, this, &ResourcesBuyDialog::onOKButton, Vec2(222, 40), 1);
+        second = Button::createButtonWithFrameName("button/button_normal_002.png",
+                                                   "button/button_press_002.png", nullptr, this,
+                                                   &ResourcesBuyDialog::onOKButton, Vec2(222, 40), 1);
         second->setText(dialogkit::text(961).c_str(), 20, Color3B::WHITE);
     }
     second->setName("ResourcesBuyOk");
@@ -147,8 +149,9 @@ void ResourcesBuyDialog::responseNet(int cmd, Json::Value reply) {
         TDCCItem::onUse("资源兑换消耗符石", 1);
         TDCCVirtualCurrency::onReward(gToRune(0, getInt(reply, "gold") - f->getResouceNum(eFinancesGold)),
                                       "资源兑换获得黄金（折算成符石）");
-        TDCCVirtualCurrency::onReward(gToRune(1, getInt(reply, "crystal") - f->getResouceNum(eFinancesCrystal)),
-                                      "资源兑换获得水晶（折算成符石）");
+        TDCCVirtualCurrency::onReward(
+            gToRune(1, getInt(reply, "crystal") - f->getResouceNum(eFinancesCrystal)),
+            "资源兑换获得水晶（折算成符石）");
         TDCCVirtualCurrency::onReward(
             gToRune(2, getInt(reply, "magicCrystal") - f->getResouceNum(eFinancesMagicCrystal)),
             "资源兑换获得魔晶（折算成符石）");
