@@ -16,6 +16,7 @@
 #include "Platform/PluginChannel.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Dialogs/DialogKit.h"
 #include "Views/LoginScene/LoginDialogs.h"
 #include "Views/LoginScene/LoginLayer.h"
 #include "Views/LoginScene/LoginScene.h"
@@ -77,6 +78,7 @@ void StartupSeams::wireAll() {
     Platform::setAskUserInfoHandler([] {
         if (LoginScene* scene = LoginScene::running()) scene->askUserInfo();
     });
+    registerHomeDialogs();
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {

@@ -52,6 +52,13 @@ inline std::string gUtf8ToGb2312(std::string_view in) {
 inline std::string gGb2312ToUtf8(std::string_view in) {
     return gConvertCharset("gb2312", "utf-8", in);
 }
+// True when every character of the text has a GB2312 form, so the request builder sends it
+// whole (it cuts a text at the first character it cannot convert).
+inline bool gCanSendWhole(std::string_view utf8) {
+    return utf8.empty() || gGb2312ToUtf8(gUtf8ToGb2312(utf8)) == utf8;
+}
+// The notice for typed text that gCanSendWhole refuses.
+inline constexpr int kUnsendableTextId = 3611;
 
 // XORs data with the host configuration's 31-character scramble key; the same call scrambles and
 // unscrambles. Without a valid key it leaves the data unchanged and logs that once.

@@ -90,11 +90,6 @@ constexpr const char* kHomeSheets[] = {
 
 GAME_JOIN_RESET("LoginScene seams", [] { seams() = {}; });
 
-bool gCanSendWhole(const std::string& utf8) {
-    if (utf8.empty()) return true;
-    return gGb2312ToUtf8(gUtf8ToGb2312(utf8)) == utf8;
-}
-
 void LoginScene::setUpdateLayerFactory(std::function<::Layer*()> factory) {
     seams().updateLayer = std::move(factory);
 }

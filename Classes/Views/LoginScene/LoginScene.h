@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Net/NetCommands.h"
+#include "Utils/GlobalHelpers.h"
 #include "Views/LoginScene/UpdateLayer.h"
 #include "Views/Supports/Scene.h"
 
@@ -34,7 +35,7 @@ inline constexpr int kLoadStepCount = 16;
 // The shared box's text when the game server cannot be reached, and the refusal of typed text
 // the server could not read whole.
 inline constexpr int kNetworkFailureTextId = 3610;
-inline constexpr int kUnsupportedCharacterTextId = 3611;
+inline constexpr int kUnsupportedCharacterTextId = kUnsendableTextId;
 
 // The road's commands besides the account and game logins of Net/NetCommands.h.
 
@@ -47,10 +48,6 @@ enum LoginCommand {
     CMD_CHOOSE_CAMP = 1001,
     CMD_SUBMIT_NICKNAME = 1002,
 };
-
-// True when every character of the text has a GB2312 form, so the request builder sends it
-// whole (it cuts a text at the first character it cannot convert).
-bool gCanSendWhole(const std::string& utf8);
 
 class LoginScene : public Scene {
   public:

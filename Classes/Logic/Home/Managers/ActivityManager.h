@@ -9,17 +9,7 @@
 #include <vector>
 
 #include "Utils/Singleton.h"
-
-// One reward entry in FinancesType numbering; the list that made it owns it.
-#ifndef GAME_RESOURCE_DETAILS_DEFINED
-#define GAME_RESOURCE_DETAILS_DEFINED
-struct ResourceDetails {
-    int type = -1;
-    int typeId = -1;  // hero type for soul stones and heroes
-    int count = -1;
-    float rate = -1.0f;
-};
-#endif
+#include "Views/Dialogs/ResourceDetails.h"
 
 struct LoginRewardInfo {
     LoginRewardInfo() = default;

@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "Logic/Home/Managers/ActivityManager.h"  // ResourceDetails
 #include "Utils/Singleton.h"
+#include "Views/Dialogs/ResourceDetails.h"
 
 enum PVERewardType { ePVERewardSkillPoint = 0, ePVERewardExp = 1, ePVERewardSoul = 2 };
 

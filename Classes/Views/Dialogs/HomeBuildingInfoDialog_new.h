@@ -1,0 +1,126 @@
+#pragma once
+// The information dialog of the selected building: name and level, description, up to four value
+// rows with bars, the build time, a strip of unlocked things, and the action buttons (build or
+// upgrade, speed up, cancel, collect, the building type's own screen). Two views: normal, and the
+// upgrade view entered through the update button.
+//
+// Building requests go to the home city's request handler, which applies their replies; the
+// building changes only when the server has answered (a cancel too). The dialog closes itself
+// when its build or upgrade request has been answered.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Views/Supports/Dialog.h"
+#include "Views/Supports/InfoBoxManager.h"
+
+namespace engine {
+class LabelTTF;
+class Menu;
+class ProgressTimer;
+class Sprite;
+}  // namespace engine
+class Building;
+class Button;
+class ScrollView;
+class ScrollViewPanel;
+
+inline constexpr const char* kNotEnoughWorkerNotice = "not enough worker";
+
+class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
+  public:
+    struct Row {
+        std::string name, icon, value, increase;
+        float percent = 0, nextPercent = 0;
+    };
+
+    static HomeBuildingInfoDialog_new* create();
+    using Dialog::init;
+    virtual bool init();
+
+    void setShowInfo();
+    void initButton();
+    void onUpdateItem(engine::Ref* sender);
+    void onBackItem(engine::Ref* sender);
+    void onCreateItem(engine::Ref* sender);
+    void onSpeedItem(engine::Ref* sender);
+    void onUseItem(engine::Ref* sender);
+    void doNotEnoughWorker(engine::Ref* sender);
+    void onInfoBoxButtonClick(InfoBoxButtonType button) override;
+    void enableAllMenus(bool on) override;
+    void freshData() override;
+    void getButtonRect(int code, engine::Rect& out) const;
+
+    void update(float dt) override;
+    void onExit() override;
+
+    // The rows the shown building and view give (also what the dialog lays out).
+    std::vector<Row> collectRows() const;
+
+    bool isUpgradeView() const { return upgradeView; }
+    bool isRefreshPending() const { return refreshPending; }
+    int getVisibleRowCount() const;
+    engine::LabelTTF* getValueLabel(int row) const { return valueLabels[row]; }
+    engine::LabelTTF* getIncreaseLabel(int row) const { return increaseLabels[row]; }
+    engine::ProgressTimer* getCurBar(int row) const { return curBars[row]; }
+    engine::ProgressTimer* getNextBar(int row) const { return nextBars[row]; }
+    engine::LabelTTF* getTitle() const { return title; }
+    engine::LabelTTF* getTimeLabel() const { return timeLabel; }
+    engine::Sprite* getTimeBox() const { return timeBox; }
+    engine::LabelTTF* getCostLabel() const { return costLabel; }
+    engine::LabelTTF* getPriceLabel() const { return priceLabel; }
+    engine::LabelTTF* getUseCaption() const { return useCaption; }
+    engine::LabelTTF* getUpdateCaption() const { return updateCaption; }
+    Button* getUpdateButton() const { return updateButton; }
+    Button* getUseButton() const { return useButton; }
+    Button* getSpeedButton() const { return speedButton; }
+    Button* getCreateButton() const { return createButton; }
+    Button* getBackButton() const { return backButton; }
+    Button* getSupportButton() const { return supportButton; }
+    ScrollView* getStripView() const { return stripView; }
+    ScrollViewPanel* getStripPanel() const { return stripPanel; }
+    int getRebuildCount() const { return rebuilds; }
+
+  private:
+    Building* building() const;
+    void fillStrip(const std::vector<std::string>& icons, int titleText, bool marker);
+    void sendBuildingCommand(int cmd);
+    void closeAfterOk();
+
+    engine::LabelTTF* title = nullptr;
+    engine::LabelTTF* description = nullptr;
+    engine::Node* animation = nullptr;
+    std::array<engine::ProgressTimer*, 4> curBars{};
+    std::array<engine::ProgressTimer*, 4> nextBars{};
+    std::array<engine::Sprite*, 4> barBacks{};
+    std::array<engine::Sprite*, 4> rowIcons{};
+    std::array<engine::LabelTTF*, 4> valueLabels{};
+    std::array<engine::LabelTTF*, 4> increaseLabels{};
+    engine::LabelTTF* timeLabel = nullptr;
+    engine::Sprite* timeBox = nullptr;
+    Button* updateButton = nullptr;
+    engine::LabelTTF* updateCaption = nullptr;
+    Button* useButton = nullptr;
+    engine::LabelTTF* useCaption = nullptr;
+    Button* speedButton = nullptr;
+    engine::LabelTTF* priceLabel = nullptr;
+    Button* createButton = nullptr;
+    engine::Sprite* costIcon = nullptr;
+    engine::LabelTTF* costLabel = nullptr;
+    Button* backButton = nullptr;
+    Button* supportButton = nullptr;
+    engine::LabelTTF* stripTitle = nullptr;
+    ScrollView* stripView = nullptr;
+    ScrollViewPanel* stripPanel = nullptr;
+    bool upgradeView = false;
+    bool refreshPending = false;
+    Button* closeButton = nullptr;
+    engine::Menu* menu = nullptr;
+    // The build or upgrade request is out: the dialog closes once the building shows its answer.
+    bool upgradeSent = false;
+    long long sentBuildingId = -1;
+    int sentLevel = -1;
+    int sentStatus = -1;
+    int rebuilds = 0;
+};

@@ -1,0 +1,308 @@
+// The building information dialog over the home city of the development server's player.
+
+#include "../home/HomeCityFixture.h"
+#include "Logic/Home/Buildings/BuildingDetail.h"
+#include "Logic/Home/Managers/ArmyManager.h"
+#include "Views/Dialogs/DialogKit.h"
+#include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
+#include "Views/Supports/Button.h"
+#include "Views/Supports/NoticeLabel.h"
+#include "engine/LabelTTF.h"
+#include "engine/NotificationCenter.h"
+
+using namespace homecity;
+
+namespace {
+
+class BuildingDialogTest : public HomeCityTest {
+  protected:
+    void SetUp() override {
+        HomeCityTest::SetUp();
+        ASSERT_TRUE(TableConstant::getInstance()->getRowCount() > 0);
+        registerHomeDialogs();
+    }
+    // Connected, the map built, and the scene's entry fade over (the scene updates its dialogs
+    // from then on).
+    void city() {
+        connect();
+        buildMap();
+        driver->stepUntil([&] { return !scene->isSwitching(); }, 120);
+    }
+    HomeBuildingInfoDialog_new* open(Building* b) {
+        BuildingsManager::getInstance()->setCurBuilding(b);
+        scene->showDialog(kHomeBuildingInfoDialog);
+        frames(1);
+        return dynamic_cast<HomeBuildingInfoDialog_new*>(scene->getCurDialog());
+    }
+    std::vector<std::string> notices() const {
+        std::vector<std::string> out;
+        for (engine::Node* n : driver->findAll([](engine::Node* n) { return dynamic_cast<NoticeLabel*>(n); }))
+            out.push_back(static_cast<NoticeLabel*>(n)->getString());
+        return out;
+    }
+    static void detail(Building* b, int nextRune, int nextOpenLevel, int nextGold = 0) {
+        b->getDetail()->nextRune = nextRune;
+        b->getDetail()->nextOpenLevel = nextOpenLevel;
+        b->getDetail()->nextGold = nextGold;
+    }
+    static std::string txt(int id) { return dialogkit::text(id); }
+};
+
+struct ViewCase {
+    BuildingType type;
+    BuildingStatus status;
+    bool upgradeView;
+    int rows;
+    std::vector<std::string> shown;  // buttons shown, besides close
+};
+
+TEST_F(BuildingDialogTest, RowsAndButtonsByTypeStatusAndView) {
+    city();
+    load({item(1, eBuildingMainCamp, 3, 0), item(2, eBuildingHouses, 1, 0), item(3, eBuildingStorage, 1, 0),
+          item(4, eBuildingGold, 1, 0), item(5, eBuildingBarracks, 1, 0),
+          item(6, eBuildingSoldiersInstitute, 1, 0), item(7, eBuildingHeroHouse, 1, 0),
+          item(8, eBuildingLegionCamp, 1, 0), item(9, eBuildingWeaponsFactory, 1, 0)});
+    building(3)->getDetail()->capacity = {100, 0, 50};
+    const std::vector<ViewCase> cases = {
+        {eBuildingMainCamp, eBuildingStatus_normal, false, 4, {"BuildingUpdate"}},
+        {eBuildingMainCamp, eBuildingStatus_normal, true, 4, {"BuildingCreate", "BuildingBack"}},
+        {eBuildingHouses, eBuildingStatus_normal, false, 1, {"BuildingUpdate"}},
+        {eBuildingStorage, eBuildingStatus_normal, false, 3, {"BuildingUpdate"}},
+        {eBuildingGold, eBuildingStatus_normal, false, 2, {"BuildingUpdate", "BuildingUse"}},
+        {eBuildingGold, eBuildingStatus_update, false, 2, {"BuildingUpdate", "BuildingSpeed"}},
+        {eBuildingGold, eBuildingStatus_unlock, false, 2, {"BuildingCreate"}},
+        {eBuildingBarracks, eBuildingStatus_normal, false, 1, {"BuildingUpdate", "BuildingUse"}},
+        {eBuildingBarracks, eBuildingStatus_normal, true, 0, {"BuildingCreate", "BuildingBack"}},
+        {eBuildingSoldiersInstitute, eBuildingStatus_normal, false, 0, {"BuildingUpdate", "BuildingUse"}},
+        {eBuildingHeroHouse, eBuildingStatus_normal, false, 0, {"BuildingUpdate"}},
+        {eBuildingLegionCamp, eBuildingStatus_normal, false, 1, {"BuildingUpdate", "BuildingUse"}},
+        {eBuildingWeaponsFactory, eBuildingStatus_normal, false, 0, {"BuildingUpdate", "BuildingUse"}},
+    };
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << " status " << c.status << " up " << c.upgradeView);
+        Building* b = BuildingsManager::getInstance()->getBuildingByBuildType(c.type);
+        ASSERT_NE(b, nullptr);
+        b->setBuildingStatus(c.status, false);
+        b->setRemainTime(5000);
+        HomeBuildingInfoDialog_new* d = open(b);
+        ASSERT_NE(d, nullptr);
+        if (c.upgradeView) d->onUpdateItem(nullptr);
+        EXPECT_EQ(d->getVisibleRowCount(), c.rows);
+        std::vector<std::string> shown;
+        for (Button* btn : {d->getUpdateButton(), d->getUseButton(), d->getSpeedButton(),
+                            d->getCreateButton(), d->getBackButton(), d->getSupportButton()})
+            if (btn->isVisible()) shown.push_back(btn->getName());
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> want = c.shown;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(shown, want);
+        if (c.status == eBuildingStatus_update) {
+            EXPECT_EQ(d->getUpdateCaption()->getString(), txt(181));
+            const float W = d->getBg()->getContentSize().width;
+            EXPECT_FLOAT_EQ(d->getUpdateButton()->getPositionX(), W / 2 - 150);
+            EXPECT_FLOAT_EQ(d->getSpeedButton()->getPositionX(), W / 2 + 150);
+        }
+        b->setBuildingStatus(eBuildingStatus_normal, false);
+        scene->hideDialogWithNoDelay();
+        frames(1);
+    }
+}
+
+TEST_F(BuildingDialogTest, LegionCampInAnArmyAddsTheSupportButton) {
+    city();
+    load({item(8, eBuildingLegionCamp, 1, 0)});
+    ArmyManager::getInstance()->insertArmyId(44);
+    HomeBuildingInfoDialog_new* d = open(building(8));
+    ASSERT_NE(d, nullptr);
+    const float W = d->getBg()->getContentSize().width;
+    EXPECT_TRUE(d->getSupportButton()->isVisible());
+    EXPECT_FLOAT_EQ(d->getSupportButton()->getPositionX(), W / 2 + 150);
+    EXPECT_FLOAT_EQ(d->getUseButton()->getPositionX(), W / 2);
+    EXPECT_EQ(d->getUseCaption()->getString(), txt(852));
+}
+
+TEST_F(BuildingDialogTest, CreateChecksRunesBeforeLevelAndSendsWithoutAFreeWorker) {
+    city();
+    load({item(1, eBuildingMainCamp, 1, 0), item(2, eBuildingHouses, 1, 0)});
+    FinancesManager* f = FinancesManager::getInstance();
+    f->setResouceNum(eFinancesRune, 5);
+    HomeBuildingInfoDialog_new* d = open(building(2));
+    ASSERT_NE(d, nullptr);
+    d->onUpdateItem(nullptr);
+    server->clearRecords();
+
+    detail(building(2), 10, 3);  // both short: the rune box wins
+    d->onCreateItem(nullptr);
+    EXPECT_EQ(InfoBoxManager::getInstance()->getInfoBoxListener(), scene);
+    EXPECT_TRUE(notices().empty());
+
+    detail(building(2), 0, 3);  // level short: the -6 text with the level, nothing sent
+    d->onCreateItem(nullptr);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices()[0],
+              LanguageManager::formatText(LanguageManager::getInstance()->getStrErrorByID(-6), {3}));
+    EXPECT_EQ(notices()[0].find('%'), std::string::npos);
+
+    detail(building(2), 0, 1);
+    f->setResouceNum(eFinancesWorker, 0);
+    d->onCreateItem(nullptr);
+    ASSERT_TRUE(server->waitReceived(CMD_BUILDING_UPGRADE, 1));
+    EXPECT_EQ(server->received(CMD_BUILDING_UPGRADE)[0]["message"]["id"].asInt64(), 2);
+    EXPECT_EQ(engine::NotificationCenter::getInstance()->observerCount(kNotEnoughWorkerNotice), 1);
+    engine::NotificationCenter::getInstance()->postNotification(kNotEnoughWorkerNotice);
+    EXPECT_EQ(notices().back(), txt(64));
+    EXPECT_EQ(engine::NotificationCenter::getInstance()->observerCount(kNotEnoughWorkerNotice), 0);
+    EXPECT_EQ(server->received(1006).size(), 1u);
+}
+
+TEST_F(BuildingDialogTest, SpeedUpOkSendsByStatusAndEveryOkCloses) {
+    city();
+    load({item(2, eBuildingHouses, 1, 0), item(6, eBuildingSoldiersInstitute, 1, 0),
+          item(8, eBuildingLegionCamp, 1, 0)});
+    struct Case {
+        long long id;
+        BuildingStatus status;
+        int cmd;
+    };
+    for (const Case& c :
+         {Case{2, eBuildingStatus_update, 1007}, Case{8, eBuildingStatus_application, 1095}}) {
+        HomeBuildingInfoDialog_new* d = open(building(c.id));
+        ASSERT_NE(d, nullptr);
+        building(c.id)->setRemainTime(100000);
+        building(c.id)->setBuildingStatus(c.status, false);
+        d->setAskType(ASK_TYPE_SPEED_UP);
+        d->onInfoBoxButtonClick(eInfoBoxButtonOk);
+        ASSERT_TRUE(server->waitReceived(c.cmd, 1)) << c.cmd;
+        frames(40);
+        EXPECT_EQ(scene->getCurDialog(), nullptr);
+        building(c.id)->setBuildingStatus(eBuildingStatus_normal, false);
+    }
+    // Research speed-up names the first soldier of the queue.
+    auto* institute = dynamic_cast<SoldiersInstituteBuilding*>(building(6));
+    ASSERT_NE(institute, nullptr);
+    institute->getCDInstitutingSoldiers().push_back(static_cast<SoldierType>(2));
+    HomeBuildingInfoDialog_new* d = open(institute);
+    ASSERT_NE(d, nullptr);
+    // The institute's own update keeps its status from its queue; set it for the answer.
+    institute->setBuildingStatus(eBuildingStatus_research, false);
+    d->setAskType(ASK_TYPE_SPEED_UP);
+    d->onInfoBoxButtonClick(eInfoBoxButtonOk);
+    ASSERT_TRUE(server->waitReceived(1024, 1));
+    EXPECT_EQ(server->received(1024)[0]["message"]["type"].asInt(), 2);
+}
+
+TEST_F(BuildingDialogTest, CancelWhenNoLongerUpgradingSendsNothingButCloses) {
+    city();
+    load({item(2, eBuildingHouses, 1, 0)});
+    HomeBuildingInfoDialog_new* d = open(building(2));
+    server->clearRecords();
+    d->setAskType(ASK_TYPE_BUILD_UPDATE);
+    d->onInfoBoxButtonClick(eInfoBoxButtonOk);
+    frames(40);
+    EXPECT_EQ(scene->getCurDialog(), nullptr);
+    ZQSocketManager::getInstance()->AddCmd(7);
+    ZQSocketManager::getInstance()->SendCommand(nullptr, nullptr, false);
+    ASSERT_TRUE(server->waitReceived(7, 1));
+    EXPECT_TRUE(server->received(1008).empty());
+    EXPECT_EQ(building(2)->getBuildingStatus(), eBuildingStatus_normal);
+}
+
+TEST_F(BuildingDialogTest, UpdateWhileBusyShowsItsNoticeAndKeepsTheView) {
+    city();
+    load({item(5, eBuildingBarracks, 1, 0), item(6, eBuildingSoldiersInstitute, 1, 0),
+          item(8, eBuildingLegionCamp, 1, 0)});
+    struct Case {
+        long long id;
+        BuildingStatus status;
+        int text;
+    };
+    for (const Case& c : {Case{6, eBuildingStatus_research, 1214}, Case{5, eBuildingStatus_Product, 1213},
+                          Case{8, eBuildingStatus_application, 1215}}) {
+        HomeBuildingInfoDialog_new* d = open(building(c.id));
+        ASSERT_NE(d, nullptr);
+        building(c.id)->setBuildingStatus(c.status, false);
+        const int before = d->getRebuildCount();
+        d->onUpdateItem(nullptr);
+        EXPECT_FALSE(d->isUpgradeView());
+        EXPECT_EQ(d->getRebuildCount(), before);
+        ASSERT_FALSE(notices().empty());
+        EXPECT_EQ(notices().back(), txt(c.text));
+        scene->hideDialogWithNoDelay();
+        frames(1);
+    }
+}
+
+TEST_F(BuildingDialogTest, BuildEndingRebuildsInTheNormalViewOnlyOnceTheBuildingLeavesTheBuild) {
+    city();
+    load({item(2, eBuildingHouses, 1, eBuildingStatus_update, 260)});
+    HomeBuildingInfoDialog_new* d = open(building(2));
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->isRefreshPending());
+    while (building(2)->getRemainTime() > 200 && building(2)->getBuildingStatus() == eBuildingStatus_update)
+        frames(1);
+    frames(1);
+    const int before = d->getRebuildCount();
+    if (building(2)->getBuildingStatus() == eBuildingStatus_update) {
+        EXPECT_TRUE(d->isRefreshPending());
+        EXPECT_EQ(d->getRebuildCount(), before);
+    }
+    for (int i = 0; i < 120 && building(2)->getBuildingStatus() == eBuildingStatus_update; ++i) frames(1);
+    ASSERT_NE(building(2)->getBuildingStatus(), eBuildingStatus_update);
+    frames(1);
+    EXPECT_FALSE(d->isRefreshPending());
+    EXPECT_GT(d->getRebuildCount(), before);
+    EXPECT_FALSE(d->isUpgradeView());
+}
+
+TEST_F(BuildingDialogTest, TapUpdateCreateReplyAndCountdownEndToEnd) {
+    city();
+    // The player's own city as the server holds it.
+    ZQSocketManager::getInstance()->AddCmd(CMD_ASK_BUILDING_LIST);
+    Json::Value list;
+    bool got = false;
+    struct Catch : engine::Ref {
+        Json::Value* out;
+        bool* got;
+        void on(int, Json::Value v) {
+            *out = v;
+            *got = true;
+        }
+    };
+    engine::RefPtr<Catch> c(new Catch());
+    c->release();
+    c->out = &list;
+    c->got = &got;
+    ZQSocketManager::getInstance()->SendCommand(c.get(), &Catch::on, false);
+    ASSERT_TRUE(driver->stepUntil([&] { return got; }, 600));
+    BuildingsManager::getInstance()->createBuildingList(list);
+    BuildingsManager::getInstance()->addBuildingsToMap(map);
+    Building* camp = BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingMainCamp);
+    ASSERT_NE(camp, nullptr);
+    FinancesManager::getInstance()->setResouceNum(eFinancesRune, 1000);
+    driver->stepUntil([&] { return camp->getDetail()->nextGold != 0 || camp->getDetail()->value >= 0; }, 120);
+    const int level = camp->getLevel();
+    BuildingsManager::getInstance()->touchesBegan(centre(camp));
+    BuildingsManager::getInstance()->touchesEnded(centre(camp));
+    frames(2);
+    auto* d = dynamic_cast<HomeBuildingInfoDialog_new*>(scene->getCurDialog());
+    ASSERT_NE(d, nullptr);
+    d->onUpdateItem(nullptr);
+    ASSERT_TRUE(d->isUpgradeView());
+    d->onCreateItem(nullptr);
+    ASSERT_TRUE(server->waitReceived(CMD_BUILDING_UPGRADE, 1));
+    ASSERT_TRUE(driver->stepUntil(
+        [&] {
+            frames(1);
+            return camp->getBuildingStatus() == eBuildingStatus_update;
+        },
+        600));
+    frames(40);
+    EXPECT_EQ(scene->getCurDialog(), nullptr);
+    const float remain = camp->getRemainTime();
+    frames(30);
+    EXPECT_LT(camp->getRemainTime(), remain);
+    EXPECT_EQ(camp->getLevel(), level);
+}
+
+}  // namespace
