@@ -160,8 +160,8 @@ bool HomeUILayer::init() {
 
     // The sixteen menus in the order enableAllMenus switches them.
     auto menuOf = [](MenuItem* item) { return item ? dynamic_cast<Menu*>(item->getParent()) : nullptr; };
-    ui.allMenus = {menuOf(ui.vipButton),    menuOf(ui.shopButton),     menuOf(ui.taskToggle),
-                   menuOf(ui.battleButton), menuOf(ui.raidButton),     menuOf(ui.campaignButton),
+    ui.allMenus = {menuOf(ui.vipButton),     menuOf(ui.shopButton), menuOf(ui.taskToggle),
+                   menuOf(ui.battleButton),  menuOf(ui.raidButton), menuOf(ui.campaignButton),
                    menuOf(ui.activityToggle)};
     for (Menu* m : ui.activityMenus) ui.allMenus.push_back(m);
     ui.allMenus.push_back(menuOf(ui.addWorkerButton));
@@ -189,7 +189,8 @@ void HomeUILayer::buildTopRow() {
     namePlate->setPosition(Vec2(90, top));
     addChild(namePlate);
     ui.nameLabel = ttf(user->getNickName(), 20);
-    ui.nameLabel->setPosition(Vec2(namePlate->getContentSize().width / 2, namePlate->getContentSize().height / 2));
+    ui.nameLabel->setPosition(
+        Vec2(namePlate->getContentSize().width / 2, namePlate->getContentSize().height / 2));
     namePlate->addChild(ui.nameLabel);
 
     ui.vipButton = button("button/button_normal_048.png", "button/button_press_048.png", this,
@@ -219,7 +220,8 @@ void HomeUILayer::buildTopRow() {
     addChild(fight);
     ui.fightLabel = LabelBMFont::create(fmt::format("{}", user->getFightValue()), kFightFont);
     ui.fightLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
-    ui.fightLabel->setPosition(Vec2(0.55f * fight->getContentSize().width, 0.3f * fight->getContentSize().height));
+    ui.fightLabel->setPosition(
+        Vec2(0.55f * fight->getContentSize().width, 0.3f * fight->getContentSize().height));
     fight->addChild(ui.fightLabel);
 }
 
@@ -294,16 +296,18 @@ Node* HomeUILayer::addSparkle(Node* target, const std::vector<Vec2>& path, const
 void HomeUILayer::buildTaskToggle() {
     const Size vs = visibleSize();
     MenuItem* first = button("button/button_normal_037.png", "button/button_press_037.png", nullptr, nullptr);
-    MenuItem* second = button("button/button_normal_063.png", "button/button_press_063.png", nullptr, nullptr);
+    MenuItem* second =
+        button("button/button_normal_063.png", "button/button_press_063.png", nullptr, nullptr);
     ui.taskToggle =
         MenuItemToggle::createWithTarget(this, menu_fn(&HomeUILayer::onButton_target), first, second);
     ui.taskToggle->setPosition(Vec2(vs.width - 20, vs.height - 135));
     addMenu(this, ui.taskToggle, 10);
     const Size ts = ui.taskToggle->getContentSize();
-    ui.taskSparkle = addSparkle(ui.taskToggle,
-                                {Vec2(0, 0), Vec2(ts.width / 2 + 4, 0), Vec2(ts.width / 2 + 4, ts.height / 2 + 4),
-                                 Vec2(0, ts.height / 2 + 4), Vec2(0, 0)},
-                                Vec2(ts.width / 4, ts.height / 4));
+    ui.taskSparkle =
+        addSparkle(ui.taskToggle,
+                   {Vec2(0, 0), Vec2(ts.width / 2 + 4, 0), Vec2(ts.width / 2 + 4, ts.height / 2 + 4),
+                    Vec2(0, ts.height / 2 + 4), Vec2(0, 0)},
+                   Vec2(ts.width / 4, ts.height / 4));
     ui.taskSparkle->setName("taskSparkle");
     init_target(ui.taskToggle);
     if (UserManager::getInstance()->getGuideStep() <= 7) {
@@ -461,10 +465,11 @@ void HomeUILayer::buildActivityMenu() {
         ui.activityMenus.push_back(addMenu(ui.activityToggle, b));
     }
     refreshActivityMenuButton();
-    ui.activitySparkle = addSparkle(ui.activityToggle,
-                                    {Vec2(0, 0), Vec2(ts.width / 2 + 18, 0), Vec2(ts.width / 2 + 18, ts.height / 2 + 5),
-                                     Vec2(0, ts.height / 2 + 5), Vec2(0, 0)},
-                                    Vec2(ts.width / 4 - 10, ts.height / 4 - 2));
+    ui.activitySparkle =
+        addSparkle(ui.activityToggle,
+                   {Vec2(0, 0), Vec2(ts.width / 2 + 18, 0), Vec2(ts.width / 2 + 18, ts.height / 2 + 5),
+                    Vec2(0, ts.height / 2 + 5), Vec2(0, 0)},
+                   Vec2(ts.width / 4 - 10, ts.height / 4 - 2));
     ui.activitySparkle->setName("activitySparkle");
 }
 
@@ -492,7 +497,8 @@ void HomeUILayer::buildPlates() {
     notice->setPosition(Vec2(vs.width / 2, vs.height - 175));
     notice->setVisible(false);
     addChild(notice, 100);
-    ui.noticeLabel = LabelTTF::create("", kDefaultFontName, 20, notice->getContentSize(), TextHAlignment::LEFT);
+    ui.noticeLabel =
+        LabelTTF::create("", kDefaultFontName, 20, notice->getContentSize(), TextHAlignment::LEFT);
     ui.noticeLabel->setColor(Color3B(255, 0, 0));
     ui.noticeLabel->setAnchorPoint(Vec2(0, 0));
     ui.noticeLabel->setPosition(Vec2(0, -5));
@@ -507,11 +513,13 @@ void HomeUILayer::buildPlates() {
     engine::Sprite* workerIcon = frameSprite("icon/icon_048.png");
     workerIcon->setPosition(Vec2(0.1f * ws.width, ws.height / 2));
     workers->addChild(workerIcon);
-    ui.workersLabel = ttf(fmt::format("{}/{}", f->getResouceNum(eFinancesWorker), f->getResouceMax(eFinancesWorker)), 20);
+    ui.workersLabel =
+        ttf(fmt::format("{}/{}", f->getResouceNum(eFinancesWorker), f->getResouceMax(eFinancesWorker)), 20);
     ui.workersLabel->setPosition(Vec2(ws.width / 2, ws.height / 2));
     workers->addChild(ui.workersLabel);
-    ui.addWorkerButton = button("button/button_normal_051.png", "button/button_press_051.png", this,
-                                menu_fn(&HomeUILayer::onButtonAddWorker), Vec2(1.1f * ws.width + 3, ws.height / 2));
+    ui.addWorkerButton =
+        button("button/button_normal_051.png", "button/button_press_051.png", this,
+               menu_fn(&HomeUILayer::onButtonAddWorker), Vec2(1.1f * ws.width + 3, ws.height / 2));
     addMenu(workers, ui.addWorkerButton);
 
     engine::Sprite* protect = frameSprite("frame/frame_048.png");
@@ -568,8 +576,8 @@ void HomeUILayer::UpdateResValueByType(FinancesType type, int change) {
         }
         case eFinancesWorker:
             if (ui.workersLabel)
-                ui.workersLabel->setString(
-                    fmt::format("{}/{}", f->getResouceNum(eFinancesWorker), f->getResouceMax(eFinancesWorker)));
+                ui.workersLabel->setString(fmt::format("{}/{}", f->getResouceNum(eFinancesWorker),
+                                                       f->getResouceMax(eFinancesWorker)));
             break;
         default:
             break;
@@ -586,9 +594,8 @@ void HomeUILayer::reSetNoticeLabel(const char* text, float seconds) {
     ui.noticePlate->setVisible(true);
     ui.noticeLabel->setString(text ? text : "");
     ui.noticePlate->stopAllActions();
-    ui.noticePlate->runAction(Sequence::create(DelayTime::create(seconds), CallFunc::create([this] {
-                                                   setVisible_NoticeImg();
-                                               })));
+    ui.noticePlate->runAction(
+        Sequence::create(DelayTime::create(seconds), CallFunc::create([this] { setVisible_NoticeImg(); })));
 }
 
 void HomeUILayer::setVisible_NoticeImg() {
@@ -610,9 +617,11 @@ void HomeUILayer::updateTaskProcess() {
     ui.taskProgress->setString(fmt::format("{}/{}", tasks->getShownProgress(), tasks->getCurTask().target));
 }
 
-void HomeUILayer::fillRewardSlot(Node* icon, LabelTTF* label, const std::string& frame, int count, float scale) {
+void HomeUILayer::fillRewardSlot(Node* icon, LabelTTF* label, const std::string& frame, int count,
+                                 float scale) {
     if (auto* sprite = dynamic_cast<engine::Sprite*>(icon)) {
-        if (!sprite->setSpriteFrame(frame)) gLogAlwaysf("FAILED @ [HomeUILayer] --- sprite frame {} is missing!", frame);
+        if (!sprite->setSpriteFrame(frame))
+            gLogAlwaysf("FAILED @ [HomeUILayer] --- sprite frame {} is missing!", frame);
         sprite->setScale(scale);
         sprite->setVisible(true);
     }
@@ -629,8 +638,9 @@ void HomeUILayer::fillTaskRewards(Node* icons[2], LabelTTF* labels[2], float sou
         ++filled;
     }
     if (filled < 2 && task.heroSoul >= 0 && task.soulCount != 0) {
-        fillRewardSlot(icons[filled], labels[filled], HerosManager::getInstance()->getResFrameName(4, task.heroSoul),
-                       task.soulCount, soulScale);
+        fillRewardSlot(icons[filled], labels[filled],
+                       HerosManager::getInstance()->getResFrameName(4, task.heroSoul), task.soulCount,
+                       soulScale);
         ++filled;
     }
     if (filled < 2) {
@@ -642,7 +652,8 @@ void HomeUILayer::fillTaskRewards(Node* icons[2], LabelTTF* labels[2], float sou
 void HomeUILayer::updateContentFontColor(bool done) {
     if (!ui.taskText) return;
     const Color3B colour = done ? kDoneColour : kWhite;
-    for (LabelTTF* l : {ui.taskText, ui.rewardLabel[0], ui.rewardLabel[1], ui.taskProgress}) l->setColor(colour);
+    for (LabelTTF* l : {ui.taskText, ui.rewardLabel[0], ui.rewardLabel[1], ui.taskProgress})
+        l->setColor(colour);
     ui.taskText->setString(TaskManager::getInstance()->getCurTask().dec);
     ui.rewardIcon[0]->setScale(0.7f);
     ui.rewardIcon[1]->setScale(0.7f);
@@ -698,7 +709,8 @@ void HomeUILayer::showTaskInfoOnHome() {
                 a->getAnimation()->play("Default");
             }
         }),
-        DelayTime::create(3.0f), Spawn::create(FadeOut::create(0.5f), rise()), CallFuncN::create([this](Node* n) {
+        DelayTime::create(3.0f), Spawn::create(FadeOut::create(0.5f), rise()),
+        CallFuncN::create([this](Node* n) {
             --popupCount;
             n->removeFromParentAndCleanup(true);
         })));
@@ -717,7 +729,8 @@ void HomeUILayer::getProtectTime(float dt) {
     }
     if (ui.protectPlate) ui.protectPlate->setVisible(true);
     if (ui.protectLabel)
-        ui.protectLabel->setString(gTimeToStrEx(static_cast<float>(static_cast<long long>(protectRemaining / 1000))));
+        ui.protectLabel->setString(
+            gTimeToStrEx(static_cast<float>(static_cast<long long>(protectRemaining / 1000))));
 }
 
 void HomeUILayer::updateMarquee() {
@@ -773,8 +786,8 @@ void HomeUILayer::updateActivityTips() {
     OnlineRewardResult* online = activities->getOnlineRewardDetail();
     const bool onlineDue = online && !online->steps.empty() && activities->getOnlineRewardTime() < 0;
     FirstPayInfo* firstPay = activities->getFistyPayInfo();
-    const bool attention = bossRunning || onlineDue || ui.activityPrompt->isVisible() || ui.signPrompt->isVisible() ||
-                           (firstPay && firstPay->status == 1);
+    const bool attention = bossRunning || onlineDue || ui.activityPrompt->isVisible() ||
+                           ui.signPrompt->isVisible() || (firstPay && firstPay->status == 1);
     ui.activitySparkle->setVisible(attention);
 }
 

@@ -197,7 +197,9 @@ class HomeUILayer : public Layer, public InfoBoxListener {
     engine::LabelTTF* getWorkersLabel() const { return ui.workersLabel; }
     engine::LabelTTF* getTaskTextLabel() const { return ui.taskText; }
     engine::LabelTTF* getTaskProgressLabel() const { return ui.taskProgress; }
-    engine::Node* getTaskRewardIcon(int slot) const { return slot == 0 || slot == 1 ? ui.rewardIcon[slot] : nullptr; }
+    engine::Node* getTaskRewardIcon(int slot) const {
+        return slot == 0 || slot == 1 ? ui.rewardIcon[slot] : nullptr;
+    }
     engine::LabelTTF* getTaskRewardLabel(int slot) const {
         return slot == 0 || slot == 1 ? ui.rewardLabel[slot] : nullptr;
     }
@@ -265,8 +267,8 @@ class HomeUILayer : public Layer, public InfoBoxListener {
                              const engine::Vec2& start);
     engine::Menu* addMenu(engine::Node* parent, engine::MenuItem* item, int z = 0, int tag = -1);
     // Fills one reward slot of the panel or a pop-up: the icon frame and "X<count>".
-    static void fillRewardSlot(engine::Node* icon, engine::LabelTTF* label, const std::string& frame, int count,
-                               float scale);
+    static void fillRewardSlot(engine::Node* icon, engine::LabelTTF* label, const std::string& frame,
+                               int count, float scale);
     void fillTaskRewards(engine::Node* icons[2], engine::LabelTTF* labels[2], float soulScale);
     void updateMarquee();
     void updateWorldBoss();

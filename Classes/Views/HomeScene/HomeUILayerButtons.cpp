@@ -123,8 +123,8 @@ void HomeUILayer::onRechargeButton(Ref*) {
         if (store && dialogHooks().initPayStoreUi) dialogHooks().initPayStoreUi(store);
         return;
     }
-    InfoBoxManager::getInstance()->showInfoBoxEx(text(1088), "", runningScene(), ASK_TYPE_NOTICE, false, -1, false,
-                                                 eFinancesRune);
+    InfoBoxManager::getInstance()->showInfoBoxEx(text(1088), "", runningScene(), ASK_TYPE_NOTICE, false, -1,
+                                                 false, eFinancesRune);
 }
 
 void HomeUILayer::onTaskButton(Ref*) {
@@ -142,7 +142,8 @@ void HomeUILayer::onFirstPayButton(Ref*) {
     if (!scene) return;
     scene->showDialog(kActivityFirstPayDialog);
     ZQSocketManager::getInstance()->AddCmd(kCmdFirstPayInfo);
-    ZQSocketManager::getInstance()->SendCommand(scene->getCurDialog(), dialogHooks().firstPayReplyHandler, false);
+    ZQSocketManager::getInstance()->SendCommand(scene->getCurDialog(), dialogHooks().firstPayReplyHandler,
+                                                false);
 }
 
 void HomeUILayer::onLuckyTurningButton(Ref*) {
@@ -203,9 +204,9 @@ void HomeUILayer::showResourceTip(Ref* sender, int kind) {
     long long production = 0;
     for (Building* b : BuildingsManager::getInstance()->getAllBuildingByBuildType(kProducer[kind]))
         if (b && b->getLevel() > 0 && b->getDetail()) production += b->getDetail()->value;
-    const std::string tip = fmt::format("{}    {}\n{}    {}\n{}    {}/{}", text(1145), f->getResouceMax(kind),
-                                        text(kNameText[kind]), f->getResouceNum(kind), text(1146), production,
-                                        text(23));
+    const std::string tip =
+        fmt::format("{}    {}\n{}    {}\n{}    {}/{}", text(1145), f->getResouceMax(kind),
+                    text(kNameText[kind]), f->getResouceNum(kind), text(1146), production, text(23));
     const Size size(220, 70);
     const Color3B white(255, 255, 255);
     if (auto* bar = dynamic_cast<::Sprite*>(sender)) {
@@ -236,8 +237,8 @@ void HomeUILayer::onButton_shop(Ref*) {
         scene->showDialog(kHomePayStoreDialog);
         return;
     }
-    InfoBoxManager::getInstance()->showInfoBoxEx(text(1088), "", runningScene(), ASK_TYPE_NOTICE, false, -1, false,
-                                                 eFinancesRune);
+    InfoBoxManager::getInstance()->showInfoBoxEx(text(1088), "", runningScene(), ASK_TYPE_NOTICE, false, -1,
+                                                 false, eFinancesRune);
 }
 
 void HomeUILayer::onButtonAddWorker(Ref*) {
@@ -285,7 +286,8 @@ void HomeUILayer::openBattleMenu() {
         b->setEnabled(true);
     }
     auto pop = [] {
-        return Sequence::create(DelayTime::create(0.1f), ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 1.0f));
+        return Sequence::create(DelayTime::create(0.1f), ScaleTo::create(0.2f, 1.1f),
+                                ScaleTo::create(0.1f, 1.0f));
     };
     ui.raidButton->runAction(Spawn::create(MoveBy::create(0.2f, Vec2(-110, 0)), pop()));
     ui.campaignButton->runAction(Spawn::create(
@@ -297,8 +299,9 @@ void HomeUILayer::openBattleMenu() {
 void HomeUILayer::closeBattleMenu() {
     const Vec2 centre = ui.battleButton->getPosition();
     ui.raidButton->stopAllActions();
-    ui.raidButton->runAction(Spawn::create(Sequence::create(DelayTime::create(0.1f), MoveTo::create(0.2f, centre)),
-                                           ScaleTo::create(0.2f, 0.0f)));
+    ui.raidButton->runAction(
+        Spawn::create(Sequence::create(DelayTime::create(0.1f), MoveTo::create(0.2f, centre)),
+                      ScaleTo::create(0.2f, 0.0f)));
     ui.raidButton->setEnabled(false);
     ui.campaignButton->stopAllActions();
     ui.campaignButton->runAction(
@@ -340,8 +343,8 @@ void HomeUILayer::onButton_PK_PVP(Ref*) {
     BattleConfigurationManager* config = BattleConfigurationManager::getInstance();
     if (config->getFindRivalCDRollBackTime() <= 0 || config->getRivalDetail().id <= 0) {
         if (UserManager::getInstance()->getUserStateData().status == 1) {
-            InfoBoxManager::getInstance()->showInfoBoxEx(text(650), "", this, ASK_TYPE_FIND_RIVAL, true, -1, false,
-                                                         eFinancesRune);
+            InfoBoxManager::getInstance()->showInfoBoxEx(text(650), "", this, ASK_TYPE_FIND_RIVAL, true, -1,
+                                                         false, eFinancesRune);
         } else {
             sendFindRival();
         }
@@ -413,7 +416,8 @@ void HomeUILayer::onButtonCode(Ref*) {
 void HomeUILayer::getOnlineReward() {
     OnlineRewardResult* online = ActivityManager::getInstance()->getOnlineRewardDetail();
     if (!online || online->curIndex < 0 || online->curIndex >= static_cast<int>(online->steps.size())) {
-        gLogAlwaysf("FAILED @ [HomeUILayer] --- no online-reward step {} to show", online ? online->curIndex : -1);
+        gLogAlwaysf("FAILED @ [HomeUILayer] --- no online-reward step {} to show",
+                    online ? online->curIndex : -1);
     } else {
         const OnlineReward* step = online->steps[static_cast<std::size_t>(online->curIndex)];
         std::vector<ResourceDetails*> rewards;
@@ -518,7 +522,10 @@ void HomeUILayer::onbattleResultButton(Ref*) {
     Dialog* reports = scene->getDialogByName(kHomeBattleReportDialog);
     if (reports && dialogHooks().inHomeBattleReportDialog) dialogHooks().inHomeBattleReportDialog(reports);
     if (BattleReportManager::getInstance()->getisShowHint()) {
-        ZQSocketManager::getInstance()->AddCmd(kCmdBattleReportHint)->AddParam("type", 1)->AddParam("status", 1);
+        ZQSocketManager::getInstance()
+            ->AddCmd(kCmdBattleReportHint)
+            ->AddParam("type", 1)
+            ->AddParam("status", 1);
         sendToScene(false);
     }
 }
@@ -526,7 +533,8 @@ void HomeUILayer::onbattleResultButton(Ref*) {
 void HomeUILayer::onRankButton(Ref*) {
     ZQSocketManager::getInstance()->AddCmd(kCmdRankingList);
     sendToScene(false);
-    NotificationCenter::getInstance()->addObserver(this, callfuncO_fn(&HomeUILayer::ShowRank), kNoticeShowRank);
+    NotificationCenter::getInstance()->addObserver(this, callfuncO_fn(&HomeUILayer::ShowRank),
+                                                   kNoticeShowRank);
 }
 
 void HomeUILayer::ShowRank(Ref*) {
