@@ -15,6 +15,7 @@
 #include "Platform/PluginChannel.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/HomeScene/HomeScene.h"
 #include "Views/LoginScene/SplashScene.h"
 #include "Views/Supports/SceneRegistry.h"
 
@@ -40,6 +41,7 @@ void noteUnwired(bool& logged, const char* what) {
 GAME_JOIN_RESET("StartupSeams", [] {
     notes() = {};
     SceneRegistry::registerScene(kSceneSplash, nullptr);
+    SceneRegistry::registerScene(kSceneHome, nullptr);
     SceneRegistry::setScriptHooks({}, {});
     Charge::setFirstPurchaseHook({});
     HerosManager::setLineUpSource({});
@@ -50,6 +52,7 @@ GAME_JOIN_RESET("StartupSeams", [] {
 
 void StartupSeams::wireAll() {
     SceneRegistry::registerScene(kSceneSplash, []() -> Scene* { return SplashScene::create(); });
+    SceneRegistry::registerScene(kSceneHome, []() -> Scene* { return HomeScene::create(); });
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {
