@@ -35,9 +35,9 @@ struct Plate {
     float x, y;
     int text;
 };
-constexpr Plate kPlates[] = {{497, 248, 2},   {603, 615, 6},   {796, 898, 7},   {301, 750, 10},
-                             {1155, 674, 0},  {608, 1136, 1138}, {1138, 1170, 12}, {1524, 92, 4},
-                             {1090, 106, 5},  {1670, 668, 3},  {1756, 998, 1}};
+constexpr Plate kPlates[] = {{497, 248, 2},  {603, 615, 6},     {796, 898, 7},    {301, 750, 10},
+                             {1155, 674, 0}, {608, 1136, 1138}, {1138, 1170, 12}, {1524, 92, 4},
+                             {1090, 106, 5}, {1670, 668, 3},    {1756, 998, 1}};
 constexpr int kPlateZ = 100;
 constexpr int kPlateFontSize = 25;
 constexpr int kNewHeroZ = 110;
@@ -72,7 +72,8 @@ bool HomeMapLayer::init() {
     if (!Layer::init(kHomeMapLayerName)) return false;
     const int camp = UserManager::getInstance()->getUserCampType();
     const char* file = camp == 2 ? "scene/HomeMap2/HomeMapLayer2.json" : "scene/HomeMap/HomeMapLayer.json";
-    if (camp != 1 && camp != 2) gLogf(eLogLayer, "FAILED @ [HomeMapLayer] --- camp {} has no map; camp 1's is used", camp);
+    if (camp != 1 && camp != 2)
+        gLogf(eLogLayer, "FAILED @ [HomeMapLayer] --- camp {} has no map; camp 1's is used", camp);
     engine::Node* sceneNode = engine::SceneReader::getInstance()->createNodeWithSceneFile(file);
     if (!sceneNode) {
         gLogAlwaysf("FAILED @ [HomeMapLayer] --- scene file {} not read", file);
@@ -129,8 +130,8 @@ engine::Node* HomeMapLayer::createLabel(int textId) {
     engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName(kHomeMapPlateFrame);
     if (!plate) plate = engine::Sprite::create();
     const engine::Size size = plate->getContentSize();
-    auto* label =
-        engine::LabelTTF::create(LanguageManager::getInstance()->getStrByID(textId), "LiHei Pro.ttf", kPlateFontSize);
+    auto* label = engine::LabelTTF::create(LanguageManager::getInstance()->getStrByID(textId),
+                                           "LiHei Pro.ttf", kPlateFontSize);
     label->setPosition(engine::Vec2(size.width / 2, size.height / 2));
     plate->addChild(label);
     return plate;
@@ -200,8 +201,15 @@ bool HomeMapLayer::takeTouch() {
 }
 
 void HomeMapLayer::touchesBegan(const engine::TouchSet& touches) {
+    if (fingers().empty()) pinching = false;
     for (engine::Touch* t : touches) fingers().insert(t->getId());
-    if (!takeTouch() || touches.size() != 1 || fingers().size() != 1) return;
+    if (fingers().size() > 1 || touches.size() > 1) {
+        // A second finger makes the gesture the scroller's until every finger is up.
+        pinching = true;
+        buildingTouched = false;
+        unTint();
+    }
+    if (!takeTouch() || pinching) return;
     const engine::Vec2 location = touches.front()->getLocation();
     unTint();
     touchStart = location;
@@ -216,7 +224,7 @@ void HomeMapLayer::touchesBegan(const engine::TouchSet& touches) {
 }
 
 void HomeMapLayer::touchesMoved(const engine::TouchSet& touches) {
-    if (!takeTouch() || touches.size() != 1 || fingers().size() != 1) return;
+    if (!takeTouch() || pinching) return;
     const engine::Vec2 location = touches.front()->getLocation();
     if (std::fabs(location.x - touchStart.x) < kHomeMapDeadZone &&
         std::fabs(location.y - touchStart.y) < kHomeMapDeadZone)
@@ -234,9 +242,8 @@ void HomeMapLayer::touchesMoved(const engine::TouchSet& touches) {
 }
 
 void HomeMapLayer::touchesEnded(const engine::TouchSet& touches) {
-    const bool single = touches.size() == 1 && fingers().size() == 1;
     for (engine::Touch* t : touches) fingers().erase(t->getId());
-    if (!takeTouch() || !single) {
+    if (!takeTouch() || pinching) {
         // Whatever stopped this touch, the next one starts unmarked.
         mapMoved = false;
         return;
@@ -270,7 +277,8 @@ void HomeMapLayer::touchesEnded(const engine::TouchSet& touches) {
         return;
     }
     if (!buildings->touchesEnded(point)) {
-        if (!mapMoved && stateMachine && stateMachine->getCurState()) stateMachine->getCurState()->touchesEnded(point);
+        if (!mapMoved && stateMachine && stateMachine->getCurState())
+            stateMachine->getCurState()->touchesEnded(point);
         if (Building* b = buildings->getCurBuilding())
             if (engine::Armature* ani = b->getAni()) ani->setColor(engine::Color3B(255, 255, 255));
     }
@@ -346,7 +354,9 @@ void HomeMapLayer::moveStep() {
     const engine::Vec2 offset = scrollView->getContentOffset();
     const int cx = static_cast<int>(offset.x);
     const int cy = static_cast<int>(offset.y);
-    auto step = [](int d) { return std::abs(d) > kHomeMapScrollStep ? (d > 0 ? kHomeMapScrollStep : -kHomeMapScrollStep) : d; };
+    auto step = [](int d) {
+        return std::abs(d) > kHomeMapScrollStep ? (d > 0 ? kHomeMapScrollStep : -kHomeMapScrollStep) : d;
+    };
     const int nx = cx + step(targetX - cx);
     const int ny = cy + step(targetY - cy);
     scrollView->setContentOffset(engine::Vec2(static_cast<float>(nx), static_cast<float>(ny)), false);

@@ -73,6 +73,7 @@ class HomeMapLayer : public Layer {
     engine::WeakRef<FDScrollView> scrollView;
     bool buildingTouched = false;
     bool mapMoved = false;
+    bool pinching = false;
     engine::Vec2 savedOffset;
     bool zoomPause = false;
     int zoomPauseFrames = 0;

@@ -66,8 +66,12 @@ GAME_JOIN_RESET("HomeScene", [] {
     pveLayer() = nullptr;
 });
 
-Layer* HomeScene::getHudLayer() { return _pHomeUILayer ? hudLayer().get() : nullptr; }
-Layer* HomeScene::getPveLayer() { return _pPVEUILayer ? pveLayer().get() : nullptr; }
+Layer* HomeScene::getHudLayer() {
+    return _pHomeUILayer ? hudLayer().get() : nullptr;
+}
+Layer* HomeScene::getPveLayer() {
+    return _pPVEUILayer ? pveLayer().get() : nullptr;
+}
 
 HomeScene::HomeScene() = default;
 
@@ -183,29 +187,35 @@ void HomeScene::cmdResurgence() {
 
 void HomeScene::callNoticeServer() {
     if (!connectedSocket()) return;
-    ZQSocketManager::getInstance()->AddCmd(CMD_NOTICE)->AddParam("id", UserManager::getInstance()->getNoticeID());
+    ZQSocketManager::getInstance()
+        ->AddCmd(CMD_NOTICE)
+        ->AddParam("id", UserManager::getInstance()->getNoticeID());
     send(&HomeScene::responseEvent);
 }
 
-void HomeScene::actionCallNoticeServer(float) { callNoticeServer(); }
+void HomeScene::actionCallNoticeServer(float) {
+    callNoticeServer();
+}
 
 void HomeScene::onNotice(const Json::Value& reply) {
     UserManager::getInstance()->setNoticeID(static_cast<int>(getInt64(reply, "id")));
     const std::string content = getString(reply, "content");
     if (content.empty()) return;
     const float shown = kNoticeSecondsPerByte * static_cast<float>(content.size());
-    _fNoticeInterval = static_cast<float>(TableConstant::getInstance()->getNumById(kNoticeIntervalConstant)) + shown;
+    _fNoticeInterval =
+        static_cast<float>(TableConstant::getInstance()->getNumById(kNoticeIntervalConstant)) + shown;
     HomeSceneSeams::call(HomeSceneSeams::hud().reSetNoticeLabel, "the HUD's notice marquee", content, shown);
     // Scheduling again replaces the period of the running poll.
     schedule(schedule_fn(&HomeScene::actionCallNoticeServer), _fNoticeInterval);
 }
 
 void HomeScene::showLoginDialog() {
-    if (ActivityManager::getInstance()->getActivityLoginIsOpen() && UserManager::getInstance()->getGuideStep() > 7) {
+    if (ActivityManager::getInstance()->getActivityLoginIsOpen() &&
+        UserManager::getInstance()->getGuideStep() > 7) {
         showDialog(kActivityDialog);
         if (Dialog* d = getDialogByName(kActivityDialog))
-            HomeSceneSeams::call(HomeSceneSeams::dialogs().setForceGetReward, "the activity dialog's forced reward",
-                                 d);
+            HomeSceneSeams::call(HomeSceneSeams::dialogs().setForceGetReward,
+                                 "the activity dialog's forced reward", d);
         return;
     }
     cmdResurgence();
@@ -225,13 +235,14 @@ void HomeScene::onInfoBoxButtonClick(InfoBoxButtonType button) {
     if (UserManager::getInstance()->getOpenStore() != 0) {
         showDialog(kHomePayStoreDialog);
         if (Dialog* d = getDialogByName(kHomePayStoreDialog))
-            HomeSceneSeams::call(HomeSceneSeams::dialogs().initPayStoreUi, "the rune shop's initPayStoreUi", d);
+            HomeSceneSeams::call(HomeSceneSeams::dialogs().initPayStoreUi, "the rune shop's initPayStoreUi",
+                                 d);
         askType = ASK_TYPE_NONE;
         return;
     }
-    InfoBoxManager::getInstance()->showInfoBoxEx(LanguageManager::getInstance()->getStrByID(kNoRuneStoreClosedText),
-                                                 "", this, ASK_TYPE_NOTICE, false, -1, false,
-                                                 static_cast<FinancesType>(3));
+    InfoBoxManager::getInstance()->showInfoBoxEx(
+        LanguageManager::getInstance()->getStrByID(kNoRuneStoreClosedText), "", this, ASK_TYPE_NOTICE, false,
+        -1, false, static_cast<FinancesType>(3));
 }
 
 void HomeScene::onEnter() {
@@ -290,7 +301,8 @@ void HomeScene::sendEntryBatch() {
     _vBarracksIds.clear();
     const int barracks = buildings->getBuildingsIDByBuildType(eBuildingBarracks, _vBarracksIds);
     for (int i = 0; i < barracks && i < static_cast<int>(_vBarracksIds.size()); ++i) {
-        net->AddCmd(CMD_BARRACKS_PRODUCTION_LIST)->AddParam("bid", _vBarracksIds[static_cast<std::size_t>(i)]);
+        net->AddCmd(CMD_BARRACKS_PRODUCTION_LIST)
+            ->AddParam("bid", _vBarracksIds[static_cast<std::size_t>(i)]);
         send(&HomeScene::responseEvent_Other);
     }
     for (int cmd : {CMD_WORLD_BOSS_LIST, CMD_LOGIN_REWARD_INFO}) {
@@ -377,8 +389,8 @@ void HomeScene::upDateTask() {
     }
     if (progress.isNull()) return;
     if (static_cast<long long>(getInt(progress, "id")) != task.id) {
-        gLogf(eLogScene, "OK @ [HomeScene] --- progress of task {} dropped (current {})", getInt(progress, "id"),
-              task.id);
+        gLogf(eLogScene, "OK @ [HomeScene] --- progress of task {} dropped (current {})",
+              getInt(progress, "id"), task.id);
         return;
     }
     task.complated = getInt(progress, "complated");

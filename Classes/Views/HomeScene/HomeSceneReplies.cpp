@@ -47,23 +47,33 @@ namespace {
 constexpr float kStorageBobHeight = 25.0f;
 constexpr float kStorageBobSeconds = 3.0f;
 
-bool analyticsOn() { return UserManager::getInstance()->isOuterNet(); }
+bool analyticsOn() {
+    return UserManager::getInstance()->isOuterNet();
+}
 
 void spent(const char* item, int amount) {
     TDCCItem::onPurchase(item, 1, amount);
     TDCCItem::onUse(item, 1);
 }
 
-int finance(int kind) { return FinancesManager::getInstance()->getResouceNum(kind); }
-void setFinance(int kind, int value) { FinancesManager::getInstance()->setResouceNum(kind, value); }
+int finance(int kind) {
+    return FinancesManager::getInstance()->getResouceNum(kind);
+}
+void setFinance(int kind, int value) {
+    FinancesManager::getInstance()->setResouceNum(kind, value);
+}
 
-void post(const char* name) { engine::NotificationCenter::getInstance()->postNotification(name); }
+void post(const char* name) {
+    engine::NotificationCenter::getInstance()->postNotification(name);
+}
 
 // The legion camp the cool-down replies speak of; null (and a log line) when the city has none.
 LegionCampBuilding* legionCamp(int cmd) {
-    auto* camp =
-        dynamic_cast<LegionCampBuilding*>(BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingLegionCamp));
-    if (!camp) gLogf(eLogBuilding, "FAILED @ [HomeScene] --- reply {} for a legion camp the city does not have", cmd);
+    auto* camp = dynamic_cast<LegionCampBuilding*>(
+        BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingLegionCamp));
+    if (!camp)
+        gLogf(eLogBuilding, "FAILED @ [HomeScene] --- reply {} for a legion camp the city does not have",
+              cmd);
     return camp;
 }
 }  // namespace
@@ -123,7 +133,8 @@ void HomeScene::responseEvent(int cmd, Json::Value reply) {
             if (HeroInfo* hero = HerosManager::getInstance()->getHeroInfoById(getInt64(reply, "hid")))
                 hero->setHeroDetailByJson(reply, false);
             else
-                gLogf(eLogScene, "FAILED @ [HomeScene] --- detail of hero {} that is not listed", getInt64(reply, "hid"));
+                gLogf(eLogScene, "FAILED @ [HomeScene] --- detail of hero {} that is not listed",
+                      getInt64(reply, "hid"));
             break;
         case CMD_CHECK_HAVE_ARMY:
         case CMD_MINE_ARMY:
@@ -156,8 +167,8 @@ void HomeScene::responseEvent(int cmd, Json::Value reply) {
         case CMD_RESURGENCE:
             if (getInt(reply, "status") != 0) break;
             if (Dialog* d = dialogNamed(kHomeResurgenceDialog)) {
-                HomeSceneSeams::call(HomeSceneSeams::dialogs().setResurgenceInfo, "the losses dialog's info", d,
-                                     reply);
+                HomeSceneSeams::call(HomeSceneSeams::dialogs().setResurgenceInfo, "the losses dialog's info",
+                                     d, reply);
                 showDialog(kHomeResurgenceDialog);
             }
             net->AddCmd(CMD_BATTLE_REPORT_HINT)->AddParam("type", 1)->AddParam("status", 0);
@@ -206,8 +217,9 @@ void HomeScene::onBuildingReply(int cmd, const Json::Value& reply) {
     // Re-sent requests after a reconnection may name a building this visit does not have.
     engine::RefPtr<Building> b(manager->getBuildingByBuildId(getInt64(reply, "id")));
     if (!b) {
-        gLogf(eLogBuilding, "FAILED @ [HomeScene] --- reply {} names building {} that the city does not have; ignored",
-              cmd, getInt64(reply, "id"));
+        gLogf(eLogBuilding,
+              "FAILED @ [HomeScene] --- reply {} names building {} that the city does not have; ignored", cmd,
+              getInt64(reply, "id"));
         return;
     }
     if (cmd == CMD_BUILDING_UPGRADE)
@@ -257,9 +269,10 @@ void HomeScene::onSpeedUpFinished(Building* b, const Json::Value& reply) {
     if (manager->getCurBuilding() == b) manager->setCurBuilding(b);
     if (b->getLevel() != 1) return;
     if (b->getBuildingType() == eBuildingStorage) {
-        auto* up = engine::EaseSineIn::create(engine::MoveBy::create(kStorageBobSeconds, {0, kStorageBobHeight}));
-        auto* down =
-            engine::EaseSineInOut::create(engine::MoveBy::create(kStorageBobSeconds, {0, -kStorageBobHeight}));
+        auto* up =
+            engine::EaseSineIn::create(engine::MoveBy::create(kStorageBobSeconds, {0, kStorageBobHeight}));
+        auto* down = engine::EaseSineInOut::create(
+            engine::MoveBy::create(kStorageBobSeconds, {0, -kStorageBobHeight}));
         b->runAction(engine::RepeatForever::create(engine::Sequence::create(up, down)));
     } else if (b->getBuildingType() == eBuildingBarracks) {
         const SoldiersInstituteInfo* row = TableSoldiersInstitute::getInstance()->TryGetTableItemByID(0);
@@ -267,8 +280,9 @@ void HomeScene::onSpeedUpFinished(Building* b, const Json::Value& reply) {
             gLogf(eLogBuilding, "FAILED @ [HomeScene] --- no institute row of soldier type 0");
             return;
         }
-        UserManager::getInstance()->addNewBuildOrSoldierInfo(LanguageManager::getInstance()->getStrByID(row->des),
-                                                             SoldiersInstituteInfo::atLevel(row->picHeadIconNames, 1));
+        UserManager::getInstance()->addNewBuildOrSoldierInfo(
+            LanguageManager::getInstance()->getStrByID(row->des),
+            SoldiersInstituteInfo::atLevel(row->picHeadIconNames, 1));
     }
 }
 
@@ -278,7 +292,8 @@ void HomeScene::onResearchSpeedUp(const Json::Value& reply) {
     SoldiersManager* soldiers = SoldiersManager::getInstance();
     if (institute) {
         std::vector<SoldierType>& queue = institute->getCDInstitutingSoldiers();
-        if (!queue.empty()) soldiers->setSoldierCurLevel(queue.front(), soldiers->getSoldierCurLevel(queue.front()) + 1);
+        if (!queue.empty())
+            soldiers->setSoldierCurLevel(queue.front(), soldiers->getSoldierCurLevel(queue.front()) + 1);
         institute->setSpriteclock(false, 1);
         soldiers->clearAllCDInstitutingSoldiersAndAllRemainTimes(institute->getId());
         institute->clearAllCDSoldiersAndRemainTimes();
@@ -314,9 +329,11 @@ void HomeScene::onArmyReply(int cmd, const Json::Value& reply) {
         case CMD_MINE_ARMY:
             if (getInt64(reply, "parid") == army->getArmyId()) {
                 army->setArmyInfoByJsonData(reply);
-                HomeSceneSeams::call(battle.setArmyIconID, "the battle's army icon", 0, getInt(reply, "icon"));
+                HomeSceneSeams::call(battle.setArmyIconID, "the battle's army icon", 0,
+                                     getInt(reply, "icon"));
             } else {
-                HomeSceneSeams::call(battle.setArmyIconID, "the battle's army icon", 1, getInt(reply, "icon"));
+                HomeSceneSeams::call(battle.setArmyIconID, "the battle's army icon", 1,
+                                     getInt(reply, "icon"));
             }
             return;
         case CMD_MINE_GROUP_SUPPORT_INFO:
@@ -324,7 +341,8 @@ void HomeScene::onArmyReply(int cmd, const Json::Value& reply) {
             if (getInt64(reply, "id") == 0)
                 army->setMineGroupSupportSoldierListByJsonData(reply);
             else
-                HomeSceneSeams::call(battle.initEnemyArmySoldierInfos, "the battle's enemy army soldiers", reply);
+                HomeSceneSeams::call(battle.initEnemyArmySoldierInfos, "the battle's enemy army soldiers",
+                                     reply);
             return;
         case CMD_SUPPORT_SOLDIER_CDTIME:
             army->setApplicationCDTimeByJsonData(reply);
@@ -340,7 +358,8 @@ void HomeScene::onArmyReply(int cmd, const Json::Value& reply) {
                 camp->setBuildingStatus(eBuildingStatus_normal, false);
             }
             if (Dialog* d = getDialogByName(kArmySupportDialog))
-                HomeSceneSeams::call(HomeSceneSeams::dialogs().refreshBtnSupport, "the support dialog's button", d);
+                HomeSceneSeams::call(HomeSceneSeams::dialogs().refreshBtnSupport,
+                                     "the support dialog's button", d);
             return;
         }
     }
@@ -428,8 +447,7 @@ void HomeScene::responseEvent_Task(int cmd, Json::Value reply) {
     if (cmd != CMD_TASK_REWARD) return;
     if (tasks->isClaimPending()) {
         HomeSceneSeams::call(hud.showTaskInfoOnHome, "the HUD's task line");
-        if (analyticsOn())
-            TDCCMission::onCompleted(fmt::format("任务Mid＝{}_Id＝{}", task.mid, task.id));
+        if (analyticsOn()) TDCCMission::onCompleted(fmt::format("任务Mid＝{}_Id＝{}", task.mid, task.id));
         FinancesManager* f = FinancesManager::getInstance();
         static const char* const kRewardNames[] = {"任务奖励－黄金", "任务奖励－水晶", "任务奖励－魔晶",
                                                    "任务奖励－符石"};

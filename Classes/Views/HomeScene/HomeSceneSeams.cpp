@@ -22,19 +22,43 @@ State& state() {
 }
 }  // namespace
 
-void setHud(Hud h) { state().hud = std::move(h); }
-void setPve(Pve p) { state().pve = std::move(p); }
-void setPopup(Popup p) { state().popup = std::move(p); }
-void setDialogs(Dialogs d) { state().dialogs = std::move(d); }
-void setBattle(Battle b) { state().battle = std::move(b); }
-void setScriptRunner(ScriptRunner r) { state().script = std::move(r); }
+void setHud(Hud h) {
+    state().hud = std::move(h);
+}
+void setPve(Pve p) {
+    state().pve = std::move(p);
+}
+void setPopup(Popup p) {
+    state().popup = std::move(p);
+}
+void setDialogs(Dialogs d) {
+    state().dialogs = std::move(d);
+}
+void setBattle(Battle b) {
+    state().battle = std::move(b);
+}
+void setScriptRunner(ScriptRunner r) {
+    state().script = std::move(r);
+}
 
-const Hud& hud() { return state().hud; }
-const Pve& pve() { return state().pve; }
-const Popup& popup() { return state().popup; }
-const Dialogs& dialogs() { return state().dialogs; }
-const Battle& battle() { return state().battle; }
-const ScriptRunner& scriptRunner() { return state().script; }
+const Hud& hud() {
+    return state().hud;
+}
+const Pve& pve() {
+    return state().pve;
+}
+const Popup& popup() {
+    return state().popup;
+}
+const Dialogs& dialogs() {
+    return state().dialogs;
+}
+const Battle& battle() {
+    return state().battle;
+}
+const ScriptRunner& scriptRunner() {
+    return state().script;
+}
 
 void noteUnwired(const char* what) {
     if (!state().noted.insert(what).second) return;

@@ -82,7 +82,8 @@ class HomeSceneTest : public homecity::HomeCityTest {
         Dialog* d = home ? home->getCurDialog() : nullptr;
         return d ? d->getName() : "";
     }
-    void reply(int cmd, Json::Value value, void (HomeScene::*handler)(int, Json::Value) = &HomeScene::responseEvent) {
+    void reply(int cmd, Json::Value value,
+               void (HomeScene::*handler)(int, Json::Value) = &HomeScene::responseEvent) {
         value["result"] = 0;
         (home->*handler)(cmd, value);
     }

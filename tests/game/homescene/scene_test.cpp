@@ -12,8 +12,8 @@ namespace {
 using homecity::HomeCityTest;
 
 std::vector<int> entryOrder(int barracks) {
-    std::vector<int> order = {1005, 1005, 1005, 1031, 1097, 1116, 1045, 1045, 1045, 2011, 2011,
-                              2013, 1057, 1075, 1070, 2002, 1022, 2000};
+    std::vector<int> order = {1005, 1005, 1005, 1031, 1097, 1116, 1045, 1045, 1045,
+                              2011, 2011, 2013, 1057, 1075, 1070, 2002, 1022, 2000};
     for (int i = 0; i < barracks; ++i) order.push_back(1027);
     for (int cmd : {2050, 1103, 1118, 1099, 1106, 1109, 1110, 1113, 1501}) order.push_back(cmd);
     return order;
@@ -96,7 +96,9 @@ TEST_F(HomeSceneTest, TaskPushesApplyOnePerFrameAndProgressOfAnotherTaskIsDroppe
     ASSERT_TRUE(stepUntil([&] { return !socket->getRecvNewTaskDatas().empty(); }));
     // Wait until both are queued without applying them: the frame applies one at a time.
     TaskManager::getInstance()->setClaimPending(true);
-    ASSERT_TRUE(stepUntil([&] { return socket->getRecvNewTaskDatas().size() + (TaskManager::getInstance()->getCurTask().id == 5) >= 2; }));
+    ASSERT_TRUE(stepUntil([&] {
+        return socket->getRecvNewTaskDatas().size() + (TaskManager::getInstance()->getCurTask().id == 5) >= 2;
+    }));
     TaskManager::getInstance()->setClaimPending(false);
     const long long before = TaskManager::getInstance()->getCurTask().id;
     home->upDateTask();
@@ -107,7 +109,8 @@ TEST_F(HomeSceneTest, TaskPushesApplyOnePerFrameAndProgressOfAnotherTaskIsDroppe
     EXPECT_EQ(TaskManager::getInstance()->getShownProgress(), 1);
 
     server->call("push", {{"message", json(R"({"cmd":1073,"id":9,"complated":3})")}});
-    ASSERT_TRUE(stepUntil([&] { return socket->getRecvFirstTaskProcessNotifyDatas().empty() && !server->received().empty(); }));
+    ASSERT_TRUE(stepUntil(
+        [&] { return socket->getRecvFirstTaskProcessNotifyDatas().empty() && !server->received().empty(); }));
     EXPECT_EQ(TaskManager::getInstance()->getCurTask().complated, 1);
     calls.clear();
     server->call("push", {{"message", json(R"({"cmd":1073,"id":6,"complated":3})")}});
@@ -131,13 +134,15 @@ TEST_F(HomeSceneTest, NoticeOfFiftyBytesShowsTwentySecondsAndRepollsAfterTheCons
 }
 
 TEST_F(HomeSceneTest, UpgradeSpeedUpAndCancelRepliesUpdateStateAndWorkers) {
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal), item(30, eBuildingHouses, 1, eBuildingStatus_normal),
+    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal),
+           item(30, eBuildingHouses, 1, eBuildingStatus_normal),
            item(31, eBuildingHouses, 0, eBuildingStatus_unlock)});
     FinancesManager* f = FinancesManager::getInstance();
     auto workers = [&] { return f->getResouceNum(eFinancesWorker); };
     const int start = workers();
 
-    reply(CMD_BUILDING_UPGRADE, json(R"({"id":30,"costTime":3000,"gold":50,"crystal":60,"magicCrystal":70,"rune":80})"));
+    reply(CMD_BUILDING_UPGRADE,
+          json(R"({"id":30,"costTime":3000,"gold":50,"crystal":60,"magicCrystal":70,"rune":80})"));
     EXPECT_EQ(building(30)->getBuildingStatus(), eBuildingStatus_update);
     EXPECT_EQ(f->getResouceNum(eFinancesGold), 50);
     EXPECT_EQ(workers(), start - 1);
@@ -148,12 +153,14 @@ TEST_F(HomeSceneTest, UpgradeSpeedUpAndCancelRepliesUpdateStateAndWorkers) {
     EXPECT_EQ(f->getResouceNum(eFinancesRune), 40);
     EXPECT_EQ(workers(), start);
 
-    reply(CMD_BUILDING_UPGRADE, json(R"({"id":30,"costTime":0,"gold":40,"crystal":60,"magicCrystal":70,"rune":40})"));
+    reply(CMD_BUILDING_UPGRADE,
+          json(R"({"id":30,"costTime":0,"gold":40,"crystal":60,"magicCrystal":70,"rune":40})"));
     EXPECT_EQ(building(30)->getLevel(), 3);
     EXPECT_EQ(building(30)->getBuildingStatus(), eBuildingStatus_normal);
     EXPECT_EQ(workers(), start) << "an instant build gives its worker back";
 
-    reply(CMD_BUILDING_UPGRADE, json(R"({"id":31,"costTime":3000,"gold":30,"crystal":60,"magicCrystal":70,"rune":40})"));
+    reply(CMD_BUILDING_UPGRADE,
+          json(R"({"id":31,"costTime":3000,"gold":30,"crystal":60,"magicCrystal":70,"rune":40})"));
     reply(CMD_BUILDING_CANCEL, json(R"({"id":31,"gold":40,"crystal":61,"magicCrystal":71,"rune":41})"));
     EXPECT_EQ(building(31)->getBuildingStatus(), eBuildingStatus_unlock);
     EXPECT_EQ(f->getResouceNum(eFinancesCrystal), 61);
