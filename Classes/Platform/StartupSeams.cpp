@@ -17,6 +17,7 @@
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/HomeScene/HomeScene.h"
 #include "Views/LoginScene/LoginDialogs.h"
 #include "Views/LoginScene/LoginLayer.h"
 #include "Views/LoginScene/LoginScene.h"
@@ -49,6 +50,7 @@ GAME_JOIN_RESET("StartupSeams", [] {
     SceneRegistry::registerScene(kSceneSplash, nullptr);
     SceneRegistry::registerLoginScene(nullptr);
     LoginScene::setUpdateLayerFactory({});
+    SceneRegistry::registerScene(kSceneHome, nullptr);
     SceneRegistry::setScriptHooks({}, {});
     Charge::setFirstPurchaseHook({});
     HerosManager::setLineUpSource({});
@@ -79,6 +81,7 @@ void StartupSeams::wireAll() {
         if (LoginScene* scene = LoginScene::running()) scene->askUserInfo();
     });
     registerHomeDialogs();
+    SceneRegistry::registerScene(kSceneHome, []() -> Scene* { return HomeScene::create(); });
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {

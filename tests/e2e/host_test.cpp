@@ -148,12 +148,13 @@ TEST_F(HostRunTest, StopsWhenTheNamedSceneIsReachedAndPlaysItsScript) {
 }
 
 // The road of ./run.sh: a new player through gateway, game login, nickname and camp to the
-// home-scene switch; run again on the same world, the same platform account comes back.
+// home scene; run again on the same world, the same platform account comes back.
 TEST_F(HostRunTest, LoginRoadReachesTheHomeSwitchAndTheSamePlayerComesBack) {
     options.scriptPath = std::string(GAME_SOURCE_DIR) + "/host/roads/login.txt";
     options.seconds = 30;
+    options.untilScene = kSceneHome;
     host::HostResult r = run();
-    EXPECT_EQ(r.stopReason, "HomeScene is not built yet") << printed;
+    EXPECT_EQ(r.stopReason, "HomeScene reached") << printed;
     const std::string game = "wire: connect 127.0.0.1:" + std::to_string(server.gamePort()) + " accepted";
     std::vector<std::string> road = {"wire: <- cmd 4 result 0",
                                      "input: tap on LoginStartButton",
@@ -169,7 +170,7 @@ TEST_F(HostRunTest, LoginRoadReachesTheHomeSwitchAndTheSamePlayerComesBack) {
                                      "wire: -> cmd 1001",
                                      "wire: <- cmd 1001 result 0",
                                      "wire: -> cmd 1003",
-                                     "scene: switch to HomeScene found no scene"};
+                                     "scene: HomeScene"};
     auto inOrder = [&](const host::HostResult& result, const std::vector<std::string>& lines) {
         size_t at = 0;
         for (const std::string& line : lines) {
@@ -193,10 +194,10 @@ TEST_F(HostRunTest, LoginRoadReachesTheHomeSwitchAndTheSamePlayerComesBack) {
     Singleton<ZQSocketManager>::release();
     ResetRegistry::resetAll();
     r = run();
-    EXPECT_EQ(r.stopReason, "HomeScene is not built yet") << printed;
+    EXPECT_EQ(r.stopReason, "HomeScene reached") << printed;
     EXPECT_EQ(
         inOrder(r, {"input: tap on LoginStartButton", "wire: -> cmd 5", "wire: -> cmd 6", "wire: -> cmd 1000",
-                    "wire: -> cmd 1003", "scene: switch to HomeScene found no scene"}),
+                    "wire: -> cmd 1003", "scene: HomeScene"}),
         "")
         << printed;
     EXPECT_FALSE(hasLine(r.transcript, "dialog shown: LoginCampDialog"));

@@ -122,6 +122,8 @@ TEST_F(HudTest, TaskRewardIsClaimedOnlyWhenTheTaskIsDone) {
     EXPECT_FALSE(tasks->isClaimPending());
 
     task.complated = 5;
+    // The scripted world has no task 41: the answer is scripted too.
+    server->call("reply_mode", {{"cmd", HomeUILayer::kCmdTaskReward}, {"mode", "result"}, {"result", 0}});
     hud->OnGetAwardButton(nullptr);
     EXPECT_TRUE(tasks->isClaimPending());
     ASSERT_TRUE(server->waitReceived(HomeUILayer::kCmdTaskReward, 1));

@@ -159,6 +159,14 @@ class ActivityManager : public Singleton<ActivityManager> {
     float getRemainTime();
     void setUpdateRemainTime(float dt) { quizCountdown -= dt * 1000.0f; }
 
+    // The race activity: its switch and its rate, from the race reply.
+    void setRaceInfo(bool open, float rate) {
+        raceOpen = open;
+        raceRate = rate;
+    }
+    bool isRaceOpen() const { return raceOpen; }
+    float getRaceRate() const { return raceRate; }
+
     // The per-frame online-reward step (dt in seconds).
     virtual void update(float dt);
 
@@ -172,4 +180,6 @@ class ActivityManager : public Singleton<ActivityManager> {
     float quizCountdown = 0.0f;
     FirstPayInfo* firstPay = nullptr;
     std::vector<ResourceDetails*> codeRewards;
+    bool raceOpen = false;
+    float raceRate = 0.0f;
 };

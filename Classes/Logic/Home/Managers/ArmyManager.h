@@ -136,6 +136,8 @@ class ArmyManager : public Singleton<ArmyManager> {
     int getMineGroupSupportTotal() const { return mineSupportTotal; }
     // Low 32 bits of the cool-down in ms.
     int getApplicationCDTime() const { return static_cast<int>(supportCD); }
+    // A support cool-down cleared for runes.
+    void clearApplicationCDTime() { supportCD = 0; }
     int getApplicationCDPrice() const { return supportCDPrice; }
 
     static std::string getArmyIconStringByType(int icon);

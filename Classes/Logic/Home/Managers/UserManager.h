@@ -125,6 +125,8 @@ class UserManager : public Singleton<UserManager> {
     // "status" and "time" of the user-state push.
     void setUserStateData(const Json::Value& push);
     const UserStateData& getUserStateData() const { return userState; }
+    // A raid of one's own ends any protection.
+    void clearUserStateStatus() { userState.status = 0; }
     void setLevel(int value) { level = value; }
     int getLevel() const { return level; }
     void setNoticeID(int value) { noticeID = value; }

@@ -1,0 +1,95 @@
+#pragma once
+// Home scene tests: the home-city fixture's data and server, with the real home scene (map layer
+// included) built from a cached building list, and the HUD and campaign seams recorded.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../home/HomeCityFixture.h"
+#include "Logic/Home/Managers/GlobleManager.h"
+#include "Views/HomeScene/HomeMapLayer.h"
+#include "Views/HomeScene/HomeScene.h"
+#include "Views/HomeScene/HomeSceneSeams.h"
+
+namespace homescene {
+
+using homecity::json;
+
+class HomeSceneTest : public homecity::HomeCityTest {
+  protected:
+    void SetUp() override {
+        HomeCityTest::SetUp();
+        for (const char* name : {kHomePayStoreDialog, kActivityDialog})
+            Scene::registerDialog(name, [name]() -> Dialog* { return homecity::NamedDialog::create(name); });
+        HomeSceneSeams::Hud hud;
+        hud.reSetNoticeLabel = [this](const std::string& text, float seconds) {
+            calls.push_back("notice " + std::to_string(text.size()) + " " + std::to_string(seconds));
+        };
+        hud.updateTaskProcess = [this] { calls.push_back("progress"); };
+        hud.setGetAwardTip = [this](bool on) { calls.push_back(on ? "tip on" : "tip off"); };
+        hud.updateContentFontColor = [this](bool) { calls.push_back("colour"); };
+        hud.hideTaskButton = [this] { calls.push_back("hide task"); };
+        hud.resendWorldBossList = [] {
+            ZQSocketManager::getInstance()->AddCmd(CMD_WORLD_BOSS_LIST);
+            ZQSocketManager::getInstance()->SendCommand(nullptr, nullptr, false);
+        };
+        HomeSceneSeams::setHud(hud);
+        HomeSceneSeams::Pve pve;
+        pve.showLayer = [this] { calls.push_back("campaign map"); };
+        HomeSceneSeams::setPve(pve);
+        HomeSceneSeams::Dialogs dialogs;
+        dialogs.initPayStoreUi = [this](Dialog*) { calls.push_back("pay store ui"); };
+        HomeSceneSeams::setDialogs(dialogs);
+    }
+    void TearDown() override {
+        Scene::unregisterDialog(kHomePayStoreDialog);
+        Scene::unregisterDialog(kActivityDialog);
+        home = nullptr;
+        HomeCityTest::TearDown();
+    }
+
+    // The login's cached building list, then the home scene built and entered.
+    void enter(std::vector<Json::Value> items, const std::function<void()>& beforeEntry = nullptr) {
+        Json::Value reply(Json::objectValue);
+        reply["result"] = 0;
+        reply["buildings"] = Json::Value(Json::arrayValue);
+        for (auto& i : items) reply["buildings"].append(i);
+        UserManager::getInstance()->insertCmdData(CMD_ASK_BUILDING_LIST, reply);
+        home = HomeScene::create();
+        ASSERT_NE(home, nullptr);
+        ASSERT_NE(HomeScene::_pHomeMapLayer, nullptr);
+        if (beforeEntry) beforeEntry();
+        driver->run(home);
+        scene = nullptr;
+    }
+    std::vector<Json::Value> received(int cmd) const { return server->received(cmd); }
+    // Steps frames until the server has count requests of cmd.
+    bool waitFor(int cmd, std::size_t count) { return server->waitReceived(cmd, count); }
+    // Steps frames until cond holds (bounded by wall time).
+    bool stepUntil(const std::function<bool()>& cond) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            driver->step();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    std::string curDialog() const {
+        Dialog* d = home ? home->getCurDialog() : nullptr;
+        return d ? d->getName() : "";
+    }
+    void reply(int cmd, Json::Value value,
+               void (HomeScene::*handler)(int, Json::Value) = &HomeScene::responseEvent) {
+        value["result"] = 0;
+        (home->*handler)(cmd, value);
+    }
+
+    HomeScene* home = nullptr;
+    std::vector<std::string> calls;
+};
+
+}  // namespace homescene
