@@ -274,7 +274,7 @@ TEST_F(BuildingDialogTest, TapUpdateCreateReplyAndCountdownEndToEnd) {
     c->out = &list;
     c->got = &got;
     ZQSocketManager::getInstance()->SendCommand(c.get(), &Catch::on, false);
-    ASSERT_TRUE(driver->stepUntil([&] { return got; }, 600));
+    ASSERT_TRUE(waitUntil([&] { return got; }, 10000, [&] { driver->step(); }));
     BuildingsManager::getInstance()->createBuildingList(list);
     BuildingsManager::getInstance()->addBuildingsToMap(map);
     Building* camp = BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingMainCamp);
@@ -291,12 +291,8 @@ TEST_F(BuildingDialogTest, TapUpdateCreateReplyAndCountdownEndToEnd) {
     ASSERT_TRUE(d->isUpgradeView());
     d->onCreateItem(nullptr);
     ASSERT_TRUE(server->waitReceived(CMD_BUILDING_UPGRADE, 1));
-    ASSERT_TRUE(driver->stepUntil(
-        [&] {
-            frames(1);
-            return camp->getBuildingStatus() == eBuildingStatus_update;
-        },
-        600));
+    ASSERT_TRUE(waitUntil([&] { return camp->getBuildingStatus() == eBuildingStatus_update; }, 10000,
+                          [&] { frames(1); }));
     frames(40);
     EXPECT_EQ(scene->getCurDialog(), nullptr);
     const float remain = camp->getRemainTime();

@@ -128,7 +128,7 @@ TEST_F(HudTest, TaskRewardIsClaimedOnlyWhenTheTaskIsDone) {
     EXPECT_TRUE(tasks->isClaimPending());
     ASSERT_TRUE(server->waitReceived(HomeUILayer::kCmdTaskReward, 1));
     EXPECT_EQ(server->received(HomeUILayer::kCmdTaskReward)[0]["message"]["id"].asInt64(), 41);
-    ASSERT_TRUE(driver->stepUntil([&] { return !scene->taskReplies.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !scene->taskReplies.empty(); }, 10000, [&] { driver->step(); }));
     EXPECT_EQ(scene->taskReplies[0], HomeUILayer::kCmdTaskReward) << "answered to the scene's task handler";
 }
 
@@ -182,7 +182,7 @@ TEST_F(HudTest, WorldBossButtonRunsTheChainAgainstTheServer) {
     build();
     connect();
     hud->onButtonWorldBoss(nullptr);
-    ASSERT_TRUE(driver->stepUntil([&] { return dialogName() == kWorldBossDialog; }, 1200));
+    ASSERT_TRUE(waitUntil([&] { return dialogName() == kWorldBossDialog; }, 10000, [&] { driver->step(); }));
     const std::size_t bosses = WorldBossManager::getInstance()->getBossList().size();
     EXPECT_GT(bosses, 0u);
     EXPECT_EQ(sent(HomeUILayer::kCmdWorldBossAward), bosses);
@@ -196,7 +196,8 @@ TEST_F(HudTest, ReportAndRankingOpenThroughTheirNotices) {
     engine::Node* reportButton = hud->getReportMarker()->getParent();
     hud->onbattleResultPushDownButton(reportButton);
     EXPECT_FALSE(hud->getReportMarker()->isVisible());
-    ASSERT_TRUE(driver->stepUntil([&] { return dialogName() == kHomeBattleReportDialog; }, 1200));
+    ASSERT_TRUE(
+        waitUntil([&] { return dialogName() == kHomeBattleReportDialog; }, 10000, [&] { driver->step(); }));
     const auto lists = server->received(HomeUILayer::kCmdBattleReportList);
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0]["message"]["type"].asInt(), 0);
@@ -209,7 +210,8 @@ TEST_F(HudTest, ReportAndRankingOpenThroughTheirNotices) {
     EXPECT_EQ(dialogName(), "");
 
     hud->onRankButton(nullptr);
-    ASSERT_TRUE(driver->stepUntil([&] { return dialogName() == kHomeRankingDialog; }, 1200));
+    ASSERT_TRUE(
+        waitUntil([&] { return dialogName() == kHomeRankingDialog; }, 10000, [&] { driver->step(); }));
     EXPECT_EQ(sent(HomeUILayer::kCmdRankingList), 1u);
 }
 
