@@ -287,11 +287,10 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
         if (!options.untilScene.empty() && transcript.sceneName() == options.untilScene) {
             if (!reachedAt) reachedAt = director->getTotalTime();
             if (director->getTotalTime() >= *reachedAt + options.stay - 1e-9) {
-                result.stopReason =
-                    options.stay > 0
-                        ? fmt::format("{} reached, then {:.2f} s in it", options.untilScene,
-                                      director->getTotalTime() - *reachedAt)
-                        : options.untilScene + " reached";
+                result.stopReason = options.stay > 0
+                                        ? fmt::format("{} reached, then {:.2f} s in it", options.untilScene,
+                                                      director->getTotalTime() - *reachedAt)
+                                        : options.untilScene + " reached";
                 break;
             }
         }

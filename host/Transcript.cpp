@@ -7,10 +7,10 @@
 #include "Platform/NativeMessageBox.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeUILayer.h"
-#include "Views/Supports/Label.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/Dialog.h"
 #include "Views/Supports/InfoBoxManager.h"
+#include "Views/Supports/Label.h"
 #include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/TeachLayer.h"
@@ -237,10 +237,10 @@ void Transcript::observeHome(double time) {
         for (const Building* b : buildings)
             if (b && b->getLevel() > 0) ++built;
         const std::string city =
-            buildings.empty() ? ""
-                              : fmt::format("city: {} buildings on the map ({} built), main camp level {}",
-                                            buildings.size(), built,
-                                            BuildingsManager::getInstance()->getMainCampLevel());
+            buildings.empty()
+                ? ""
+                : fmt::format("city: {} buildings on the map ({} built), main camp level {}",
+                              buildings.size(), built, BuildingsManager::getInstance()->getMainCampLevel());
         if (city != city_ && !city.empty()) emit(time, city);
         city_ = city;
     }
@@ -250,14 +250,15 @@ void Transcript::observeHome(double time) {
     const std::string line = fmt::format(
         "hud: {} | VIP {} | fighting value {} | gold {} crystal {} magic crystal {} rune {} | workers {}",
         text(hud->getNameLabel()), text(hud->getVipLabel()),
-        hud->getFightLabel() ? hud->getFightLabel()->getString() : std::string("?"), text(hud->getResLabel(0)),
-        text(hud->getResLabel(1)), text(hud->getResLabel(2)), text(hud->getRuneLabel()),
-        text(hud->getWorkersLabel()));
+        hud->getFightLabel() ? hud->getFightLabel()->getString() : std::string("?"),
+        text(hud->getResLabel(0)), text(hud->getResLabel(1)), text(hud->getResLabel(2)),
+        text(hud->getRuneLabel()), text(hud->getWorkersLabel()));
     if (line != hud_) emit(time, line);
     hud_ = line;
     std::string task;
-    if (hud->getTaskTextLabel() && !hud->getTaskTextLabel()->getString().empty())
-        task = "hud task: " + hud->getTaskTextLabel()->getString() + " " + text(hud->getTaskProgressLabel());
+    if (hud->getTaskProgressLabel() && !hud->getTaskProgressLabel()->getString().empty())
+        task = fmt::format("hud task: \"{}\" {}", text(hud->getTaskTextLabel()),
+                           hud->getTaskProgressLabel()->getString());
     if (task != task_ && !task.empty()) emit(time, task);
     task_ = task;
     std::string marquee;
