@@ -14,7 +14,7 @@
 namespace homescene {
 namespace {
 
-constexpr const char* kRanking = "HomeRankingDialog";
+constexpr const char* kRanking = kHomeRankingDialog;
 
 class WiredHomeSceneTest : public HomeSceneTest {
   protected:
