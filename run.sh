@@ -62,4 +62,4 @@ PY
 
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
-  --until-scene HomeScene --seconds 120 --script host/roads/login.txt "$@"
+  --until-scene HomeScene --stay "${HOME_SECONDS:-5}" --seconds 120 --script host/roads/login.txt "$@"

@@ -75,13 +75,14 @@ void waitForReplies() {
 
 const char* HostOptions::usage() {
     return "usage: game --config FILE --writable DIR [--resources DIR] [--frame WxH]\n"
-           "            [--frames N] [--seconds S] [--until-scene NAME] [--realtime]\n"
+           "            [--frames N] [--seconds S] [--until-scene NAME [--stay S]] [--realtime]\n"
            "            [--snapshot DIR] [--script FILE] [--log FILE] [--verbose]\n"
            "  --config      host configuration (JSON; see tools/devserver/dev-host.json)\n"
            "  --writable    the writable folder (settings, downloads, log)\n"
            "  --resources   the packaged data (default $GAME_RESOURCE_ROOT)\n"
            "  --frame       the surface size in pixels (default 1024x768)\n"
            "  --frames, --seconds, --until-scene   stop conditions (first one met; default 60 s)\n"
+           "  --stay        seconds of play that still run once the --until-scene scene is reached\n"
            "  --realtime    60 frames a second of wall time instead of as fast as possible\n"
            "  --snapshot    an SVG picture of the screen at each scene switch and at the end\n"
            "  --script      scripted input (see host/InputScript.h)\n"
@@ -137,6 +138,14 @@ HostOptions HostOptions::parse(const std::vector<std::string>& args, std::string
             o.seconds = s;
         } else if (a == "--until-scene") {
             if (!value(o.untilScene)) return o;
+        } else if (a == "--stay") {
+            double s = 0;
+            if (!value(v)) return o;
+            if (!parseNumber(v, s)) {
+                error = "--stay takes a number of seconds";
+                return o;
+            }
+            o.stay = s;
         } else if (a == "--realtime") {
             o.realTime = true;
         } else if (a == "--snapshot") {
@@ -152,7 +161,9 @@ HostOptions HostOptions::parse(const std::vector<std::string>& args, std::string
             return o;
         }
     }
-    if (o.configPath.empty())
+    if (o.stay > 0 && o.untilScene.empty())
+        error = "--stay needs --until-scene";
+    else if (o.configPath.empty())
         error = "--config is required";
     else if (o.writablePath.empty())
         error = "--writable is required";
@@ -231,6 +242,7 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
     // next switch, whichever comes first).
     std::string pendingShot;
     double pendingAt = 0;
+    std::optional<double> reachedAt;
     auto sceneSwitched = [&] {
         if (!pendingShot.empty()) snapshot(pendingShot);
         pendingShot = transcript.sceneName();
@@ -273,8 +285,14 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
             pendingShot.clear();
         }
         if (!options.untilScene.empty() && transcript.sceneName() == options.untilScene) {
-            result.stopReason = options.untilScene + " reached";
-            break;
+            if (!reachedAt) reachedAt = director->getTotalTime();
+            if (director->getTotalTime() >= *reachedAt + options.stay - 1e-9) {
+                result.stopReason = options.stay > 0
+                                        ? fmt::format("{} reached, then {:.2f} s in it", options.untilScene,
+                                                      director->getTotalTime() - *reachedAt)
+                                        : options.untilScene + " reached";
+                break;
+            }
         }
         if (transcript.switchFailed()) {
             result.stopReason = transcript.failedSceneName() + " is not built yet";

@@ -3,9 +3,9 @@
 // host configuration becomes current, the library is loaded (JNI_OnLoad), the renderer's surface
 // is created (native init, which launches the application), and frames run on the fake clock
 // until a stop condition: a number of frames, seconds of play, a named scene reached, or a scene
-// switch that finds no scene. Fast mode runs frames back to back (waiting, bounded, for owed
-// replies so that wall-clock speed never reads as silence); real-time mode paces them at 60 per
-// second.
+// switch that finds no scene (optionally a few seconds after the named scene is reached). Fast mode runs
+// frames back to back (waiting, bounded, for owed replies so that wall-clock speed never reads as silence);
+// real-time mode paces them at 60 per second.
 
 #include <optional>
 #include <ostream>
@@ -23,6 +23,8 @@ struct HostOptions {
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::string untilScene;
+    // With untilScene: seconds of play that still run once the scene is reached.
+    double stay = 0;
     bool realTime = false;
     std::string snapshotDir;
     std::string scriptPath;

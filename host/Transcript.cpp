@@ -2,16 +2,22 @@
 
 #include <fmt/format.h>
 
+#include "Logic/Home/Buildings/Building.h"
+#include "Logic/Home/Managers/BuildingsManager.h"
 #include "Platform/NativeMessageBox.h"
+#include "Views/HomeScene/HomeScene.h"
+#include "Views/HomeScene/HomeUILayer.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/Dialog.h"
 #include "Views/Supports/InfoBoxManager.h"
+#include "Views/Supports/Label.h"
 #include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/TeachLayer.h"
 #include "Views/Supports/TeachManager.h"
 #include "Views/Supports/UnModalDialog.h"
 #include "engine/Director.h"
+#include "engine/LabelBMFont.h"
 #include "engine/LabelTTF.h"
 #include "engine/LayerColor.h"
 #include "engine/Scale9Sprite.h"
@@ -149,6 +155,10 @@ void Transcript::observeScene(Scene* scene, double time) {
         notices_.clear();
         highlight_.clear();
         guideWords_.clear();
+        city_.clear();
+        hud_.clear();
+        task_.clear();
+        marquee_.clear();
         if (scene) emit(time, "scene: " + sceneName_);
     }
     if (!scene) return;
@@ -216,6 +226,46 @@ void Transcript::observeScene(Scene* scene, double time) {
         if (!words.empty()) emit(time, "tutorial says: " + words);
         guideWords_ = words;
     }
+    if (dynamic_cast<HomeScene*>(scene)) observeHome(time);
+}
+
+void Transcript::observeHome(double time) {
+    // Told as the player reads it: the buildings on the map, then the HUD's labels.
+    if (HomeScene::_pHomeMapLayer && BuildingsManager::exists()) {
+        const std::vector<Building*> buildings = BuildingsManager::getInstance()->getBuildingList();
+        int built = 0;
+        for (const Building* b : buildings)
+            if (b && b->getLevel() > 0) ++built;
+        const std::string city =
+            buildings.empty()
+                ? ""
+                : fmt::format("city: {} buildings on the map ({} built), main camp level {}",
+                              buildings.size(), built, BuildingsManager::getInstance()->getMainCampLevel());
+        if (city != city_ && !city.empty()) emit(time, city);
+        city_ = city;
+    }
+    const HomeUILayer* hud = HomeScene::_pHomeUILayer;
+    if (!hud || !hud->isVisible()) return;
+    auto text = [](const engine::LabelTTF* l) { return l ? l->getString() : std::string("?"); };
+    const std::string line = fmt::format(
+        "hud: {} | VIP {} | fighting value {} | gold {} crystal {} magic crystal {} rune {} | workers {}",
+        text(hud->getNameLabel()), text(hud->getVipLabel()),
+        hud->getFightLabel() ? hud->getFightLabel()->getString() : std::string("?"),
+        text(hud->getResLabel(0)), text(hud->getResLabel(1)), text(hud->getResLabel(2)),
+        text(hud->getRuneLabel()), text(hud->getWorkersLabel()));
+    if (line != hud_) emit(time, line);
+    hud_ = line;
+    std::string task;
+    if (hud->getTaskProgressLabel() && !hud->getTaskProgressLabel()->getString().empty())
+        task = fmt::format("hud task: \"{}\" {}", text(hud->getTaskTextLabel()),
+                           hud->getTaskProgressLabel()->getString());
+    if (task != task_ && !task.empty()) emit(time, task);
+    task_ = task;
+    std::string marquee;
+    if (hud->getNoticePlate() && hud->getNoticePlate()->isVisible() && hud->getNoticeLabel())
+        marquee = hud->getNoticeLabel()->getString();
+    if (marquee != marquee_ && !marquee.empty()) emit(time, "hud notice: " + marquee);
+    marquee_ = marquee;
 }
 
 }  // namespace host

@@ -50,6 +50,8 @@ class Transcript {
   private:
     void emit(double time, const std::string& text);
     void observeScene(Scene* scene, double time);
+    // The city and the HUD of the home scene.
+    void observeHome(double time);
 
     std::ostream* out_;
     std::vector<std::string> lines_;
@@ -73,6 +75,10 @@ class Transcript {
     std::set<const void*> notices_;
     std::string highlight_;
     std::string guideWords_;
+    std::string city_;
+    std::string hud_;
+    std::string task_;
+    std::string marquee_;
     std::size_t nativeBoxes_ = 0;
     std::size_t pluginCalls_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "Utils/ResetRegistry.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/HomeScene/HomeScene.h"
+#include "Views/HomeScene/HomeWiring.h"
 #include "Views/LoginScene/LoginDialogs.h"
 #include "Views/LoginScene/LoginLayer.h"
 #include "Views/LoginScene/LoginScene.h"
@@ -82,6 +83,7 @@ void StartupSeams::wireAll() {
     });
     registerHomeDialogs();
     SceneRegistry::registerScene(kSceneHome, []() -> Scene* { return HomeScene::create(); });
+    HomeWiring::wireAll();
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DevServer.h"
+#include "HostFixture.h"
 #include "HostRun.h"
 #include "InputScript.h"
 #include "Net/ZQSocketManager.h"
@@ -26,67 +26,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& fragment) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
-}
-
-class HostRunTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Singleton<ZQSocketManager>::release();
-        ResetRegistry::resetAll();
-        SceneRegistry::clearScenes();
-        dir = fs::temp_directory_path() / ("host-run-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(server.ok()) << server.error();
-
-        Json::Value config;
-        std::ifstream in(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
-        Json::CharReaderBuilder reader;
-        std::string errors;
-        ASSERT_TRUE(Json::parseFromStream(reader, in, &config, &errors)) << errors;
-        config["loginServer"]["port"] = server.loginPort();
-        // Nothing answers there: the version check takes the no-update road.
-        config["updateServer"]["port"] = 1;
-        std::ofstream(dir / "host.json") << Json::writeString(Json::StreamWriterBuilder(), config);
-
-        options.configPath = (dir / "host.json").string();
-        options.writablePath = (dir / "writable").string();
-        options.resourceRoot = GAME_PACKAGED_DIR;
-        options.seconds = 10;
-    }
-    void TearDown() override {
-        Singleton<ZQSocketManager>::release();
-        ResetRegistry::resetAll();
-        SceneRegistry::clearScenes();
-        platform::HostConfig::clearCurrent();
-        engine::FileUtils::destroyInstance();
-        fs::remove_all(dir);
-    }
-    host::HostResult run() {
-        std::ostringstream out;
-        host::HostResult r = host::runHost(options, out);
-        printed = out.str();
-        return r;
-    }
-
-    DevServer server;
-    fs::path dir;
-    host::HostOptions options;
-    std::string printed;
-};
+using namespace e2e;
 
 TEST_F(HostRunTest, SplashHandsOverToTheLoginSceneWhichLogsInThroughThePlugInAndIsPictured) {
     options.snapshotDir = (dir / "shots").string();
@@ -171,14 +111,8 @@ TEST_F(HostRunTest, LoginRoadReachesTheHomeSwitchAndTheSamePlayerComesBack) {
                                      "wire: <- cmd 1001 result 0",
                                      "wire: -> cmd 1003",
                                      "scene: HomeScene"};
-    auto inOrder = [&](const host::HostResult& result, const std::vector<std::string>& lines) {
-        size_t at = 0;
-        for (const std::string& line : lines) {
-            while (at < result.transcript.size() && result.transcript[at].find(line) == std::string::npos)
-                ++at;
-            if (at == result.transcript.size()) return line;
-        }
-        return std::string();
+    auto inOrder = [](const host::HostResult& result, const std::vector<std::string>& lines) {
+        return firstMissingInOrder(result.transcript, lines);
     };
     EXPECT_EQ(inOrder(r, road), "") << printed;
     const std::vector<Json::Value> camps = server.received(1001);
@@ -243,6 +177,8 @@ TEST(HostOptions, ParsingNamesTheFaultyOption) {
           Case{with({"--frame", "huge"}), "--frame takes WIDTHxHEIGHT in pixels, e.g. 1920x1080"},
           Case{with({"--frames", "-3"}), "--frames takes a whole number"},
           Case{with({"--seconds"}), "--seconds needs a value"},
+          Case{with({"--stay", "3"}), "--stay needs --until-scene"},
+          Case{with({"--until-scene", "HomeScene", "--stay", "soon"}), "--stay takes a number of seconds"},
           Case{with({"--fast"}), "unknown option --fast"}, Case{{"--help"}, "help"}}) {
         std::string error;
         const host::HostOptions o = host::HostOptions::parse(c.args, error);

@@ -29,6 +29,7 @@
 #include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/Supports/Dialog.h"
 #include "Views/Supports/Layer.h"
+#include "engine/Director.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 
@@ -137,8 +138,34 @@ bool HomeScene::init() {
     return true;
 }
 
+HomeScene* HomeScene::running() {
+    return dynamic_cast<HomeScene*>(engine::Director::getInstance()->getRunningScene());
+}
+
+ReplyCallback HomeScene::hudSceneReplyHandler() const {
+    return replyCallback(&HomeScene::responseEvent);
+}
+
+ReplyCallback HomeScene::hudTaskReplyHandler() const {
+    return replyCallback(&HomeScene::responseEvent_Task);
+}
+
 void HomeScene::showPVELayer() {
     if (_pPVEUILayer) HomeSceneSeams::call(HomeSceneSeams::pve().showLayer, "the campaign map's showLayer");
+}
+
+bool HomeScene::isPVEOpen() const {
+    Layer* pve = getPveLayer();
+    return pve && pve->isVisible();
+}
+
+void HomeScene::refreshPowerBar() {
+    if (_pPVEUILayer)
+        HomeSceneSeams::call(HomeSceneSeams::pve().refreshPower, "the campaign map's power bar");
+}
+
+void HomeScene::setHomeMapTouchEnabled(bool on) {
+    if (_pHomeMapLayer) _pHomeMapLayer->setTouchEnabled(on);
 }
 
 void HomeScene::showBattlePower(int value) {

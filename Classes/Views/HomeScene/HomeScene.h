@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Views/HomeScene/HomeDialogNames.h"
+#include "Views/HomeScene/HomeUIHost.h"
 #include "Views/Supports/Scene.h"
 
 class Building;
@@ -55,8 +57,6 @@ enum HomeSceneCommand {
     CMD_GET_PVE_CHAPTER_REWARD = 2060,
 };
 
-inline constexpr const char* kActivityDialog = "ActivityDialog";
-inline constexpr const char* kHomePayStoreDialog = "HomePayStoreDialog";
 inline constexpr const char* kHomeResurgenceDialog = "HomeResurgenceDialog";
 inline constexpr const char* kSoldiersInstituteDialog = "SoldiersInstituteDialog";
 inline constexpr const char* kSoldierProductDialog = "HomeSoldierProductInfoDialog";
@@ -68,7 +68,7 @@ inline constexpr int kBuyPowerRuneConstant = 175;
 // Seconds of marquee per byte of notice text.
 inline constexpr float kNoticeSecondsPerByte = 0.4f;
 
-class HomeScene : public Scene {
+class HomeScene : public Scene, public HomeUIHost {
   public:
     static HomeMapLayer* _pHomeMapLayer;
     static HomeUILayer* _pHomeUILayer;
@@ -81,15 +81,24 @@ class HomeScene : public Scene {
     using Scene::init;
     bool init() override;
 
-    static void showPVELayer();
+    // The running home scene, or null.
+    static HomeScene* running();
+
+    // What the HUD asks of the scene that holds it.
+    ReplyCallback hudSceneReplyHandler() const override;
+    ReplyCallback hudTaskReplyHandler() const override;
+    void showPVELayer() override;
+    bool isPVEOpen() const override;
+    void refreshPowerBar() override;
+    void setHomeMapTouchEnabled(bool on) override;
     void showBattlePower(int value);
     void showLoginDialog();
     void cmdResurgence();
     void cmdGetMainBuildingDetail(int level);
     void cmdGetSelfFightConfiguration();
     void cmdGetSupportSoldier_CDTime();
-    void cmdGetActivity_onlineRewardInfo();
-    void cmdGetActivity_getOnlineReward();
+    void cmdGetActivity_onlineRewardInfo() override;
+    void cmdGetActivity_getOnlineReward() override;
     void cmdGetPVE_chapterReward(int id);
     void callNoticeServer();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Logic/Home/Managers/FinancesType.h"
+#include "Views/HomeScene/HomeDialogNames.h"
 #include "Views/Supports/InfoBoxManager.h"
 #include "Views/Supports/Layer.h"
 #include "engine/Geometry.h"
@@ -32,12 +33,10 @@ class Sprite;
 inline constexpr const char* kHomeUILayerName = "HomeUILayer";
 // Dialogs the HUD opens by name.
 inline constexpr const char* kBuildingQueueDialog = "BuildingQueueDialog";
-inline constexpr const char* kHomePayStoreDialog = "HomePayStoreDialog";
 inline constexpr const char* kHomePvpBattleConfigDialog = "HomePvpBattleConfigDialog";
 inline constexpr const char* kWorldBossDialog = "WorldBossDialog";
 inline constexpr const char* kHomeBattleReportDialog = "HomeBattleReportDialog";
 inline constexpr const char* kHomeRankingDialog = "HomeRankingDialog";
-inline constexpr const char* kActivityDialog = "ActivityDialog";
 inline constexpr const char* kActivitySignInDialog = "ActivitySignInDialog";
 inline constexpr const char* kActivityCodeDialog = "ActivityCodeDialog";
 inline constexpr const char* kActivityFirstPayDialog = "ActivityFirstPayDialog";

@@ -37,7 +37,9 @@ TEST_P(EntryBatchTest, ArrivesInOrderWithTheMainCampTripletAndOneQueuePerBarrack
     enter(items, [&] {
         BuildingsManager* m = BuildingsManager::getInstance();
         // The sample map has two barracks places; a third is made by hand.
-        if (c.barracks == 3) ASSERT_NE(m->createBuilding(62, eBuildingBarracks, 1), nullptr);
+        if (c.barracks == 3) {
+            ASSERT_NE(m->createBuilding(62, eBuildingBarracks, 1), nullptr);
+        }
         if (c.mainAtMax) building(1)->setLevel(m->getMaxLevel(eBuildingMainCamp));
     });
     const std::vector<int> order = entryOrder(c.barracks);

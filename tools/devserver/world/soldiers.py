@@ -172,6 +172,10 @@ class SoldiersMixin:
 
     def production(self, uid, bid):
         """(queue [{"type", "count"}], ms left for the soldier in work) of a barracks."""
+        # The home screen asks for every barracks it has, built or not: one not built yet has none.
+        b = self.building(uid, bid)
+        if b["type"] == R.BARRACKS and b["level"] < 1:
+            return [], 0
         self.barracks(uid, bid)
         self.settle_soldiers(uid)
         queue = self._queue(uid, bid)

@@ -1,0 +1,115 @@
+// The home screen as one piece, run by the host against the development server: a returning
+// player's entry batch on the wire, the HUD over the city with the profile's values, and a task
+// pushed by the server reaching the HUD's task panel.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostFixture.h"
+#include "Logic/Home/Buildings/BuildingTypes.h"
+#include "Views/Supports/Scene.h"
+
+namespace {
+
+using namespace e2e;
+
+TEST_F(HostRunTest, ReturningPlayerSeesTheHudOverTheCityAndAPushedTaskReachesItsPanel) {
+    options.scriptPath = std::string(GAME_SOURCE_DIR) + "/host/roads/login.txt";
+    options.seconds = 30;
+    options.untilScene = kSceneHome;
+    // The first run makes the player.
+    ASSERT_EQ(run().stopReason, "HomeScene reached") << printed;
+    const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
+    const Json::Value before = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    ASSERT_TRUE(before["ok"].asBool()) << before;
+    const std::string nick = before["player"]["nick"].asString();
+    int barracks = 0;
+    for (const Json::Value& b : before["buildings"])
+        if (b["type"].asInt() == eBuildingBarracks) ++barracks;
+    // Past the tutorial (the task panel shows), with amounts of its own.
+    Json::Value set(Json::objectValue);
+    set["guide_step"] = 10;
+    ASSERT_TRUE(server.call("world_player", {{"uid", Json::Int64(uid)}, {"set", set}})["ok"].asBool());
+    for (const auto& [kind, amount] : std::vector<std::pair<const char*, int>>{
+             {"gold", 1234}, {"crystal", 1500}, {"magic", 90}, {"rune", 77}})
+        ASSERT_TRUE(
+            server
+                .call("world_resource", {{"uid", Json::Int64(uid)}, {"kind", kind}, {"amount", amount}})["ok"]
+                .asBool());
+
+    server.clearRecords();
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    // The first hero detail is held: once the client asks it, every reply of the entry batch
+    // (the current task's among them) has been applied, so the pushes come after it.
+    ASSERT_TRUE(server.call("reply_mode", {{"cmd", 1502}, {"mode", "hold"}, {"times", 1}})["ok"].asBool());
+    bool pushed = false;
+    std::thread pusher([&] {
+        if (!server.waitReceived(1502, 1, 30000)) return;
+        Json::Value task(Json::objectValue);
+        task["cmd"] = 1072;
+        task["result"] = 0;
+        task["id"] = 7;
+        task["mid"] = "m7";
+        task["name"] = "";
+        task["dec"] = "Build a barracks";
+        task["reward"].append(300);
+        task["reward"].append(0);
+        task["reward"].append(0);
+        task["reward"].append(0);
+        task["heroSoul"] = -1;
+        task["soulCount"] = 0;
+        task["complated"] = 1;
+        task["target"] = 3;
+        Json::Value progress(Json::objectValue);
+        progress["cmd"] = 1073;
+        progress["result"] = 0;
+        progress["id"] = 7;
+        progress["complated"] = 2;
+        Json::Value messages(Json::arrayValue);
+        messages.append(task);
+        messages.append(progress);
+        Json::Value push(Json::objectValue);
+        push["messages"] = messages;
+        pushed = server.call("push", push)["sent"].asInt() == 1;
+        server.call("release", {{"cmd", 1502}});
+    });
+    options.stay = 3;
+    options.snapshotDir = (dir / "shots").string();
+    const host::HostResult r = run();
+    pusher.join();
+    EXPECT_TRUE(pushed);
+    EXPECT_EQ(r.stopReason, "HomeScene reached, then 3.00 s in it") << printed;
+    EXPECT_FALSE(hasLine(r.transcript, "dialog shown: LoginCampDialog"));
+
+    // The entry batch, whole and in its order, as the server received it.
+    std::vector<int> cmds;
+    for (const Json::Value& m : server.received()) cmds.push_back(m["message"]["cmd"].asInt());
+    std::vector<int> batch = {1005, 1005, 1005, 1031, 1097, 1116, 1045, 1045, 1045,
+                              2011, 2011, 2013, 1057, 1075, 1070, 2002, 1022, 2000};
+    batch.insert(batch.end(), static_cast<std::size_t>(barracks), 1027);
+    for (int cmd : {2050, 1103, 1118, 1099, 1106, 1109, 1110, 1113, 1501}) batch.push_back(cmd);
+    const auto first = std::find(cmds.begin(), cmds.end(), 1005);
+    ASSERT_GE(cmds.end() - first, static_cast<long>(batch.size())) << printed;
+    EXPECT_EQ(std::vector<int>(first, first + static_cast<long>(batch.size())), batch);
+
+    // The HUD over the city: the profile's name and amounts, then the pushed task and its progress.
+    EXPECT_EQ(firstMissingInOrder(r.transcript, {"scene: HomeScene", "city: ", "hud: " + nick + " | VIP 0",
+                                                 "gold 1234 crystal 1500 magic crystal 90 rune 77",
+                                                 "wire: -> cmd 1502", "hud task: \"Build a barracks\" 2/3"}),
+              "")
+        << printed;
+    EXPECT_FALSE(hasLine(r.transcript, "box: ")) << printed;
+    const std::string log = readFile(dir / "writable" / "game.log");
+    EXPECT_EQ(log.find("unwired: the home HUD"), std::string::npos);
+    EXPECT_EQ(log.find("not held by the home scene"), std::string::npos);
+    ASSERT_FALSE(r.snapshots.empty());
+    const std::string picture = readFile(dir / "shots" / r.snapshots.back());
+    for (const std::string& part : {std::string("HomeMapLayer"), std::string("HomeUILayer"), nick})
+        EXPECT_NE(picture.find(part), std::string::npos) << part;
+}
+
+}  // namespace
