@@ -3,6 +3,7 @@
 #include "../home/HomeCityFixture.h"
 #include "Logic/Home/Buildings/BuildingDetail.h"
 #include "Logic/Home/Managers/ArmyManager.h"
+#include "ServerWait.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
 #include "Views/Supports/Button.h"
@@ -274,7 +275,7 @@ TEST_F(BuildingDialogTest, TapUpdateCreateReplyAndCountdownEndToEnd) {
     c->out = &list;
     c->got = &got;
     ZQSocketManager::getInstance()->SendCommand(c.get(), &Catch::on, false);
-    ASSERT_TRUE(driver->stepUntil([&] { return got; }, 600));
+    ASSERT_TRUE(dialogtest::stepUntilAnswered(*driver, [&] { return got; }));
     BuildingsManager::getInstance()->createBuildingList(list);
     BuildingsManager::getInstance()->addBuildingsToMap(map);
     Building* camp = BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingMainCamp);
@@ -291,12 +292,8 @@ TEST_F(BuildingDialogTest, TapUpdateCreateReplyAndCountdownEndToEnd) {
     ASSERT_TRUE(d->isUpgradeView());
     d->onCreateItem(nullptr);
     ASSERT_TRUE(server->waitReceived(CMD_BUILDING_UPGRADE, 1));
-    ASSERT_TRUE(driver->stepUntil(
-        [&] {
-            frames(1);
-            return camp->getBuildingStatus() == eBuildingStatus_update;
-        },
-        600));
+    ASSERT_TRUE(dialogtest::stepUntilAnswered(
+        [&] { return camp->getBuildingStatus() == eBuildingStatus_update; }, [&] { frames(1); }));
     frames(40);
     EXPECT_EQ(scene->getCurDialog(), nullptr);
     const float remain = camp->getRemainTime();

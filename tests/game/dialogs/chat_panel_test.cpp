@@ -8,6 +8,7 @@
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/ChatManager.h"
 #include "Net/ZQSocket.h"
+#include "ServerWait.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/HomeScene/HomeChatLayer.h"
 #include "Views/HomeScene/HomeChatList.h"
@@ -36,7 +37,7 @@ class ChatPanelTest : public HudTest {
     }
     // Steps until the server holds count messages of cmd, delivering replies on the way.
     bool serverHolds(int cmd, std::size_t count) {
-        return driver->stepUntil([&] { return sent(cmd) >= count; }, 600);
+        return dialogtest::stepUntilAnswered(*driver, [&] { return sent(cmd) >= count; });
     }
     static Json::Value line(long long id, int channel, const std::string& nick, const std::string& text,
                             int side = 1) {

@@ -4,6 +4,7 @@
 #include "../home/HomeCityFixture.h"
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/FinancesManager.h"
+#include "ServerWait.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
@@ -63,9 +64,8 @@ class PurchaseDialogsTest : public HomeCityTest {
             frames(1);
         }
     }
-    bool homeFramesUntil(const std::function<bool()>& done, int max = 600) {
-        for (int i = 0; i < max && !done(); ++i) homeFrames(1);
-        return done();
+    bool homeFramesUntil(const std::function<bool()>& done) {
+        return dialogtest::stepUntilAnswered(done, [&] { homeFrames(1); });
     }
     void answer(int cmd, const Json::Value& message) {
         ASSERT_TRUE(
@@ -184,7 +184,7 @@ TEST_F(PurchaseDialogsTest, BuyingAWorkerAndTheMostWorkersNotice) {
 
     refuse(1009, -90);
     d->onBuyButton(nullptr);
-    ASSERT_TRUE(driver->stepUntil([&] { return !notices().empty(); }, 600));
+    ASSERT_TRUE(dialogtest::stepUntilAnswered(*driver, [&] { return !notices().empty(); }));
     EXPECT_EQ(notices().back(), dialogkit::text(1143));
     EXPECT_EQ(engine::NotificationCenter::getInstance()->observerCount(kMaxWorkersNotice), 0);
     EXPECT_EQ(scene->getCurDialog(), d);
@@ -192,7 +192,8 @@ TEST_F(PurchaseDialogsTest, BuyingAWorkerAndTheMostWorkersNotice) {
 
     answer(1009, json(R"({"cmd": 1009, "result": 0, "rune": 40, "nextWorkerCost": 300})"));
     d->onBuyButton(nullptr);
-    ASSERT_TRUE(driver->stepUntil([&] { return f->getResouceNum(eFinancesRune) == 40; }, 600));
+    ASSERT_TRUE(
+        dialogtest::stepUntilAnswered(*driver, [&] { return f->getResouceNum(eFinancesRune) == 40; }));
     EXPECT_EQ(f->getResouceMax(eFinancesWorker), 6);
     EXPECT_EQ(f->getResouceNum(eFinancesWorker), 3);
     EXPECT_EQ(f->getNextWorkerCost(), 300);
