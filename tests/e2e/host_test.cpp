@@ -195,10 +195,9 @@ TEST_F(HostRunTest, LoginRoadReachesTheHomeSwitchAndTheSamePlayerComesBack) {
     ResetRegistry::resetAll();
     r = run();
     EXPECT_EQ(r.stopReason, "HomeScene reached") << printed;
-    EXPECT_EQ(
-        inOrder(r, {"input: tap on LoginStartButton", "wire: -> cmd 5", "wire: -> cmd 6", "wire: -> cmd 1000",
-                    "wire: -> cmd 1003", "scene: HomeScene"}),
-        "")
+    EXPECT_EQ(inOrder(r, {"input: tap on LoginStartButton", "wire: -> cmd 5", "wire: -> cmd 6",
+                          "wire: -> cmd 1000", "wire: -> cmd 1003", "scene: HomeScene"}),
+              "")
         << printed;
     EXPECT_FALSE(hasLine(r.transcript, "dialog shown: LoginCampDialog"));
     EXPECT_TRUE(server.received(1001).empty());
