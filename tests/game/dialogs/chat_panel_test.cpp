@@ -16,6 +16,7 @@
 #include "Views/Supports/NoticeLabel.h"
 #include "engine/EditBox.h"
 #include "engine/LabelTTF.h"
+#include "engine/Menu.h"
 #include "engine/MenuItem.h"
 
 using namespace hud;
@@ -72,7 +73,14 @@ TEST_F(ChatPanelTest, OpeningAndClosingAskForTheArmyThenTellTheChatState) {
     EXPECT_FALSE(chat->isOpen());
     EXPECT_FALSE(chat->getNoArmyLabel()->isVisible());
 
-    chat->getToggle()->activate();
+    // The HUD's menu switch reaches the panel's toggle.
+    hud->enableAllMenus(false);
+    EXPECT_FALSE(chat->getToggleMenu()->isEnabled());
+    hud->enableAllMenus(true);
+    EXPECT_TRUE(chat->getToggleMenu()->isEnabled());
+
+    engine::MenuItemToggle* toggle = chat->getToggle();
+    driver->tap(toggle->getParent()->convertToWorldSpace(toggle->getPosition()));
     EXPECT_TRUE(chat->isOpen());
     ASSERT_TRUE(serverHolds(3001, 1));
     std::vector<int> order;
