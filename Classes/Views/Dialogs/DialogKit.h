@@ -49,5 +49,6 @@ void loadFrames();
 
 }  // namespace dialogkit
 
-// Registers every dialog of the home screen under its name. Called at launch.
+// Registers every dialog of the home screen under its name, and the HUD's chat panel. Called at
+// launch.
 void registerHomeDialogs();

@@ -5,6 +5,7 @@
 #include "Views/Dialogs/HomePayStoreDialog.h"
 #include "Views/Dialogs/ResourceDialog.h"
 #include "Views/Dialogs/ResourcesBuyDialog.h"
+#include "Views/HomeScene/HomeChatLayer.h"
 #include "Views/Supports/Scene.h"
 
 void registerHomeDialogs() {
@@ -17,4 +18,5 @@ void registerHomeDialogs() {
                                  []() -> UnModalDialog* { return ResourceDialog::create(); });
     Scene::registerUnModalDialog(kResourcesBuyDialogName,
                                  []() -> UnModalDialog* { return ResourcesBuyDialog::create(); });
+    registerHomeChatPanel();
 }

@@ -12,9 +12,22 @@ Replies, in the keys the client reads:
   1058 losses       "status" (0 losses while away to show, 1 none), "gold", "crystal",
                     "magicCrystal"
 
-Chat pushes (3002 {"id", "channel", "pid", "nickyName", "content", "side", "type"}) are
-written on demand through the control channel's "push" op.
+  3000 chat send     asked {"channel": 0 public, 1 army, "chat": text}: "channel"; the line
+                    comes back as the chat push 3002; refused -5 for an empty or non-text
+                    line, another channel, or the army channel outside an army
+  3001 chat state    asked {"status": 1 watching, 0 not, "id0", "id1": the newest public and
+                    army message the client holds}: "status"
+
+Chat pushes (3002 {"id", "channel", "pid", "nickyName", "content", "side", "type"}): a public
+line goes to every game connection (the sender's before its reply), an army line back to the sender's own connection only (the
+sample world routes no army traffic). Others are written on demand through the control
+channel's "push" op.
 """
+
+import itertools
+
+from world import Refused
+from world.results import INVALID
 
 from . import handler, int_arg, ok
 
@@ -23,6 +36,12 @@ CMD_RESURGENCE = 1058
 CMD_NOTICE = 1075
 CMD_BATTLE_REPORT_LIST = 2011
 CMD_BATTLE_REPORT_HINT = 2013
+CMD_CHAT_SEND = 3000
+CMD_CHAT_STATE = 3001
+PUSH_CHAT = 3002
+
+# Chat ids grow over the server's life, as the client's "id0"/"id1" expect.
+_chat_ids = itertools.count(1)
 
 # The notices of the sample world, newest last: (id, text).
 NOTICES = [(1, "Welcome to the development server.")]
@@ -59,3 +78,27 @@ def notice(ctx, message):
 @handler(CMD_RESURGENCE)
 def resurgence(ctx, message):
     return ok(CMD_RESURGENCE, status=1, gold=0, crystal=0, magicCrystal=0)
+
+
+@handler(CMD_CHAT_SEND)
+def chat_send(ctx, message):
+    channel = int_arg(message, "channel")
+    text = message.get("chat")
+    if channel not in (0, 1):
+        raise Refused(INVALID, f"no channel {channel}")
+    if not isinstance(text, str) or not text:
+        raise Refused(INVALID, '"chat" must be a text')
+    if channel == 1 and not ctx.world.army_of(ctx.player):
+        raise Refused(INVALID, "not in an army")
+    player = ctx.world.player(ctx.player)
+    line = {"cmd": PUSH_CHAT, "id": next(_chat_ids), "channel": channel, "pid": ctx.player,
+            "nickyName": player.get("nick") or "", "content": text, "side": player.get("side", -1), "type": 0}
+    if channel == 1:
+        return [ok(CMD_CHAT_SEND, channel=channel), line]
+    ctx.push(line)
+    return ok(CMD_CHAT_SEND, channel=channel)
+
+
+@handler(CMD_CHAT_STATE)
+def chat_state(ctx, message):
+    return ok(CMD_CHAT_STATE, status=1 if int_arg(message, "status", 0) else 0)
