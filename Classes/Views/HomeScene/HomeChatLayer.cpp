@@ -273,9 +273,7 @@ bool HomeChatLayer::isNotCorps() {
 }
 
 void HomeChatLayer::clearCorpsChat() {
-    ChatManager* chat = ChatManager::getInstance();
-    chat->getChatListsforCorps().clear();
-    chat->setmisChangeCorps(chat->getmisChangeCorps() + 1);
+    ChatManager::getInstance()->clearCorpsChat();
 }
 
 void HomeChatLayer::onCorpsSeekButton(Ref*) {

@@ -315,7 +315,7 @@ void HomeScene::onArmyReply(int cmd, const Json::Value& reply) {
         case CMD_CHECK_HAVE_ARMY: {
             const long long parid = getInt64(reply, "parid");
             if (parid == 0) {
-                ChatManager::getInstance()->getChatListsforCorps().clear();
+                ChatManager::getInstance()->clearCorpsChat();
                 return;
             }
             army->insertArmyId(parid);

@@ -182,8 +182,10 @@ TEST_F(HomeSceneTest, ArmyChainAsksTheArmyOnlyForAMember) {
     server->clearRecords();
     ChatManager::getInstance()->setByJsonDataInChatDetailList(json(R"({"id":3,"channel":1,"content":"hi"})"));
     ASSERT_EQ(ChatManager::getInstance()->getChatListsSizeforCorps(), 1);
+    const int changes = ChatManager::getInstance()->getmisChangeCorps();
     reply(CMD_CHECK_HAVE_ARMY, json(R"({"parid":0})"));
     EXPECT_EQ(ChatManager::getInstance()->getChatListsSizeforCorps(), 0);
+    EXPECT_EQ(ChatManager::getInstance()->getmisChangeCorps(), changes + 1) << "the army table is told";
     reply(CMD_CHECK_HAVE_ARMY, json(R"({"parid":77})"));
     ASSERT_TRUE(waitFor(1096, 1));
     EXPECT_EQ(sentCmds(), (std::vector<int>{1079, 1098, 1096}));

@@ -32,6 +32,11 @@ class ChatManager : public Singleton<ChatManager> {
     std::list<ChatDetail> getChatListsforPublic() const { return publicList; }
     // By reference: the army screens empty it when the player has no army.
     std::list<ChatDetail>& getChatListsforCorps() { return corpsList; }
+    // No army: the army list empties and its table is told, so no cell reads a line that is gone.
+    void clearCorpsChat() {
+        corpsList.clear();
+        ++changeCorps;
+    }
     std::size_t getChatListsSizeforPublic() const { return publicList.size(); }
     std::size_t getChatListsSizeforCorps() const { return corpsList.size(); }
 
