@@ -23,6 +23,17 @@ BArmySoldiersManager::~BArmySoldiersManager() {
     if (Singleton<BattleMapManager>::exists())
         for (auto& side : soldiers_)
             for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().remove(s);
+    for (auto& side : infos_)
+        for (BSoldierInfo* info : side) delete info;
+}
+
+void BArmySoldiersManager::addArmySoldierInfo(int side, const BSoldierInfo& info) {
+    if (validSide(side)) infos_[side].push_back(new BSoldierInfo(info));
+}
+
+const std::vector<BSoldierInfo*>& BArmySoldiersManager::getArmySoldierInfos(int side) const {
+    static const std::vector<BSoldierInfo*> none;
+    return validSide(side) ? infos_[side] : none;
 }
 
 void BArmySoldiersManager::addArmySoldier(int side, Soldier* soldier, bool visible) {
