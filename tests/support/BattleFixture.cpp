@@ -10,6 +10,7 @@
 #include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
 #include "Logic/Battle/BHerosManager.h"
+#include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleLoop.h"
@@ -21,6 +22,7 @@
 #include "Tables/TableConstant.h"
 #include "Tables/TableHeroDetail.h"
 #include "Tables/TableRegistry.h"
+#include "Tables/TableSkillAttribute.h"
 #include "Tables/TableSkillDetails.h"
 #include "Tables/TableSoldiersDetails.h"
 #include "Utils/LogHelper.h"
@@ -114,6 +116,8 @@ BattleFixture::BattleFixture(const Options& options) : options_(options) {
     aniRoot_ = driver_->writablePath() + "battle_fixture/";
     engine::FileUtils::getInstance()->addSearchPath(aniRoot_);
     engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) + "/Resources/");
+    engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) +
+                                                    "/Resources/1024_768/pics/pvr_android/");
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
         "1024_768/pics/pvr_android/newBattleUI1.plist");
     loadTables();
@@ -197,6 +201,63 @@ void BattleFixture::ensureArmature(const std::string& name, float width, float h
           << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
              "<key>size</key><string>{1024,1024}</string><key>textureFileName</key><string>"
           << name << "0.png</string></dict></dict></plist>\n";
+}
+
+void BattleFixture::ensureEffectArmature(const std::string& name, int frames, bool loop, int effectFrame) {
+    if (armatures_.count(name)) return;
+    armatures_[name] = true;
+    const std::string dir = aniRoot_ + "1024_768/ani/" + name + "/";
+    std::filesystem::create_directories(dir);
+    const std::string events = effectFrame < 0 ? std::string()
+                                               : R"(, "events": [{"frame": )" + std::to_string(effectFrame) +
+                                                     R"(, "name": "effect", "bone": "boneEffect"}])";
+    std::ofstream(dir + name + ".ExportJson")
+        << R"({"frameRate": 60, "armatures": [{"name": ")" << name << R"(", "bones": [
+  {"name": "boneEffect", "parent": "", "x": 0, "y": 0, "z": 0,
+   "displays": [{"type": "sprite", "name": ")"
+        << name << R"(/effect.png", "width": 20, "height": 20}]}]}],
+ "animations": [{"name": ")"
+        << name << R"(", "movements": [{"name": "Default", "duration": )" << frames << R"(, "loop": )"
+        << (loop ? "true" : "false") << events << "}]}]}";
+    std::ofstream plist(dir + name + "0.plist");
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+             "version=\"1.0\"><dict><key>frames</key><dict>\n"
+          << frame(name + "/effect.png", 0, 20, 20)
+          << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+             "<key>size</key><string>{64,64}</string><key>textureFileName</key><string>"
+          << name << "0.png</string></dict></dict></plist>\n";
+}
+
+Skill* BattleFixture::makeSkill(BattleObj* unit, int manifestation,
+                                const std::function<void(Json::Value&)>& look,
+                                const std::function<void(SkillDetailsInfo&)>& detail) {
+    if (!unit) return nullptr;
+    const int id = nextSkillId_++;
+    Json::Value row;
+    row["ID"] = "s_" + std::to_string(id) + "_1";
+    row["PreEffectType"] = -1;
+    row["BulletEffectType"] = -1;
+    row["BombEffectType"] = -1;
+    row["BombEffectPos"] = 0;
+    if (look) look(row);
+    TableSkillAttribute::getInstance()->AddRow(row);
+    Skill* skill = BSkillsManager::getInstance()->buildSkill(
+        unit, unit->getBattleGroupType(), id, 1, static_cast<SkillManifestationType>(manifestation));
+    if (!skill) return nullptr;
+    SkillDetailsInfo* owned = makeSkillRow([&](SkillDetailsInfo& r) {
+        r.id = id;
+        r.level = 1;
+        r.targetGroupType = 2;
+        r.targetMaxNum = 1;
+        if (detail) detail(r);
+    });
+    skill->setSkillDetail(owned);
+    skill->setSkillDir(unit->getBattleGroupType() == eBattleGroupOur ? eSkillDirectionRight
+                                                                     : eSkillDirectionLeft);
+    BSkillsManager::getInstance()->registerSkill(unit->getBattleGroupType(),
+                                                 std::max(unit->getButtonIndex(), 0), skill);
+    layers_[0]->addChild(skill, 2000);
+    return skill;
 }
 
 void BattleFixture::place(BattleObj* unit, int side, float x, float y) {

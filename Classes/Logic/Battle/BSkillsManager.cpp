@@ -155,6 +155,34 @@ void BSkillsManager::createGenSkillsListForSoldiers(int side, Soldier* soldier,
     }
 }
 
+void BSkillsManager::registerSkill(int side, int i, Skill* skill) {
+    if (!skill || !validSide(side)) return;
+    BattleObj* m = skill->getMaster();
+    const bool hero =
+        m && (m->getBattleObjType() == eBattleObjHeroLand || m->getBattleObjType() == eBattleObjHeroSky);
+    if (!hero) {
+        soldiers_[side].push_back(skill);
+        return;
+    }
+    if (i < 0 || i >= kSlots) return;
+    switch (skill->getSkillManiType()) {
+        case eSkillManiSpecial:
+            setSpeSkill(side, i, skill);
+            break;
+        case eSkillManiGeneral:
+            gen_[side][i] = skill;
+            break;
+        case eSkillManiDerived1:
+            der1_[side][i] = skill;
+            break;
+        case eSkillManiDerived2:
+            der2_[side][i] = skill;
+            break;
+        default:
+            break;
+    }
+}
+
 void BSkillsManager::usingSkill(SkillObj* skill) {
     if (!skill || !skill->getStateMachine()) return;
     const State* cur = skill->getStateMachine()->getCurState();

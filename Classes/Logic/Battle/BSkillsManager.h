@@ -27,6 +27,8 @@ class BSkillsManager : public Singleton<BSkillsManager> {
     Skill* buildSkill(BattleObj* master, int side, int skillId, int level, SkillManifestationType m);
     void setSpeSkill(int side, int i, Skill* skill);
     void addSpeSkillsToMap();
+    // Puts a built skill in the list of its manifestation: heroes' in slot i, soldiers' appended.
+    void registerSkill(int side, int i, Skill* skill);
     void createGenSkillsListForSoldiers(int side, Soldier* soldier, const SoldiersDetailsInfo* row);
 
     // Starts a use of the skill (a call while it chants changes nothing).
