@@ -55,6 +55,8 @@ class FakeBattleHud : public BattleHudPort {
     void setBossBloodPercent(float percent) override { bossPercent = percent; }
     void setHeroBloodBarPercent(int index, float percent) override { heroBars[index] = percent; }
     bool isHeroSkillButtonReady(int index) override { return skillReady[index]; }
+    void showBloodWarning(int index) override { bloodWarning[index] = true; }
+    void hideBloodWarning(int index) override { bloodWarning[index] = false; }
     void setLoot(int gold, int crystal, int magic);
 
     engine::Node* panel = nullptr;
@@ -70,6 +72,7 @@ class FakeBattleHud : public BattleHudPort {
     float bossPercent = -1;
     std::map<int, float> heroBars;
     std::map<int, bool> skillReady;
+    std::map<int, bool> bloodWarning;
 };
 
 class BattleFixture {

@@ -1,11 +1,15 @@
 #include "Logic/Battle/BHerosManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Logic/Battle/BArmySoldiersManager.h"
+#include "Logic/Battle/BBuildingsManager.h"
 #include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
+#include "Logic/Battle/BattleContext.h"
 #include "Logic/Battle/BattleEngine.h"
+#include "Logic/Battle/BattleHud.h"
 #include "Logic/Battle/BattleMapManager.h"
 #include "Tables/TableEquipDetails.h"
 #include "Tables/TableHeroDetail.h"
@@ -269,6 +273,50 @@ void BHerosManager::createHerosList(int side) {
     }
 }
 
+void BHerosManager::addHerosToMap() {
+    BattleMapManager* map = BattleMapManager::getInstance();
+    engine::Node* layer = map->getLayer(eBMapLayerBattle);
+    if (!layer) return;
+    const bool boss = BattleContext::isWorldBoss();
+    for (int side = 0; side < 2; ++side) {
+        for (Hero* hero : heros_[side]) {
+            if (!hero || hero->getParent()) continue;
+            const int i = hero->getButtonIndex();
+            const int z = i >= 0 && i < kMaxHeroSlots ? 601 + 200 * i : -1;
+            hero->setMapZOrder(z);
+            layer->addChild(hero, z);
+            const float y = std::trunc(map->getGroundYLinePosOnBattleLayer(i).y);
+            float x = map->getLayerWidth(eBMapLayerBattle);
+            if (boss) {
+                x = 0.5f * hero->getAniWidth();
+            } else if (side == eBattleGroupOur) {
+                BattleObj* camp = BBuildingsManager::getInstance()->getCamp(eBattleGroupOur);
+                x = camp ? camp->getPositionX() + 0.5f * camp->getAniWidth() : 0.0f;
+            }
+            hero->setPosition(x, y);
+        }
+    }
+}
+
+void BHerosManager::bothOurAndEnemyHerosStartGo() {
+    for (auto& side : heros_)
+        for (Hero* h : side)
+            if (h && h->getStateMachine()) h->getStateMachine()->setCurStateById(eStateHeroMove, false);
+}
+
+bool BHerosManager::getHeroPos(int& x, int side) const {
+    for (Hero* h : getHeros(side))
+        if (h) {
+            x = static_cast<int>(h->getPositionX());
+            return true;
+        }
+    return false;
+}
+
+void BHerosManager::resumeOurHeroByIndex(int i) {
+    if (Hero* h = getHeroByIndex(eBattleGroupOur, i)) h->resume();
+}
+
 void BHerosManager::addHero(int side, Hero* hero) {
     if (!validSide(side) || !hero) return;
     hero->setBattleGroupType(static_cast<BattleGroupType>(side));
@@ -318,10 +366,18 @@ void BHerosManager::removeQueued(int side) {
 }
 
 void BHerosManager::update(float dt) {
-    if (!BattleEngine::getInstance()->isBattleTimeExist()) return;
+    BattleEngine* engine = BattleEngine::getInstance();
+    if (!engine->isBattleTimeExist()) return;
+    BArmySoldiersManager* army = BArmySoldiersManager::getInstance();
+    const float quarter = 0.25f * BattleMapManager::getInstance()->getLayerWidth(eBMapLayerBattle);
+    const bool armyMayStart = !BattleContext::isWorldBoss() && engine->getBattleResult() == eBattleResultNone;
     for (int side = 0; side < 2; ++side) {
         for (Hero* hero : heros_[side]) {
             if (!hero) continue;
+            if (side == eBattleGroupOur && armyMayStart && hero->getPositionX() >= quarter &&
+                army->hasArmySoldiersGroup(eBattleGroupEnemy) &&
+                !army->isArmySoldiersStarted(eBattleGroupEnemy))
+                army->startArmySoldiers(eBattleGroupEnemy);
             if (hero->getCurStateId() == eStateHeroDead) {
                 // The death animation's end queues the hero; without one it goes on the next frame.
                 if (!hero->hasDeathEffect()) addDeleteHeroIndex(side, hero->getButtonIndex());
@@ -334,6 +390,20 @@ void BHerosManager::update(float dt) {
             }
         }
         removeQueued(side);
+    }
+    if (BattleHudPort* hud = BattleHud::current()) {
+        for (Hero* hero : heros_[eBattleGroupOur]) {
+            if (!hero) continue;
+            const int state = hero->getCurStateId();
+            const bool hide = state == eStateHeroDead || state == eStateHeroCheer ||
+                              engine->getBattleResult() != eBattleResultNone ||
+                              hero->getBloodValue() > hero->getBloodMaxValue() / 3;
+            if (hide) {
+                hud->hideBloodWarning(hero->getButtonIndex());
+            } else {
+                hud->showBloodWarning(hero->getButtonIndex());
+            }
+        }
     }
 }
 

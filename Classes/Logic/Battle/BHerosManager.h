@@ -41,6 +41,15 @@ class BHerosManager : public Singleton<BHerosManager> {
     // ---- units
     // Builds the side's units from its records (look row, record, id, side, button index).
     void createHerosList(int side);
+    // Puts every hero on the battle layer: drawing order by button, y on its lane, x at its camp
+    // (ours), the layer's right end (enemy) or half its width (world boss).
+    void addHerosToMap();
+    // Every hero sets off (when "ReadyGo" ends).
+    void bothOurAndEnemyHerosStartGo();
+    // x of the side's first hero; false when the side has none.
+    bool getHeroPos(int& x, int side) const;
+    void resumeOurHeroByIndex(int i);
+
     // Places a created hero on the side (its slot index is its button index).
     void addHero(int side, Hero* hero);
     const std::vector<Hero*>& getHeros(int side) const;

@@ -270,4 +270,20 @@ TEST(HeroRemoval, EmptySlotOnceAndDeadIds) {
     ASSERT_TRUE(f.stepUntil([&] { return heros()->isAllHerosDead(0); }, 90));
 }
 
+TEST(HeroManagerFrame, LowHpWarningAndEnemyArmyStartsAtAQuarter) {
+    BattleFixture f;  // map width 3000: a quarter is 750
+    Hero* h = f.addHero(eBattleGroupOur, 0, 1, 1, 300);
+    ASSERT_NE(f.addArmySoldier(eBattleGroupEnemy, 0, 1, 2500, false), nullptr);
+    f.startClock();
+    f.step();
+    EXPECT_FALSE(f.hud()->bloodWarning[0]);
+    EXPECT_FALSE(BArmySoldiersManager::getInstance()->isArmySoldiersStarted(eBattleGroupEnemy));
+    h->loseBloodValue(h->getBloodMaxValue() - h->getBloodMaxValue() / 3 + 1);
+    h->setPositionX(750);
+    f.step();
+    EXPECT_TRUE(f.hud()->bloodWarning[0]);
+    EXPECT_TRUE(BArmySoldiersManager::getInstance()->isArmySoldiersStarted(eBattleGroupEnemy));
+    EXPECT_FLOAT_EQ(f.hud()->heroBars[0], h->getBloodValue() / h->getBloodMaxValue() * 100);
+}
+
 }  // namespace
