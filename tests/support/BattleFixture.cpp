@@ -25,6 +25,7 @@
 #include "Tables/TableSkillAttribute.h"
 #include "Tables/TableSkillDetails.h"
 #include "Tables/TableSoldiersDetails.h"
+#include "Tables/TableSoldiersInstitute.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 #include "engine/Armature.h"
@@ -392,6 +393,7 @@ int BattleFixture::addLargestLineUps(int perType) {
     TableConstant* constants = TableConstant::getInstance();
     const int heroLevel = constants->getNumById(10 + kMaxQuality);
     const float w = options_.mapWidth;
+    if (options_.realUnits) return addRealLineUps(perType, heroLevel);
     int n = 0;
     for (int side = 0; side < 2; ++side) {
         const float home = side == eBattleGroupOur ? 250.0f : w - 450.0f;
@@ -407,6 +409,77 @@ int BattleFixture::addLargestLineUps(int perType) {
                      nullptr;
         }
     }
+    return n;
+}
+
+int BattleFixture::addRealLineUps(int perType, int heroLevel) {
+    constexpr int kHeroSlots = 3;
+    constexpr int kSoldierSlots = 6;
+    constexpr int kMaxQuality = 5;
+    TableConstant* constants = TableConstant::getInstance();
+    BHerosManager* heros = BHerosManager::getInstance();
+    BSoldiersManager* soldiers = BSoldiersManager::getInstance();
+    BSkillsManager* skills = BSkillsManager::getInstance();
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kHeroSlots; ++i) {
+            const int type = side * kHeroSlots + i;
+            const HeroDetail* row =
+                TableHeroDetail::getInstance()->getTableItem(type, kMaxQuality, heroLevel);
+            auto record = std::make_unique<HeroInfo>();
+            record->id = 100 * (side + 1) + i;
+            record->type = type;
+            record->quality = kMaxQuality;
+            record->level = heroLevel;
+            const std::pair<int, int> list[4] = {{0, 0},
+                                                 {row ? row->derSkill1Id : 0, row ? row->derSkill1Level : 0},
+                                                 {row ? row->derSkill2Id : 0, row ? row->derSkill2Level : 0},
+                                                 {row ? row->passSkillId : 0, row ? row->passSkillLevel : 0}};
+            for (auto [id, level] : list) {
+                auto* s = new SkillBaseInfo;
+                s->type = id;
+                s->level = level;
+                record->skills.push_back(s);
+            }
+            heros->addBattleHeroInfo(side, std::move(record));
+        }
+        for (int t = 0; t < kSoldierSlots; ++t) {
+            const int level = constants->getNumById(95 + t);
+            soldiers->addBSoldierInfo(side, {t, level, level, perType, 0});
+        }
+    }
+    heros->countAttriAndSetToBattlObj(false);
+    int n = 0;
+    const float w = options_.mapWidth;
+    for (int side = 0; side < 2; ++side) {
+        const float home = side == eBattleGroupOur ? 250.0f : w - 450.0f;
+        const float dir = side == eBattleGroupOur ? 1.0f : -1.0f;
+        heros->createHerosList(side);
+        for (Hero* h : heros->getHeros(side)) {
+            if (!h) continue;
+            place(h, side, home + dir * 20.0f * static_cast<float>(h->getButtonIndex()),
+                  BattleMapManager::getInstance()->getGroundYLinePosOnBattleLayer(h->getButtonIndex()).y);
+            ++n;
+        }
+        skills->createSkillsListForHeros(side);
+        for (BSoldierInfo* info : soldiers->getBSoldierInfos(side)) {
+            SoldiersInstituteInfo* look =
+                TableSoldiersInstitute::getInstance()->TryGetTableItemByID(info->type);
+            SoldiersDetailsInfo* row =
+                TableSoldiersDetails::getInstance()->TryGetTableItemByID(info->type, info->level);
+            for (int k = 0; k < info->count; ++k) {
+                Soldier* s = Soldier::create(look, row, info);
+                if (!s) break;
+                soldiers->addSoldier(side, s);
+                BattleMapManager* mm = BattleMapManager::getInstance();
+                const float y = row->site == eUnitSiteSky ? mm->getAirYLinePosOnBattleLayer(k % 3).y
+                                                          : mm->getGroundYLinePosOnBattleLayer(k % 3).y;
+                place(s, side, home - dir * (40.0f + 6.0f * static_cast<float>(k)), y);
+                skills->createGenSkillsListForSoldiers(side, s, row);
+                ++n;
+            }
+        }
+    }
+    skills->addSpeSkillsToMap();
     return n;
 }
 
@@ -483,6 +556,10 @@ void BattleFixture::unitBrawl(BattleObj* u, float dt) {
         if (timer < u->getAttackIntervalMax()) return;
         timer = 0;
         SkillObj* skill = u->getGenSkill();
+        if (dynamic_cast<SkillStateMachine*>(skill->getStateMachine())) {
+            if (skill->isIdle()) BSkillsManager::getInstance()->usingSkill(skill);
+            return;
+        }
         skill->setPosition(t->getPositionInMap().x, u->getPositionY());
         skill->setSkillDir(static_cast<SkillDirection>(u->getDirection()));
         std::vector<BattleObj*> hit;

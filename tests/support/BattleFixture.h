@@ -84,6 +84,10 @@ class BattleFixture {
         bool hud = true;
         // Units fight on their own: search, walk, general attack through the battle rules.
         bool brawl = false;
+        // The largest line-ups are built as the battle builds them: hero records with their
+        // computed attributes, units from their look rows, real skill objects whose uses the
+        // brawl starts.
+        bool realUnits = false;
     };
     struct Buildings {
         int campLevel = 5, campHp = 5000, campDef = 20;
@@ -155,6 +159,7 @@ class BattleFixture {
     void loadTables();
     void buildMap();
     void place(BattleObj* unit, int side, float x, float y);
+    int addRealLineUps(int perType, int heroLevel);
     void brawl(float dt);
     void unitBrawl(BattleObj* unit, float dt);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <fmt/format.h>
+
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BattleHud.h"
 #include "Logic/Battle/BattleUnitMachine.h"
@@ -30,11 +32,6 @@ int threeDigitsAt(const std::string& name, std::size_t at) {
     return n;
 }
 
-std::string threeDigits(int n) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%03d", n);
-    return buf;
-}
 }  // namespace
 
 int unitSheetNumber(const std::string& name, std::size_t at, int count) {
@@ -45,7 +42,7 @@ int unitSheetNumber(const std::string& name, std::size_t at, int count) {
 // Loads a unit's sheet and effect sheet and lists both for unloading after the battle.
 void loadUnitSheets(const std::string& stem, int n) {
     for (const std::string& file :
-         {stem + threeDigits(n) + ".plist", stem + threeDigits(n) + "Effect.plist"}) {
+         {fmt::format("{}{:03d}.plist", stem, n), fmt::format("{}{:03d}Effect.plist", stem, n)}) {
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(file);
         UserManager::getInstance()->addBattleResouce(file);
     }

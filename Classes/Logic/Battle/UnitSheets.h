@@ -7,5 +7,5 @@
 
 // The three-digit number at `at` of the name when it lies in 0..count-1, else -1.
 int unitSheetNumber(const std::string& name, std::size_t at, int count);
-// Loads "<stem>NNN.plist" and "<stem>NNNEffect.plist" and lists both for unloading after the battle.
+// Loads sheet n of the stem and its effect sheet, and lists both for unloading after the battle.
 void loadUnitSheets(const std::string& stem, int n);
