@@ -54,6 +54,11 @@ void BArmySoldiersManager::update(float dt) {
         for (auto it = side.begin(); it != side.end();) {
             Soldier* s = *it;
             if (s->getCurStateId() == eStateSoldierDead) {
+                // Leaves once its death animation has ended.
+                if (!s->isDeathOver()) {
+                    ++it;
+                    continue;
+                }
                 it = side.erase(it);
                 BattleMapManager::getInstance()->getUnitIndex().remove(s);
                 s->leaveBattle();
@@ -61,8 +66,10 @@ void BArmySoldiersManager::update(float dt) {
             }
             if (s->isVisible()) {
                 s->update(dt);
-                if (s->isDead() && s->getStateMachine())
+                if (s->isDead() && s->getStateMachine()) {
                     s->getStateMachine()->setCurStateById(eStateSoldierDead);
+                    s->playDeadEffect();
+                }
             }
             ++it;
         }

@@ -242,6 +242,26 @@ TEST(SoldierUnit, LookLevelAnimationWithRealLevelNumbers) {
     EXPECT_EQ(Soldier::create(lookRow, nullptr, &info), nullptr) << "no numbers row, no soldier";
 }
 
+TEST(SoldierUnit, DeathIsCountedAndTheSoldierLeavesAfterItsAnimation) {
+    BattleFixture f;
+    BSoldiersManager* m = BSoldiersManager::getInstance();
+    m->addBSoldierInfo(eBattleGroupOur, {0, 1, -1, 2, 0});
+    BSoldierInfo* info = m->getBSoldierInfos(eBattleGroupOur)[0];
+    info->attri[eAttriHP] = 50;
+    Soldier* s = Soldier::create(TableSoldiersInstitute::getInstance()->TryGetTableItemByID(0),
+                                 TableSoldiersDetails::getInstance()->TryGetTableItemByID(0, 1), info);
+    ASSERT_NE(s, nullptr);
+    m->addSoldier(eBattleGroupOur, s);
+    f.battleLayer()->addChild(s);
+    f.startClock();
+    s->setBloodValue(0);
+    f.step(2);
+    EXPECT_EQ(info->dead, 1);
+    EXPECT_EQ(m->getSoldiers(eBattleGroupOur).size(), 1u) << "stays while its death animation plays";
+    ASSERT_TRUE(f.stepUntil([&] { return m->getSoldiers(eBattleGroupOur).empty(); }, 90));
+    EXPECT_EQ(info->dead, 1);
+}
+
 TEST(HeroRemoval, EmptySlotOnceAndDeadIds) {
     BattleFixture f;
     Hero* a = f.addHero(eBattleGroupOur, 0, 1, 1, 300);
