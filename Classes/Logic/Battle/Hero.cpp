@@ -146,6 +146,12 @@ bool Hero::init(const HeroDetail* row, const std::string& armatureName) {
 
 void Hero::applyNumbers(const HeroDetail* row) {
     row_ = row;
+    // A hero without its numbers row still lives, dies and leaves like any other.
+    if (!stateMachine)
+        stateMachine = new BattleUnitMachine(this, "HeroStateMachine",
+                                             {eStateHeroIdle, eStateHeroMove, eStateHeroAttack,
+                                              eStateHeroSkill, eStateHeroDead, eStateHeroCheer},
+                                             eStateHeroIdle);
     if (!row) return;
     siteKind_ = row->site;
     objType_ = row->site == eUnitSiteSky ? eBattleObjHeroSky : eBattleObjHeroLand;
@@ -158,11 +164,6 @@ void Hero::applyNumbers(const HeroDetail* row) {
     favouriteAdd_ = row->addPercent;
     attackIntervalMax_ = row->attackInterval;
     setAttackAdditionRates(row->attackLand, row->attackSky, row->attackHero, row->attackBuild);
-    if (!stateMachine)
-        stateMachine = new BattleUnitMachine(this, "HeroStateMachine",
-                                             {eStateHeroIdle, eStateHeroMove, eStateHeroAttack,
-                                              eStateHeroSkill, eStateHeroDead, eStateHeroCheer},
-                                             eStateHeroIdle);
 }
 
 void Hero::addDeathEffect() {

@@ -202,6 +202,20 @@ TEST(SkillMachine, OnlyAHeroSpecialSkillShakesTheScreen) {
     }
 }
 
+TEST(SkillMachine, SkillWithoutRowsHasNoEffectsAndReachesNobody) {
+    Duel d(400);
+    Skill* s = skills()->buildSkill(d.ours, eBattleGroupOur, 424242, 1, eSkillManiGeneral);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getSkillDetail(), nullptr);
+    EXPECT_EQ(s->getSkillBombEffect(), nullptr);
+    EXPECT_EQ(d.ours->getGenSkill(), s);
+    const float hp = d.foe->getBloodValue();
+    skills()->usingSkill(s);
+    EXPECT_EQ(stateOf(s), eStateSkillIdle);
+    EXPECT_EQ(d.foe->getBloodValue(), hp);
+    EXPECT_EQ(skills()->buildSkill(nullptr, eBattleGroupOur, 424242, 1, eSkillManiGeneral), nullptr);
+}
+
 TEST(SkillsManager, OurSpecialSkillFrozenWhileCoolDownSwitchOff) {
     Duel d(400);
     d.ours->setAttri(eAttriSpeSkillCD, 1.0f);

@@ -210,6 +210,22 @@ TEST(HeroUnit, LookByLevelSheetsDecorationsAndTutorialOverrides) {
     UserManager::getInstance()->setGuideStep(0);
 }
 
+TEST(HeroUnit, MissingRowsLeaveThePartOut) {
+    BattleFixture f;
+    // No numbers row for quality 9, equipment 777 has neither look nor details.
+    auto r = record(1, 0, 9, 1, {}, {{777, 1}});
+    r->attributes[eAttriHP] = 100;
+    Hero* h = Hero::create(look(0), r.get());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->getDetail(), nullptr);
+    EXPECT_EQ(h->getEquipIcon(0), nullptr);
+    EXPECT_EQ(h->getEquipMaxLevEffect(), nullptr);
+    EXPECT_EQ(h->getBloodMaxValue(), 100);
+    EXPECT_NE(h->getStateMachine(), nullptr) << "it can still die and leave";
+    EXPECT_EQ(Hero::create(nullptr, r.get()), nullptr);
+    EXPECT_EQ(Hero::create(look(0), nullptr), nullptr);
+}
+
 TEST(HeroUnit, ShadowOrStarEffectByStarLevel) {
     BattleFixture f;
     for (int star = 1; star <= 6; ++star) {
