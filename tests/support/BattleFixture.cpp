@@ -119,6 +119,8 @@ BattleFixture::BattleFixture(const Options& options) : options_(options) {
     engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) + "/Resources/");
     engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) +
                                                     "/Resources/1024_768/pics/pvr_android/");
+    engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) +
+                                                    "/Resources/1024_768/particles/");
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
         "1024_768/pics/pvr_android/newBattleUI1.plist");
     loadTables();

@@ -191,6 +191,27 @@ TEST(SkillMachine, KillSelfEndsTheMasterWithAndWithoutAHitEffect) {
     }
 }
 
+TEST(SkillMachine, ParticleHitDamagesAtOnceThenEndsAKillSelfMaster) {
+    Duel d(400);
+    Skill* s = d.f.makeSkill(
+        d.ours, eSkillManiGeneral,
+        [](Json::Value& look) {
+            look["BombEffectType"] = 1;
+            look["BombEffect"] = "skillBomb_200";
+            look["KillSelf"] = 1;
+        },
+        detailHits);
+    ASSERT_NE(s->getParticleSystemInstanceByName(3), nullptr);
+    EXPECT_EQ(s->getParticleSystemInstanceByName(0), nullptr);
+    EXPECT_EQ(s->getParticleSystemInstanceByName(4), nullptr);
+    const float hp = d.foe->getBloodValue();
+    skills()->usingSkill(s);
+    EXPECT_EQ(stateOf(s), eStateSkillIdle);
+    EXPECT_LT(d.foe->getBloodValue(), hp);
+    EXPECT_TRUE(s->getParticleSystemInstanceByName(3)->isActive());
+    EXPECT_EQ(d.ours->getBloodValue(), 0);
+}
+
 TEST(SkillMachine, OnlyAHeroSpecialSkillShakesTheScreen) {
     for (int m : {eSkillManiSpecial, eSkillManiGeneral}) {
         SCOPED_TRACE(m);
