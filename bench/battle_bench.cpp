@@ -3,7 +3,8 @@
 //
 // The units' own behaviour states are not built yet: the battle here is battle objects that
 // walk, search and use their general attack through the battle rules (targeting, explosion
-// collection, damage, hit points, buffs, buildings, result). The frame is the battle's fixed
+// collection, damage, hit points, buffs, buildings, result); with real units the attack is a
+// use of the unit's skill object, played by its state machine. The frame is the battle's fixed
 // 1/60 s; a faster-than-real-time run is more frames per wall second, never longer frames.
 //
 // Each run also replays the same seed and checks that the result and the damage totals agree.
@@ -34,8 +35,8 @@ struct Outcome {
 
 constexpr int kMaxFrames = 60 * 60 * 10;  // far past any battle clock
 
-Outcome fight(uint64_t seed, int perType) {
-    BattleFixture f({.seed = seed, .hud = false, .brawl = true});
+Outcome fight(uint64_t seed, int perType, bool realUnits) {
+    BattleFixture f({.seed = seed, .hud = false, .brawl = true, .realUnits = realUnits});
     Outcome o;
     o.units = f.addLargestLineUps(perType);
     f.startClock();
@@ -56,11 +57,12 @@ Outcome fight(uint64_t seed, int perType) {
 
 void BM_FullBattleLargestLineUps(benchmark::State& state) {
     const int perType = static_cast<int>(state.range(0));
+    const bool realUnits = state.range(1) != 0;
     double simulated = 0, wall = 0;
     Outcome first;
     for (auto _ : state) {
-        Outcome a = fight(42, perType);
-        Outcome b = fight(42, perType);
+        Outcome a = fight(42, perType, realUnits);
+        Outcome b = fight(42, perType, realUnits);
         if (!(a == b)) {
             state.SkipWithError("the same seed gave two different battles");
             return;
@@ -85,7 +87,13 @@ void BM_FullBattleLargestLineUps(benchmark::State& state) {
         first.result, first.damage[0], first.damage[1], wall > 0 ? simulated / wall : 0.0);
 }
 
-BENCHMARK(BM_FullBattleLargestLineUps)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Second argument 1: the units and skills as the battle builds them (records, look rows, skill
+// objects whose uses play their effects); 0: table-row units that deal their damage directly.
+BENCHMARK(BM_FullBattleLargestLineUps)
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

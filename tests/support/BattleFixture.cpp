@@ -10,6 +10,7 @@
 #include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
 #include "Logic/Battle/BHerosManager.h"
+#include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleLoop.h"
@@ -21,8 +22,10 @@
 #include "Tables/TableConstant.h"
 #include "Tables/TableHeroDetail.h"
 #include "Tables/TableRegistry.h"
+#include "Tables/TableSkillAttribute.h"
 #include "Tables/TableSkillDetails.h"
 #include "Tables/TableSoldiersDetails.h"
+#include "Tables/TableSoldiersInstitute.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 #include "engine/Armature.h"
@@ -114,6 +117,10 @@ BattleFixture::BattleFixture(const Options& options) : options_(options) {
     aniRoot_ = driver_->writablePath() + "battle_fixture/";
     engine::FileUtils::getInstance()->addSearchPath(aniRoot_);
     engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) + "/Resources/");
+    engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) +
+                                                    "/Resources/1024_768/pics/pvr_android/");
+    engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) +
+                                                    "/Resources/1024_768/particles/");
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
         "1024_768/pics/pvr_android/newBattleUI1.plist");
     loadTables();
@@ -197,6 +204,63 @@ void BattleFixture::ensureArmature(const std::string& name, float width, float h
           << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
              "<key>size</key><string>{1024,1024}</string><key>textureFileName</key><string>"
           << name << "0.png</string></dict></dict></plist>\n";
+}
+
+void BattleFixture::ensureEffectArmature(const std::string& name, int frames, bool loop, int effectFrame) {
+    if (armatures_.count(name)) return;
+    armatures_[name] = true;
+    const std::string dir = aniRoot_ + "1024_768/ani/" + name + "/";
+    std::filesystem::create_directories(dir);
+    const std::string events = effectFrame < 0 ? std::string()
+                                               : R"(, "events": [{"frame": )" + std::to_string(effectFrame) +
+                                                     R"(, "name": "effect", "bone": "boneEffect"}])";
+    std::ofstream(dir + name + ".ExportJson")
+        << R"({"frameRate": 60, "armatures": [{"name": ")" << name << R"(", "bones": [
+  {"name": "boneEffect", "parent": "", "x": 0, "y": 0, "z": 0,
+   "displays": [{"type": "sprite", "name": ")"
+        << name << R"(/effect.png", "width": 20, "height": 20}]}]}],
+ "animations": [{"name": ")"
+        << name << R"(", "movements": [{"name": "Default", "duration": )" << frames << R"(, "loop": )"
+        << (loop ? "true" : "false") << events << "}]}]}";
+    std::ofstream plist(dir + name + "0.plist");
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+             "version=\"1.0\"><dict><key>frames</key><dict>\n"
+          << frame(name + "/effect.png", 0, 20, 20)
+          << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+             "<key>size</key><string>{64,64}</string><key>textureFileName</key><string>"
+          << name << "0.png</string></dict></dict></plist>\n";
+}
+
+Skill* BattleFixture::makeSkill(BattleObj* unit, int manifestation,
+                                const std::function<void(Json::Value&)>& look,
+                                const std::function<void(SkillDetailsInfo&)>& detail) {
+    if (!unit) return nullptr;
+    const int id = nextSkillId_++;
+    Json::Value row;
+    row["ID"] = "s_" + std::to_string(id) + "_1";
+    row["PreEffectType"] = -1;
+    row["BulletEffectType"] = -1;
+    row["BombEffectType"] = -1;
+    row["BombEffectPos"] = 0;
+    if (look) look(row);
+    TableSkillAttribute::getInstance()->AddRow(row);
+    Skill* skill = BSkillsManager::getInstance()->buildSkill(
+        unit, unit->getBattleGroupType(), id, 1, static_cast<SkillManifestationType>(manifestation));
+    if (!skill) return nullptr;
+    SkillDetailsInfo* owned = makeSkillRow([&](SkillDetailsInfo& r) {
+        r.id = id;
+        r.level = 1;
+        r.targetGroupType = 2;
+        r.targetMaxNum = 1;
+        if (detail) detail(r);
+    });
+    skill->setSkillDetail(owned);
+    skill->setSkillDir(unit->getBattleGroupType() == eBattleGroupOur ? eSkillDirectionRight
+                                                                     : eSkillDirectionLeft);
+    BSkillsManager::getInstance()->registerSkill(unit->getBattleGroupType(),
+                                                 std::max(unit->getButtonIndex(), 0), skill);
+    layers_[0]->addChild(skill, 2000);
+    return skill;
 }
 
 void BattleFixture::place(BattleObj* unit, int side, float x, float y) {
@@ -331,6 +395,7 @@ int BattleFixture::addLargestLineUps(int perType) {
     TableConstant* constants = TableConstant::getInstance();
     const int heroLevel = constants->getNumById(10 + kMaxQuality);
     const float w = options_.mapWidth;
+    if (options_.realUnits) return addRealLineUps(perType, heroLevel);
     int n = 0;
     for (int side = 0; side < 2; ++side) {
         const float home = side == eBattleGroupOur ? 250.0f : w - 450.0f;
@@ -346,6 +411,77 @@ int BattleFixture::addLargestLineUps(int perType) {
                      nullptr;
         }
     }
+    return n;
+}
+
+int BattleFixture::addRealLineUps(int perType, int heroLevel) {
+    constexpr int kHeroSlots = 3;
+    constexpr int kSoldierSlots = 6;
+    constexpr int kMaxQuality = 5;
+    TableConstant* constants = TableConstant::getInstance();
+    BHerosManager* heros = BHerosManager::getInstance();
+    BSoldiersManager* soldiers = BSoldiersManager::getInstance();
+    BSkillsManager* skills = BSkillsManager::getInstance();
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kHeroSlots; ++i) {
+            const int type = side * kHeroSlots + i;
+            const HeroDetail* row =
+                TableHeroDetail::getInstance()->getTableItem(type, kMaxQuality, heroLevel);
+            auto record = std::make_unique<HeroInfo>();
+            record->id = 100 * (side + 1) + i;
+            record->type = type;
+            record->quality = kMaxQuality;
+            record->level = heroLevel;
+            const std::pair<int, int> list[4] = {{0, 0},
+                                                 {row ? row->derSkill1Id : 0, row ? row->derSkill1Level : 0},
+                                                 {row ? row->derSkill2Id : 0, row ? row->derSkill2Level : 0},
+                                                 {row ? row->passSkillId : 0, row ? row->passSkillLevel : 0}};
+            for (auto [id, level] : list) {
+                auto* s = new SkillBaseInfo;
+                s->type = id;
+                s->level = level;
+                record->skills.push_back(s);
+            }
+            heros->addBattleHeroInfo(side, std::move(record));
+        }
+        for (int t = 0; t < kSoldierSlots; ++t) {
+            const int level = constants->getNumById(95 + t);
+            soldiers->addBSoldierInfo(side, {t, level, level, perType, 0});
+        }
+    }
+    heros->countAttriAndSetToBattlObj(false);
+    int n = 0;
+    const float w = options_.mapWidth;
+    for (int side = 0; side < 2; ++side) {
+        const float home = side == eBattleGroupOur ? 250.0f : w - 450.0f;
+        const float dir = side == eBattleGroupOur ? 1.0f : -1.0f;
+        heros->createHerosList(side);
+        for (Hero* h : heros->getHeros(side)) {
+            if (!h) continue;
+            place(h, side, home + dir * 20.0f * static_cast<float>(h->getButtonIndex()),
+                  BattleMapManager::getInstance()->getGroundYLinePosOnBattleLayer(h->getButtonIndex()).y);
+            ++n;
+        }
+        skills->createSkillsListForHeros(side);
+        for (BSoldierInfo* info : soldiers->getBSoldierInfos(side)) {
+            SoldiersInstituteInfo* look =
+                TableSoldiersInstitute::getInstance()->TryGetTableItemByID(info->type);
+            SoldiersDetailsInfo* row =
+                TableSoldiersDetails::getInstance()->TryGetTableItemByID(info->type, info->level);
+            for (int k = 0; k < info->count; ++k) {
+                Soldier* s = Soldier::create(look, row, info);
+                if (!s) break;
+                soldiers->addSoldier(side, s);
+                BattleMapManager* mm = BattleMapManager::getInstance();
+                const float y = row->site == eUnitSiteSky ? mm->getAirYLinePosOnBattleLayer(k % 3).y
+                                                          : mm->getGroundYLinePosOnBattleLayer(k % 3).y;
+                place(s, side, home - dir * (40.0f + 6.0f * static_cast<float>(k)), y);
+                skills->createGenSkillsListForSoldiers(side, s, row);
+                ++n;
+            }
+        }
+    }
+    skills->addSpeSkillsToMap();
     return n;
 }
 
@@ -422,6 +558,10 @@ void BattleFixture::unitBrawl(BattleObj* u, float dt) {
         if (timer < u->getAttackIntervalMax()) return;
         timer = 0;
         SkillObj* skill = u->getGenSkill();
+        if (dynamic_cast<SkillStateMachine*>(skill->getStateMachine())) {
+            if (skill->isIdle()) BSkillsManager::getInstance()->usingSkill(skill);
+            return;
+        }
         skill->setPosition(t->getPositionInMap().x, u->getPositionY());
         skill->setSkillDir(static_cast<SkillDirection>(u->getDirection()));
         std::vector<BattleObj*> hit;

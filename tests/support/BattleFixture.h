@@ -9,6 +9,8 @@
 //   f.startClock();
 //   f.step(60);
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,6 +22,7 @@
 #include "Logic/Battle/BattleTypes.h"
 #include "Logic/Battle/Boss.h"
 #include "Logic/Battle/Hero.h"
+#include "Logic/Battle/Skill.h"
 #include "Logic/Battle/SkillObj.h"
 #include "Logic/Battle/Soldier.h"
 #include "Logic/Home/Managers/GlobleManager.h"
@@ -50,6 +53,10 @@ class FakeBattleHud : public BattleHudPort {
     void moveWaterCrystal(int n) override { crystalLeft -= n, crystalTaken += n; }
     void moveMagicCrystal(int n) override { magicLeft -= n, magicTaken += n; }
     void setBossBloodPercent(float percent) override { bossPercent = percent; }
+    void setHeroBloodBarPercent(int index, float percent) override { heroBars[index] = percent; }
+    bool isHeroSkillButtonReady(int index) override { return skillReady[index]; }
+    void showBloodWarning(int index) override { bloodWarning[index] = true; }
+    void hideBloodWarning(int index) override { bloodWarning[index] = false; }
     void setLoot(int gold, int crystal, int magic);
 
     engine::Node* panel = nullptr;
@@ -63,6 +70,9 @@ class FakeBattleHud : public BattleHudPort {
     int goldLeft = 0, crystalLeft = 0, magicLeft = 0;
     int goldTaken = 0, crystalTaken = 0, magicTaken = 0;
     float bossPercent = -1;
+    std::map<int, float> heroBars;
+    std::map<int, bool> skillReady;
+    std::map<int, bool> bloodWarning;
 };
 
 class BattleFixture {
@@ -74,6 +84,10 @@ class BattleFixture {
         bool hud = true;
         // Units fight on their own: search, walk, general attack through the battle rules.
         bool brawl = false;
+        // The largest line-ups are built as the battle builds them: hero records with their
+        // computed attributes, units from their look rows, real skill objects whose uses the
+        // brawl starts.
+        bool realUnits = false;
     };
     struct Buildings {
         int campLevel = 5, campHp = 5000, campDef = 20;
@@ -131,11 +145,21 @@ class BattleFixture {
 
     // Armature descriptions written for the names the fixture uses (width x height body).
     void ensureArmature(const std::string& name, float width, float height);
+    // A skill effect: "Default" of `frames` frames (looping when `loop`), with the frame event
+    // "effect" at `effectFrame` (none when -1).
+    void ensureEffectArmature(const std::string& name, int frames, bool loop, int effectFrame);
+
+    // A real skill object (state machine and effects) for the unit, from a look row the fixture
+    // adds (edited by `look`, keys as in the skill look table) and a detail row (edited by
+    // `detail`); registered with the skills manager in the unit's slot and put on the map.
+    Skill* makeSkill(BattleObj* unit, int manifestation, const std::function<void(Json::Value&)>& look,
+                     const std::function<void(SkillDetailsInfo&)>& detail);
 
   private:
     void loadTables();
     void buildMap();
     void place(BattleObj* unit, int side, float x, float y);
+    int addRealLineUps(int perType, int heroLevel);
     void brawl(float dt);
     void unitBrawl(BattleObj* unit, float dt);
 
@@ -151,4 +175,5 @@ class BattleFixture {
     std::vector<std::unique_ptr<SkillDetailsInfo>> skillRows_;
     std::vector<std::unique_ptr<PassiveSkillDetailsInfo>> passiveRows_;
     std::map<BattleObj*, float> attackTimers_;
+    int nextSkillId_ = 990000;
 };

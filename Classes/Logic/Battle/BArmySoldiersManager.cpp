@@ -23,6 +23,17 @@ BArmySoldiersManager::~BArmySoldiersManager() {
     if (Singleton<BattleMapManager>::exists())
         for (auto& side : soldiers_)
             for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().remove(s);
+    for (auto& side : infos_)
+        for (BSoldierInfo* info : side) delete info;
+}
+
+void BArmySoldiersManager::addArmySoldierInfo(int side, const BSoldierInfo& info) {
+    if (validSide(side)) infos_[side].push_back(new BSoldierInfo(info));
+}
+
+const std::vector<BSoldierInfo*>& BArmySoldiersManager::getArmySoldierInfos(int side) const {
+    static const std::vector<BSoldierInfo*> none;
+    return validSide(side) ? infos_[side] : none;
 }
 
 void BArmySoldiersManager::addArmySoldier(int side, Soldier* soldier, bool visible) {
@@ -43,6 +54,11 @@ void BArmySoldiersManager::update(float dt) {
         for (auto it = side.begin(); it != side.end();) {
             Soldier* s = *it;
             if (s->getCurStateId() == eStateSoldierDead) {
+                // Leaves once its death animation has ended.
+                if (!s->isDeathOver()) {
+                    ++it;
+                    continue;
+                }
                 it = side.erase(it);
                 BattleMapManager::getInstance()->getUnitIndex().remove(s);
                 s->leaveBattle();
@@ -50,8 +66,10 @@ void BArmySoldiersManager::update(float dt) {
             }
             if (s->isVisible()) {
                 s->update(dt);
-                if (s->isDead() && s->getStateMachine())
+                if (s->isDead() && s->getStateMachine()) {
                     s->getStateMachine()->setCurStateById(eStateSoldierDead);
+                    s->playDeadEffect();
+                }
             }
             ++it;
         }

@@ -65,13 +65,21 @@ void BSoldiersManager::update(float dt) {
         for (auto it = side.begin(); it != side.end();) {
             Soldier* s = *it;
             if (s->getCurStateId() == eStateSoldierDead) {
+                // Leaves once its death animation has ended.
+                if (!s->isDeathOver()) {
+                    ++it;
+                    continue;
+                }
                 it = side.erase(it);
                 BattleMapManager::getInstance()->getUnitIndex().remove(s);
                 s->leaveBattle();
                 continue;
             }
             s->update(dt);
-            if (s->isDead() && s->getStateMachine()) s->getStateMachine()->setCurStateById(eStateSoldierDead);
+            if (s->isDead() && s->getStateMachine()) {
+                s->getStateMachine()->setCurStateById(eStateSoldierDead);
+                s->playDeadEffect();
+            }
             ++it;
         }
     }

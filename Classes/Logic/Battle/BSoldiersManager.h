@@ -13,9 +13,12 @@
 struct BSoldierInfo {
     int type = -1;
     int level = 0;
-    int iconLevel = 0;
-    int count = 0;     // in the line-up
-    int deployed = 0;  // sent onto the field so far
+    int iconLevel = -1;  // the look level, -1: the real one
+    int count = 0;       // in the line-up
+    int deployed = 0;    // sent onto the field so far
+    int dead = 0;        // reported with the result
+    // Computed once before the battle by the heroes manager; the soldiers copy them.
+    float attri[eAttriTypeTotalNum] = {};
 };
 
 class BSoldiersManager : public Singleton<BSoldiersManager> {

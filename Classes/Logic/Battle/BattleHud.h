@@ -35,6 +35,13 @@ class BattleHudPort {
 
     // The boss's bar (percent of its maximum HP).
     virtual void setBossBloodPercent(float percent) = 0;
+
+    // Our hero's bar on its button (percent of its maximum HP).
+    virtual void setHeroBloodBarPercent(int buttonIndex, float percent) {}
+    // Our hero's skill button shows the ready animation ("Default2") and is visible.
+    virtual bool isHeroSkillButtonReady(int buttonIndex) { return false; }
+    virtual void showBloodWarning(int buttonIndex) {}
+    virtual void hideBloodWarning(int buttonIndex) {}
 };
 
 namespace BattleHud {

@@ -48,6 +48,10 @@ enum AttriType {
     eAttriDerSkill1CD = 13,
     eAttriDerSkill2CD = 14,
     eAttriTypeTotalNum = 15,
+    // The player-state spellings of the first three.
+    eAttriHp = eAttriHP,
+    eAttriAttack = eAttriAtk,
+    eAttriDefend = eAttriDef,
 };
 
 enum SkillManifestationType {

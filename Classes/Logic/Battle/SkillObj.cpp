@@ -66,3 +66,43 @@ bool SkillObj::isIdle() const {
     if (!stateMachine || !stateMachine->getCurState()) return true;
     return stateMachine->getCurState()->getId() == eStateSkillIdle;
 }
+
+engine::ParticleSystem* SkillObj::getParticleSystemInstanceByName(int which) const {
+    return which >= 1 && which <= 3 ? particles_[which - 1] : nullptr;
+}
+
+engine::ParticleBatchNode* SkillObj::getParticleBatchNodeInstanceByName(int which) const {
+    return which >= 1 && which <= 3 ? batches_[which - 1] : nullptr;
+}
+
+void SkillObj::showAni(std::string name, engine::Armature* armature) {
+    if (!armature || armature->getAnimation()->getCurrentMovementID() == name) return;
+    armature->getAnimation()->play(name, -1, -1, -1, 10000);
+}
+
+void SkillObj::setAniMovementEventCallFunc(
+    engine::Armature* armature,
+    std::function<void(engine::Armature*, engine::MovementEventType, const std::string&)> fn) {
+    if (armature) armature->getAnimation()->setMovementEventCallback(std::move(fn));
+}
+
+void SkillObj::setAniMovementFramEventCallFunc(
+    engine::Armature* armature, std::function<void(engine::Bone*, const std::string&, int, int)> fn) {
+    if (armature) armature->getAnimation()->setFrameEventCallback(std::move(fn));
+}
+
+void SkillObj::pause() {
+    for (engine::Armature* effect : {preEffect_, bulletEffect_, bombEffect_})
+        if (effect) {
+            effect->pauseSchedulerAndActions();
+            effect->getAnimation()->pause();
+        }
+}
+
+void SkillObj::resume() {
+    for (engine::Armature* effect : {preEffect_, bulletEffect_, bombEffect_})
+        if (effect) {
+            effect->resumeSchedulerAndActions();
+            effect->getAnimation()->resume();
+        }
+}

@@ -3,12 +3,14 @@
 // and cool-down. The node's position is where the skill's effects play and where its explosion
 // is measured from. The effects and the skill's own state machine build on this.
 
+#include <functional>
 #include <string>
 
 #include "Logic/Base/GameObj.h"
 #include "Logic/Battle/BattleTypes.h"
 #include "Tables/TableSkillDetails.h"
 #include "engine/Armature.h"
+#include "engine/ParticleSystem.h"
 
 class BattleObj;
 
@@ -66,6 +68,33 @@ class SkillObj : public GameObj {
     // True while no skill state runs a use of the skill.
     bool isIdle() const;
 
+    // ---- look (filled by the concrete skill from its look row)
+    const std::string& getSkillName() const { return skillName_; }
+    void setSkillName(const std::string& n) { skillName_ = n; }
+    const std::string& getSkillIconName() const { return iconName_; }
+    void setSkillIconName(const std::string& n) { iconName_ = n; }
+    const std::string& getSkillBulletSound() const { return bulletSound_; }
+    const std::string& getSkillExplodeSound() const { return explodeSound_; }
+    engine::Armature* getSkillPreEffect() const { return preEffect_; }
+    engine::Armature* getSkillBulletEffect() const { return bulletEffect_; }
+    engine::Armature* getSkillBombEffect() const { return bombEffect_; }
+    // 1 pre, 2 bullet, 3 bomb; null for anything else.
+    engine::ParticleSystem* getParticleSystemInstanceByName(int which) const;
+    engine::ParticleBatchNode* getParticleBatchNodeInstanceByName(int which) const;
+    int getBombEffectPosType() const { return bombPos_; }
+    bool isPhysicsSkill() const { return physics_; }
+    bool needKillSelf() const { return killSelf_; }
+
+    // Plays the movement unless it is already the armature's current one.
+    virtual void showAni(std::string name, engine::Armature* armature);
+    void setAniMovementEventCallFunc(
+        engine::Armature* armature,
+        std::function<void(engine::Armature*, engine::MovementEventType, const std::string&)> fn);
+    void setAniMovementFramEventCallFunc(engine::Armature* armature,
+                                         std::function<void(engine::Bone*, const std::string&, int, int)> fn);
+    void pause();
+    void resume();
+
   protected:
     SkillObj() = default;
 
@@ -82,4 +111,13 @@ class SkillObj : public GameObj {
     float cdElapsed_ = 0;
     bool cdOver_ = false;
     SkillDetailsInfo* detail_ = nullptr;
+    std::string skillName_;
+    std::string iconName_;
+    std::string bulletSound_;
+    std::string explodeSound_;
+    engine::ParticleSystem* particles_[3] = {nullptr, nullptr, nullptr};
+    engine::ParticleBatchNode* batches_[3] = {nullptr, nullptr, nullptr};
+    int bombPos_ = -1;
+    bool physics_ = false;
+    bool killSelf_ = false;
 };

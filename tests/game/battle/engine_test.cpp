@@ -105,7 +105,7 @@ TEST(BattleEndTable, ResultByBattleTypeAndEvents) {
         f.step();
         ASSERT_EQ(battle()->getBattleResult(), eBattleResultNone);
         if (c.during) c.during(f);
-        f.step(3);  // a dead hero turns dead, then leaves, then the engine sees it
+        f.step(50);  // a dead hero turns dead, its death animation ends, it leaves, the engine sees it
         if (c.quit) battle()->procOurBattleResult(true);
         EXPECT_EQ(battle()->getBattleResult(), c.expected);
         EXPECT_FALSE(battle()->isGroupTypeWin(eBattleGroupOur) && c.expected != eBattleResultWin);

@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "Logic/Battle/BattleTypes.h"
+
 struct HeroDetail;
 
 enum HeroType {
@@ -41,16 +43,9 @@ enum EquipType {
     eEquipTypeTotalNum = 3,
 };
 
-// The unit attributes by index: 0 hit points, 1 attack, 2 defence, 3 magic resistance, ...,
-// 11 percent damage, 12-14 cool-down reductions.
+// The unit attributes by index (shared with the battle): 0 hit points, 1 attack, 2 defence,
+// 3 magic resistance, ..., 11 percent damage, 12-14 cool-down reductions.
 inline constexpr int kHeroAttriCount = 15;
-enum AttriType {
-    eAttriHp = 0,
-    eAttriAttack = 1,
-    eAttriDefend = 2,
-    eAttriMagicResist = 3,
-    eAttriPercentDamage = 11,
-};
 
 class SkillBaseInfo {
   public:
