@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample home-city art: the building armatures named by HomeBuildProperty.json, the
-effect and bird armatures, the login's camp-choice armature, and the two home map scene files with
-their tiled maps.
+effect and bird armatures, the login's camp-choice armature, the digit fonts of the rising numbers,
+and the two home map scene files with their tiled maps.
 
   python3 tools/datatool/home_assets.py            write them under Resources/1024_768/
   python3 tools/datatool/home_assets.py --check    report files that differ (exit 1)
@@ -88,6 +88,17 @@ def camp_choice():
     return {"ani/Camp/Camp.ExportJson": text, "ani/Camp/Camp0.plist": plist([(f, (400, 600)) for _, _, f in bones])}
 
 
+def digit_font(face, width, height):
+    """A bitmap font of the digits and the signs, for the rising numbers and the fighting value."""
+    chars = "+-0123456789"
+    lines = [f'info face="{face}" size={height}', f"common lineHeight={height + 4} base={height} scaleW=256 scaleH=64 pages=1",
+             f'page id=0 file="{face}.png"', f"chars count={len(chars)}"]
+    for i, c in enumerate(chars):
+        lines.append(f"char id={ord(c)} x={i * width} y=0 width={width} height={height} xoffset=0 yoffset=0 "
+                     f"xadvance={width} page=0")
+    return {f"fonts/{face}.fnt": "\n".join(lines) + "\n"}
+
+
 def tmx(camp):
     blocked = []
     for row in range(MAP_ROWS):
@@ -139,6 +150,8 @@ def generate():
     for name, (moves, size) in sorted(EFFECTS.items()):
         files.update(armature(name, moves, size))
     files.update(camp_choice())
+    for face in ("add_blood_font", "lose_blood_font", "Battle_Number"):
+        files.update(digit_font(face, 16, 24))
     files.update(scene(1))
     files.update(scene(2))
     return files
