@@ -597,8 +597,9 @@ void HomeScene::responseEvent_SoldierProduct(int cmd, Json::Value reply) {
 
     switch (cmd) {
         case CMD_SOLDIER_RESEARCH_LIST: {
+            // The opener names the barracks; the selected building stands in while it has not.
             long long id = kept.barracksId;
-            if (!taps) {
+            if (id < 0) {
                 Building* selected = BuildingsManager::getInstance()->getCurBuilding();
                 id = selected ? selected->getId() : -1;
             }

@@ -200,6 +200,12 @@ TEST_F(ProductionTest, WithoutTheDialogTheQueueStillFollowsTheReplies) {
     product(CMD_BARRACKS_PRODUCTION_LIST, R"({"bid":60,"make":[{"type":1,"count":2}],"remain":500})");
     product(CMD_PRODUCE_SOLDIER, R"({"bid":60,"type":0,"count":1})");
     EXPECT_EQ(types(), (std::vector<int>{1, 0}));
+    // The research list goes to the selected barracks.
+    BuildingsManager::getInstance()->setCurBuilding(building(kBarracks + 1));
+    product(CMD_SOLDIER_RESEARCH_LIST, R"({"soldiers":[{"type":3,"level":2,"status":0}]})");
+    EXPECT_EQ(queue(kBarracks + 1)->getSoldiersList(),
+              (std::map<SoldierType, int>{{static_cast<SoldierType>(3), 2}}));
+    EXPECT_TRUE(queue()->getSoldiersList().empty());
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(curDialog(), "");
 }
