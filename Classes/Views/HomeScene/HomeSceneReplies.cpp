@@ -505,30 +505,6 @@ void HomeScene::responseEvent_Activity(int cmd, Json::Value reply) {
     }
 }
 
-void HomeScene::responseEvent_Other(int cmd, Json::Value reply) {
-    if (getInt(reply, "result") != 0) return;
-    SoldiersManager* soldiers = SoldiersManager::getInstance();
-    if (cmd == CMD_SOLDIER_RESEARCH_LIST) {
-        Building* b = BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingSoldiersInstitute);
-        if (auto* institute = dynamic_cast<SoldiersInstituteBuilding*>(b)) {
-            const long long id = static_cast<int>(institute->getId());
-            soldiers->setCurInstituteId(id);
-            soldiers->initInstituteSoldierListAndCDList(id, reply);
-            std::map<SoldierType, int>& statuses = institute->getSoldiersInstituteStatus();
-            const int count = static_cast<int>(statuses.size());
-            for (int t = 0; t < count; ++t) {
-                auto it = statuses.find(static_cast<SoldierType>(t));
-                if (it != statuses.end() && it->second == 1) soldiers->insertCDInstitutingSoldiers(id, t, 1);
-            }
-        }
-        soldiers->setSoldiersResearchList(reply);
-    } else if (cmd == CMD_BARRACKS_PRODUCTION_LIST) {
-        const long long bid = static_cast<int>(getInt64(reply, "bid"));
-        soldiers->initSoldierCDCreatingList(bid, reply);
-        BarracksManager::getInstance()->initSoldierCDCreatingList(bid, reply);
-    }
-}
-
 namespace {
 
 // A value the reply names, else the one the production dialog keeps. A key of the wrong type
@@ -555,6 +531,31 @@ void barracksIdle(BarracksBuilding* barracks) {
 }
 
 }  // namespace
+
+void HomeScene::responseEvent_Other(int cmd, Json::Value reply) {
+    if (getInt(reply, "result") != 0) return;
+    SoldiersManager* soldiers = SoldiersManager::getInstance();
+    if (cmd == CMD_SOLDIER_RESEARCH_LIST) {
+        Building* b = BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingSoldiersInstitute);
+        if (auto* institute = dynamic_cast<SoldiersInstituteBuilding*>(b)) {
+            const long long id = static_cast<int>(institute->getId());
+            soldiers->setCurInstituteId(id);
+            soldiers->initInstituteSoldierListAndCDList(id, reply);
+            std::map<SoldierType, int>& statuses = institute->getSoldiersInstituteStatus();
+            const int count = static_cast<int>(statuses.size());
+            for (int t = 0; t < count; ++t) {
+                auto it = statuses.find(static_cast<SoldierType>(t));
+                if (it != statuses.end() && it->second == 1) soldiers->insertCDInstitutingSoldiers(id, t, 1);
+            }
+        }
+        soldiers->setSoldiersResearchList(reply);
+    } else if (cmd == CMD_BARRACKS_PRODUCTION_LIST) {
+        const long long bid = static_cast<int>(getInt64(reply, "bid"));
+        if (!barracksNamed(bid)) return;
+        soldiers->initSoldierCDCreatingList(bid, reply);
+        BarracksManager::getInstance()->initSoldierCDCreatingList(bid, reply);
+    }
+}
 
 void HomeScene::requestSelectedBarracksList() {
     Building* selected = BuildingsManager::getInstance()->getCurBuilding();

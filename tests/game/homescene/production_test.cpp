@@ -107,6 +107,21 @@ TEST_F(ProductionTest, ProductionListFillsTheQueueShowsTheDialogAndTheQueueRunsD
     EXPECT_EQ(calls, (std::vector<std::string>{"current", "kinds", "read-outs 0"}));
 }
 
+TEST_F(ProductionTest, EntryBatchListFillsOnlyABarracksWeHave) {
+    enterWithBarracks();
+    reply(CMD_BARRACKS_PRODUCTION_LIST, json(R"({"bid":61,"make":[{"type":6,"count":1}],"remain":200})"),
+          &HomeScene::responseEvent_Other);
+    reply(CMD_BARRACKS_PRODUCTION_LIST, json(R"({"bid":99,"make":[{"type":7,"count":1}],"remain":200})"),
+          &HomeScene::responseEvent_Other);
+    EXPECT_EQ(types(kBarracks + 1), (std::vector<int>{6}));
+    EXPECT_TRUE(types().empty());
+    EXPECT_TRUE(calls.empty()) << "the entry batch opens no dialog";
+    EXPECT_EQ(curDialog(), "");
+    const int before = inArmy(6);
+    run(0.3);
+    EXPECT_EQ(inArmy(6), before + 1);
+}
+
 TEST_F(ProductionTest, ProduceCancelAndSpeedUpUpdateQueueBuildingAndResources) {
     enterWithBarracks();
     Building* b = building(kBarracks);
