@@ -109,6 +109,8 @@ class HomeScene : public Scene, public HomeUIHost {
     void responseEvent_Task(int cmd, Json::Value reply);
     void responseEvent_Activity(int cmd, Json::Value reply);
     void responseEvent_Other(int cmd, Json::Value reply);
+    // The barracks production dialog's requests and the two that fill it.
+    void responseEvent_SoldierProduct(int cmd, Json::Value reply);
 
     void onInfoBoxButtonClick(InfoBoxButtonType button) override;
     void onEnter() override;
@@ -143,6 +145,8 @@ class HomeScene : public Scene, public HomeUIHost {
     void onFindRival(const Json::Value& reply);
     void onFightConfiguration(const Json::Value& reply);
     void onBuyPower(const Json::Value& reply);
+    // Asks for the production list of the selected building when it is a barracks.
+    void requestSelectedBarracksList();
     Dialog* dialogNamed(const char* name);
 
     engine::Node* _pBattlePowerNoteTip = nullptr;

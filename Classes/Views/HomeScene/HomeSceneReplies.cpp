@@ -1,6 +1,7 @@
 // The home scene's reply handlers.
 
 #include <algorithm>
+#include <limits>
 
 #include "Logic/Base/EventManager.h"
 #include "Logic/Home/Buildings/Building.h"
@@ -504,6 +505,33 @@ void HomeScene::responseEvent_Activity(int cmd, Json::Value reply) {
     }
 }
 
+namespace {
+
+// A value the reply names, else the one the production dialog keeps. A key of the wrong type
+// reads -1, which names no barracks, soldier type or count.
+long long replyOr(const Json::Value& reply, const char* key, long long kept) {
+    if (member(reply, key).isNull()) return kept;
+    return getInt64(reply, key, -1);
+}
+
+BarracksBuilding* barracksNamed(long long id) {
+    // Barracks ids travel as 32-bit numbers.
+    const long long widened = static_cast<int>(id);
+    auto* barracks =
+        dynamic_cast<BarracksBuilding*>(BuildingsManager::getInstance()->getBuildingByBuildId(widened));
+    if (!barracks)
+        gLogf(eLogHomeSoldier, "FAILED @ [HomeScene] --- production reply for barracks {}, which is not ours",
+              id);
+    return barracks;
+}
+
+void barracksIdle(BarracksBuilding* barracks) {
+    barracks->setBuildingStatus(eBuildingStatus_normal, false);
+    barracks->setProccessBarVisible(false);
+}
+
+}  // namespace
+
 void HomeScene::responseEvent_Other(int cmd, Json::Value reply) {
     if (getInt(reply, "result") != 0) return;
     SoldiersManager* soldiers = SoldiersManager::getInstance();
@@ -523,7 +551,161 @@ void HomeScene::responseEvent_Other(int cmd, Json::Value reply) {
         soldiers->setSoldiersResearchList(reply);
     } else if (cmd == CMD_BARRACKS_PRODUCTION_LIST) {
         const long long bid = static_cast<int>(getInt64(reply, "bid"));
+        if (!barracksNamed(bid)) return;
         soldiers->initSoldierCDCreatingList(bid, reply);
         BarracksManager::getInstance()->initSoldierCDCreatingList(bid, reply);
+    }
+}
+
+void HomeScene::requestSelectedBarracksList() {
+    Building* selected = BuildingsManager::getInstance()->getCurBuilding();
+    if (!dynamic_cast<BarracksBuilding*>(selected)) {
+        gLogf(eLogHomeSoldier, "FAILED @ [HomeScene] --- no barracks selected for its production list");
+        return;
+    }
+    ZQSocketManager::getInstance()->AddCmd(CMD_BARRACKS_PRODUCTION_LIST)->AddParam("bid", selected->getId());
+    send(&HomeScene::responseEvent_SoldierProduct);
+}
+
+void HomeScene::responseEvent_SoldierProduct(int cmd, Json::Value reply) {
+    if (getInt(reply, "result") != 0) {
+        if (cmd >= CMD_BARRACKS_PRODUCTION_LIST && cmd <= CMD_PRODUCTION_SPEED_UP)
+            gLog(eLogHomeSoldier, "this no has Product ");
+        return;
+    }
+    const HomeSceneSeams::SoldierProduct& seam = HomeSceneSeams::dialogs().soldierProduct;
+    // Absent until the production dialog is registered; the managers follow the replies anyway.
+    Dialog* d = getDialogByName(kSoldierProductDialog);
+    HomeSceneSeams::SoldierProductTaps* taps = nullptr;
+    if (d) {
+        if (seam.taps)
+            taps = seam.taps(d);
+        else
+            HomeSceneSeams::noteUnwired("the production dialog's barracks and taps");
+    }
+    HomeSceneSeams::SoldierProductTaps none;
+    HomeSceneSeams::SoldierProductTaps& kept = taps ? *taps : none;
+    // The dialog's steps run only while it shows the barracks the reply is about.
+    auto onDialog = [&](long long barracksId) {
+        return d && static_cast<int>(barracksId) == kept.barracksId;
+    };
+    const auto step = [&](const auto& fn, const char* what, auto&&... args) {
+        HomeSceneSeams::call(fn, what, d, std::forward<decltype(args)>(args)...);
+    };
+    BarracksManager* production = BarracksManager::getInstance();
+    SoldiersManager* soldiers = SoldiersManager::getInstance();
+    EventManager* events = EventManager::getInstance();
+
+    switch (cmd) {
+        case CMD_SOLDIER_RESEARCH_LIST: {
+            // The opener names the barracks; the selected building stands in while it has not.
+            long long id = kept.barracksId;
+            if (id < 0) {
+                Building* selected = BuildingsManager::getInstance()->getCurBuilding();
+                id = selected ? selected->getId() : -1;
+            }
+            if (!barracksNamed(id)) return;
+            soldiers->initBarrackSoldierList(static_cast<int>(id), reply);
+            if (onDialog(id)) step(seam.initSoldierListDataWithInfo, "the production dialog's soldier grid");
+            requestSelectedBarracksList();
+            break;
+        }
+        case CMD_BARRACKS_PRODUCTION_LIST: {
+            const long long id = replyOr(reply, "bid", kept.barracksId);
+            BarracksBuilding* barracks = barracksNamed(id);
+            if (!barracks) return;
+            production->initSoldierCDCreatingList(static_cast<int>(id), reply);
+            if (!onDialog(id)) return;
+            if (production->isCreatingSoldierCurBarrackByBarracksBuilding(barracks)) {
+                step(seam.updateCurProductingSoldierInfoForAccelerate,
+                     "the production dialog's current soldier");
+            } else {
+                step(seam.createProductingSoldierList, "the production dialog's queue",
+                     static_cast<BarracksQueue*>(barracks));
+                step(seam.refreshSoldierProductView, "the production dialog's queue view");
+            }
+            step(seam.JugeCanProductType, "the production dialog's trainable kinds");
+            step(seam.initProductAccelerateData, "the production dialog's read-outs", 0);
+            showDialog(kSoldierProductDialog);
+            events->onEvent(EVENT_TYPE_SOLDIERS_CD_LIST);
+            break;
+        }
+        case CMD_PRODUCE_SOLDIER: {
+            const long long id = replyOr(reply, "bid", kept.barracksId);
+            const long long type = replyOr(reply, "type", kept.productType);
+            const long long count = replyOr(reply, "count", kept.productNum);
+            if (!barracksNamed(id)) return;
+            if (!isSoldierType(static_cast<int>(type)) || count <= 0 ||
+                count > std::numeric_limits<int>::max()) {
+                gLogf(eLogHomeSoldier,
+                      "FAILED @ [HomeScene] --- produce reply of {} soldiers of type {} ignored", count,
+                      type);
+                return;
+            }
+            production->insertCDCreatingSoldiers(static_cast<int>(id), static_cast<int>(type),
+                                                 static_cast<int>(count));
+            if (onDialog(id)) {
+                step(seam.changeSoldierProductResNum, "the production dialog's costs", 1);
+                step(seam.initProductAccelerateData, "the production dialog's read-outs", 0);
+                step(seam.addSoldierProduct, "the production dialog's queue", static_cast<int>(type));
+                step(seam.refreshSoldierProductView, "the production dialog's queue view");
+            }
+            events->onEvent(EVENT_TYPE_REQ_SOLDIER_CREATE);
+            break;
+        }
+        case CMD_CANCEL_SOLDIER: {
+            const long long id = replyOr(reply, "bid", kept.barracksId);
+            const long long type = replyOr(reply, "type", kept.cancelType);
+            const long long count = replyOr(reply, "count", kept.cancelNum);
+            BarracksBuilding* barracks = barracksNamed(id);
+            if (!barracks) return;
+            if (!isSoldierType(static_cast<int>(type)) || count <= 0 ||
+                count > std::numeric_limits<int>::max()) {
+                gLogf(eLogHomeSoldier,
+                      "FAILED @ [HomeScene] --- cancel reply of {} soldiers of type {} ignored", count, type);
+                return;
+            }
+            std::vector<SoldierType> removed;
+            production->specialdeleteCDCreatingSoldiers(static_cast<int>(id), static_cast<int>(type), removed,
+                                                        static_cast<int>(count));
+            gLogf(eLogHomeSoldier,
+                  "------------------------------------------(SoldierType)pProduct->_nCancleSoldierType = "
+                  "{},pProduct->_nCancleSoldierNum = {}",
+                  type, count);
+            production->deleteCDCreatingSoldiersCDTimeList(barracks, removed);
+            if (onDialog(id)) {
+                step(seam.changeSoldierProductResNumWhenCancle, "the production dialog's refund", reply);
+                step(seam.subSoldierProduct, "the production dialog's queue", static_cast<int>(type));
+                step(seam.refreshSoldierProductView, "the production dialog's queue view");
+                kept.cancelNum = 0;
+                kept.cancelType = -1;
+            }
+            if (production->getCDCreatingSoldiersTotalNum(static_cast<int>(id)) == 0) barracksIdle(barracks);
+            break;
+        }
+        case CMD_PRODUCTION_SPEED_UP: {
+            const long long id = replyOr(reply, "bid", kept.barracksId);
+            BarracksBuilding* barracks = barracksNamed(id);
+            if (!barracks) return;
+            soldiers->insertAllCDSoldiersToArmy(static_cast<int>(id));
+            barracksIdle(barracks);
+            production->clearAllCDCreatingSoldiersAndAllRemainTimes(static_cast<int>(id));
+            if (onDialog(id)) {
+                step(seam.cLearBufferPooldataForAccelate, "the production dialog's buffers");
+                step(seam.addSpeedSoldierProduct, "the production dialog's army counts");
+                step(seam.updateCurProductingSoldierInfoForAccelerate,
+                     "the production dialog's current soldier");
+            }
+            // A reply without the amount leaves the runes as they are rather than at 0.
+            if (!member(reply, "rune").isNull()) setFinance(eFinancesRune, getInt(reply, "rune"));
+            events->onEvent(EVENT_TYPE_SOLDIER_PRODUCT_COMPLETE);
+            break;
+        }
+        case CMD_SOLDIERS_ARMY_LIST:
+            soldiers->initSoldiersToArmy(reply);
+            requestSelectedBarracksList();
+            break;
+        default:
+            break;
     }
 }
