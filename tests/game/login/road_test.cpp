@@ -281,7 +281,9 @@ TEST_F(LoginRoadTest, TutorialStepAndCampDecideWhatFollowsTheProfile) {
             ASSERT_NE(after, nullptr);
             EXPECT_NE(after, before);
             EXPECT_EQ(after->getParent(), scene);
-            if (before) EXPECT_EQ(before->getParent(), nullptr);
+            if (before) {
+                EXPECT_EQ(before->getParent(), nullptr);
+            }
         }
         if (before) before->release();
         EXPECT_EQ(scene->getCurDialog() != nullptr &&
