@@ -18,10 +18,12 @@
 #include "Net/ZQSocketManager.h"
 #include "Tables/TableConstant.h"
 #include "Tables/TableRegistry.h"
+#include "Utils/CCUserdefaultBase64.h"
 #include "Utils/GlobalHelpers.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Utils/SettingsKeys.h"
 #include "ViewFixtures.h"
 #include "Views/LoginScene/CampLayer.h"
 #include "Views/LoginScene/LoginDialogs.h"
@@ -178,6 +180,30 @@ TEST_F(LoginRoadTest, RefusedAccountLoginShowsTheAccountBoxAndReopensTheDialog) 
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->getCloseButton()->isVisible());
     EXPECT_EQ(UserManager::getInstance()->getCurServerInfo(), nullptr);
+}
+
+TEST_F(LoginRoadTest, NewPlayerLogsInThroughTheAccountDialogAndTheAccountIsKept) {
+    start(false, "");
+    EXPECT_EQ(scene->getAskType(), 0);
+    auto* dialog = dynamic_cast<LoginAccountDialog*>(scene->getCurDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->getCloseButton()->isVisible());
+    driver->step(30);
+    EXPECT_TRUE(server.received(1, "login").empty());
+
+    dialog->getNameBox()->setText("newcomer");
+    dialog->getPasswordBox()->setText("secret99");
+    dialog->onStartButton(nullptr);
+    ASSERT_TRUE(frameUntil([] { return UserManager::getInstance()->getCurServerInfo() != nullptr; }));
+    const Json::Value login = server.received(1, "login").at(0)["message"];
+    EXPECT_EQ(login["name"].asString(), "newcomer");
+    EXPECT_EQ(login["pass"].asString(), "secret99");
+    EXPECT_EQ(scene->getCurDialog(), nullptr);
+    EXPECT_EQ(scene->getLoginLayer()->getAccountLabel()->getString(), "newcomer");
+    EXPECT_EQ(scene->getLoginLayer()->getServerNameLabel()->getString(), "Development");
+    CCUserdefaultBase64* settings = CCUserdefaultBase64::getInstance();
+    EXPECT_EQ(settings->getStringForKey_Base64(SettingsKeys::kAccountName), "newcomer");
+    EXPECT_EQ(settings->getSecretForKey(SettingsKeys::kPassword), "secret99");
 }
 
 TEST_F(LoginRoadTest, ServerInMaintenanceShowsItsBoxAndSendsNothing) {
@@ -400,6 +426,39 @@ TEST_F(LoginRoadTest, NewPlayerNamesChoosesACampAndReachesHomeWithItsAnalytics) 
          platform::AnalyticsRecorder::callsOf("TDCCVirtualCurrency::onReward"))
         rewards.push_back(call.args);
     EXPECT_EQ(rewards, expected);
+}
+
+TEST_F(LoginRoadTest, AReturningPlayerGetsTheAnalyticsAccountWithoutRewardsAndNoneWithAnalyticsOff) {
+    for (const bool analytics : {true, false}) {
+        SCOPED_TRACE(analytics);
+        if (!analytics) {
+            TearDown();
+            prepare();
+        }
+        ASSERT_TRUE(TableRegistry::loadAll());
+        startLoggedIn();
+        // After the connection manager, which turns analytics on for every session.
+        UserManager::getInstance()->setOuterNet(analytics);
+        ASSERT_TRUE(server
+                        .call("world_player",
+                              obj({{"name", "alice"},
+                                   {"set", obj({{"guide_step", 5}, {"side", 2}, {"nick", "Al"}})}}))["ok"]
+                        .asBool());
+        tapStart();
+        ASSERT_TRUE(frameUntil(
+            [&] { return driver->runningScene() && driver->runningScene()->getName() == kSceneHome; }));
+        EXPECT_TRUE(server.received(1001).empty());
+        EXPECT_EQ(UserManager::getInstance()->getUserCampType(), 2);
+        EXPECT_TRUE(platform::AnalyticsRecorder::callsOf("TDCCVirtualCurrency::onReward").empty());
+        const TDCCAccount* account = TDCCAccount::current();
+        if (analytics) {
+            ASSERT_NE(account, nullptr);
+            EXPECT_EQ(account->accountId(), std::to_string(UserManager::getInstance()->getUid()));
+            EXPECT_EQ(account->gameServer(), "Development");
+        } else {
+            EXPECT_TRUE(platform::AnalyticsRecorder::callsOf("TDCCAccount::setAccount").empty());
+        }
+    }
 }
 
 }  // namespace
