@@ -236,6 +236,41 @@ TEST_F(LoginRoadTest, RefusedGameLoginGivesTheMenuBackAndStartsNoPing) {
     EXPECT_TRUE(server.received(1000).empty());
 }
 
+TEST_F(LoginRoadTest, AGameServerThatCannotBeReachedGivesTheStartButtonBack) {
+    // Nobody listens on port 1: first the listed server, then the address the gateway names.
+    for (const bool atGateway : {false, true}) {
+        SCOPED_TRACE(atGateway);
+        if (atGateway) {
+            TearDown();
+            prepare();
+        }
+        Json::Value list = obj({{"cmd", 4}, {"result", 0}});
+        list["servers"].append(obj({{"ip", "127.0.0.1"},
+                                    {"port", atGateway ? server.gamePort() : 1},
+                                    {"name", "Far"},
+                                    {"status", 1}}));
+        replyMode(4, obj({{"mode", "message"}, {"message", list}}));
+        replyMode(5, obj({{"mode", "message"},
+                          {"message", obj({{"cmd", 5}, {"result", 0}, {"ip", "127.0.0.1"}, {"port", 1}})}}));
+        startLoggedIn();
+        server.clearRecords();
+        tapStart();
+        ASSERT_TRUE(frameUntil([&] { return !boxText().empty(); }));
+        EXPECT_EQ(boxText(), text(kNetworkFailureTextId));
+        EXPECT_FALSE(text(kNetworkFailureTextId).empty());
+        if (atGateway) {
+            EXPECT_EQ(server.received(5).size(), 1u);
+        } else {
+            EXPECT_TRUE(server.received(5).empty());
+        }
+        EXPECT_TRUE(server.received(6).empty());
+        // Closed, the box leaves the start button usable.
+        driver->tap(centreOf(InfoBoxManager::pCommonDialog->getOkButton()));
+        ASSERT_TRUE(frameUntil([&] { return boxText().empty(); }));
+        EXPECT_TRUE(scene->getLoginLayer()->getMenu()->isEnabled());
+    }
+}
+
 TEST_F(LoginRoadTest, NoticeShownUntilTheProfileAndThePingStartsAfterGameLogin) {
     startLoggedIn();
     EXPECT_TRUE(engine::SimpleAudio::getInstance()->isBackgroundMusicPlaying());
