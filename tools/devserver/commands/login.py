@@ -9,6 +9,7 @@ its password. Replies, in the keys the client reads:
   1    account login    "uid" int64, "name", "pass" (the client stores what it sent)
   3    random nickname  "name"
   4    server list      "servers" [{"ip", "port", "name", "status" 1 open / 0 maintenance}]
+                        (the status is the world's "server_status" meta value, 1 when unset)
   5    gateway check    "ip", "port" of the game listener
   6    game login       "status" bool: the base is under attack
   11   notice           "notice" text, "" for none
@@ -68,9 +69,21 @@ def random_nickname(ctx, message):
     return ok(CMD_RANDOM_NICKNAME, name=ctx.world.random_nick())
 
 
+SERVER_OPEN = 1
+
+
+def _server_status(world):
+    """The world's "server_status" meta value (a whole number), open when unset or unreadable."""
+    try:
+        return int(world.meta("server_status") or SERVER_OPEN)
+    except ValueError:
+        return SERVER_OPEN
+
+
 @handler(CMD_SERVER_LIST, player=False)
 def server_list(ctx, message):
-    return ok(CMD_SERVER_LIST, servers=[{"ip": ctx.host, "port": ctx.ports["game"], "name": SERVER_NAME, "status": 1}])
+    server = {"ip": ctx.host, "port": ctx.ports["game"], "name": SERVER_NAME, "status": _server_status(ctx.world)}
+    return ok(CMD_SERVER_LIST, servers=[server])
 
 
 @handler(CMD_CHECK_GATEWAY, player=False)
