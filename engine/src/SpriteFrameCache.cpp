@@ -197,7 +197,14 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const st
         log("SpriteFrameCache: atlas \"" + plist + "\" not found");
         return 0;
     }
-    if (atlases_.count(full)) return static_cast<int>(atlases_[full].size());
+    // Loaded before: unless a purge of unused frames took some of its frames, nothing to do; if it
+    // did, the missing ones are added again and the frames still in use stay as they are.
+    const bool refill = atlases_.count(full) != 0;
+    if (refill) {
+        bool whole = true;
+        for (const auto& n : atlases_[full]) whole = whole && frames_.count(n);
+        if (whole) return static_cast<int>(atlases_[full].size());
+    }
 
     Json::Value root;
     std::string error;
@@ -261,10 +268,11 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const st
             rotated = flag(d, "rotated");
         }
         if (original.width <= 0 || original.height <= 0) original = rect.size;
+        names.push_back(name);
+        if (refill && frames_.count(name)) continue;
         SpriteFrame* frame = SpriteFrame::create(texturePath, rect, rotated, offset, original);
         frame->setTexture(texture);
         addSpriteFrame(frame, name);
-        names.push_back(name);
     }
     atlases_[full] = names;
     return static_cast<int>(names.size());
@@ -308,7 +316,8 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
             ++it;
         }
     }
-    // An atlas whose frames are all gone can be loaded afresh.
+    // An atlas whose frames are all gone is forgotten; one that lost some is filled again when it
+    // is next loaded.
     for (auto it = atlases_.begin(); it != atlases_.end();) {
         bool any = false;
         for (const auto& n : it->second) any = any || frames_.count(n);

@@ -46,6 +46,11 @@ TEST_F(NodesTest, SpriteFramesComeAndGoWithTheirAtlas) {
     engine::AutoreleasePool::current().drain();
     cache->removeUnusedSpriteFrames();
     EXPECT_EQ(cache->frameCount(), 1u);  // only the frame a sprite still shows
+    // Loading the atlas again brings back what the purge took and leaves the frame in use alone.
+    engine::SpriteFrame* shown = cache->spriteFrameByName("button/ok_normal.png");
+    EXPECT_EQ(cache->addSpriteFramesWithFile("atlas/ui.plist"), 4);
+    EXPECT_EQ(cache->frameCount(), 4u);
+    EXPECT_EQ(cache->spriteFrameByName("button/ok_normal.png"), shown);
     cache->removeSpriteFramesFromFile("atlas/ui.plist");
     EXPECT_EQ(cache->frameCount(), 0u);
     EXPECT_EQ(held->getDisplayFrameName(), "button/ok_normal.png");  // the sprite keeps its frame
