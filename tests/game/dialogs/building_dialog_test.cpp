@@ -5,8 +5,8 @@
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/BarracksManager.h"
 #include "Logic/Home/Managers/SoldiersManager.h"
-#include "Tables/SoldiersDetailsTable.h"
 #include "Tables/TableHomeBuildProperty.h"
+#include "Tables/TableSoldiersDetails.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
@@ -231,6 +231,157 @@ TEST_F(BuildingDialogTest, LegionCampInAnArmyAddsTheSupportButton) {
     EXPECT_FLOAT_EQ(d->getSupportButton()->getPositionX(), W / 2 + 150);
     EXPECT_FLOAT_EQ(d->getUseButton()->getPositionX(), W / 2);
     EXPECT_EQ(d->getUseCaption()->getString(), txt(852));
+}
+
+TEST_F(BuildingDialogTest, SupportStripAndRowCountTheLentSoldiersByTheirPopulation) {
+    city();
+    load({item(8, eBuildingLegionCamp, 1, 0)});
+    ArmyManager* army = ArmyManager::getInstance();
+    army->insertArmyId(44);
+    ASSERT_TRUE(TableSoldiersDetails::getInstance()->LoadTableFromJsonFile());
+    SoldiersManager::getInstance()->setSoldierCurLevel(2, 3);
+    army->getMineGroupSupportList().push_back(new sArmyMineGroupSupportInfo{2, 3, 4});
+    // A kind with no look row: logged and left out of the strip, no population.
+    army->getMineGroupSupportList().push_back(new sArmyMineGroupSupportInfo{42, 1, 9});
+    const SoldiersDetailsInfo* row = SoldiersManager::getInstance()->getSoldierInfo(2, 3);
+    ASSERT_NE(row, nullptr);
+    HomeBuildingInfoDialog_new* d = open(building(8));
+    ASSERT_NE(d, nullptr);
+    building(8)->getDetail()->value = 50;
+    d->setShowInfo();
+    EXPECT_EQ(d->getArmySoldierTotalNum(), 4 * row->taken);
+    EXPECT_EQ(d->getValueLabel(0)->getString(), textColon(1047) + fmt::format("{}/50", 4 * row->taken));
+    EXPECT_EQ(strip(d), std::vector<std::string>{head(2, 3)});
+    EXPECT_EQ(d->getStripTitle()->getString(), textColon(1156));
+    engine::Node* cell = stripItem(d, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NE(cell->getChildByTag(kSoldierLevelTag), nullptr);
+    auto* count = dynamic_cast<Label*>(cell->getChildByTag(kIconLevelTag));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getString(), "4");
+    // One small cell: the view is only as wide as the cell.
+    EXPECT_FLOAT_EQ(d->getStripView()->getViewSize().width, cell->getContentSize().width);
+    // Out of the army: no strip.
+    army->insertArmyId(-1);
+    d->setShowInfo();
+    EXPECT_TRUE(strip(d).empty());
+}
+
+TEST_F(BuildingDialogTest, InstituteStripsAndRebuildsStartFromEmpty) {
+    city();
+    load({item(6, eBuildingSoldiersInstitute, 0, eBuildingStatus_unlock), item(5, eBuildingBarracks, 1, 0)});
+    HomeBuildingInfoDialog_new* d = open(building(6));
+    ASSERT_NE(d, nullptr);
+    auto& next = building(6)->getDetail()->nextSoldiers;
+    for (int t : {5, 6, 7}) next.push_back(new BuildSoldierInfo{t, 4});
+    d->setShowInfo();
+    // Not built yet: the first two kinds, the later entries all kind 1, all at level 2.
+    EXPECT_EQ(strip(d), (std::vector<std::string>{head(0, 2), head(1, 2), head(1, 2)}));
+    EXPECT_EQ(d->getStripTitle()->getString(), textColon(1153));
+    scene->hideDialogWithNoDelay();
+    frames(1);
+
+    // Update, back, update: each view rebuilds its strip from empty.
+    building(5)->getDetail()->openIds = {0};
+    building(5)->getDetail()->nextOpenIds = {0, 1, 99};  // 99 names no soldier: left out
+    d = open(building(5));
+    ASSERT_NE(d, nullptr);
+    building(5)->getDetail()->openIds = {0};
+    building(5)->getDetail()->nextOpenIds = {0, 1, 99};
+    d->onUpdateItem(nullptr);
+    EXPECT_EQ(strip(d), std::vector<std::string>{head(1, 1)});
+    d->onBackItem(nullptr);
+    d->onUpdateItem(nullptr);
+    EXPECT_EQ(strip(d), std::vector<std::string>{head(1, 1)});
+    EXPECT_EQ(d->getStripPanel()->getChildren().size(), 1u);
+}
+
+TEST_F(BuildingDialogTest, AFinishedSoldierRebuildsTheBarracksStripOnce) {
+    city();
+    load({item(5, eBuildingBarracks, 1, 0)});
+    SoldiersManager* soldiers = SoldiersManager::getInstance();
+    soldiers->setSoldierCurLevel(0, 1);
+    soldiers->insertSoldiersToArmy(0, 1, 2);
+    HomeBuildingInfoDialog_new* d = open(building(5));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(strip(d), std::vector<std::string>{head(0, 1)});
+    soldiers->setSoldierCurLevel(4, 2);
+    soldiers->insertSoldiersToArmy(4, 2, 1);
+    frames(1);
+    EXPECT_EQ(strip(d).size(), 1u);  // nothing finished: the strip stays
+    BarracksManager::FinishedSoldier& f = BarracksManager::getInstance()->getFinishedSoldier();
+    f = {5, 1, 4, true};
+    frames(1);
+    EXPECT_EQ(strip(d), (std::vector<std::string>{head(0, 1), head(4, 2)}));
+    EXPECT_FALSE(BarracksManager::getInstance()->getFinishedSoldier().pending);
+    EXPECT_EQ(BarracksManager::getInstance()->getFinishedSoldier().barracksId, -1);
+}
+
+TEST_F(BuildingDialogTest, UseButtonByBuildingType) {
+    city();
+    load({item(4, eBuildingGold, 1, 0), item(5, eBuildingBarracks, 1, 0),
+          item(6, eBuildingSoldiersInstitute, 1, 0), item(8, eBuildingLegionCamp, 1, 0),
+          item(9, eBuildingWeaponsFactory, 1, 0), item(2, eBuildingHouses, 1, 0)});
+    const std::vector<std::string> opened = {"HomeSoldierProductInfoDialog", "ArmySupportDialog",
+                                             "ArmyDialog", "HomeEquipDialog"};
+    for (const std::string& name : opened)
+        Scene::registerDialog(name, [name]() -> Dialog* { return NamedDialog::create(name); });
+    HomeSceneSeams::SoldierProductTaps taps;
+    HomeSceneSeams::Dialogs seams = HomeSceneSeams::dialogs();
+    seams.soldierProduct.taps = [&](Dialog* dialog) {
+        return dialog->getName() == "HomeSoldierProductInfoDialog" ? &taps : nullptr;
+    };
+    HomeSceneSeams::setDialogs(seams);
+    int supportOpened = 0;
+    HomeBuildingInfoDialog_new::setArmySupportOpenedHook([&](Dialog* dialog) {
+        EXPECT_EQ(dialog->getName(), "ArmySupportDialog");
+        ++supportOpened;
+    });
+    ArmyManager::getInstance()->insertArmyId(44);
+
+    struct Case {
+        long long id;
+        bool support;        // the support button rather than the use button
+        std::string dialog;  // the dialog asked for; "" keeps this one
+        int cmd;             // the request sent, or 0
+    };
+    const std::vector<Case> cases = {
+        {4, false, "", CMD_COLLECT_RESOURCE},
+        {5, false, "HomeSoldierProductInfoDialog", homecmd::CMD_SOLDIER_RESEARCH_LIST},
+        {6, false, "", homecmd::CMD_SOLDIER_RESEARCH_LIST},
+        {8, false, "ArmyDialog", 0},
+        {8, true, "ArmySupportDialog", 0},
+        {9, false, "HomeEquipDialog", 0},
+        {2, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "building " << c.id << " support " << c.support);
+        building(c.id)->setBuildingStatus(c.id == 4 ? eBuildingStatus_output : eBuildingStatus_normal, false);
+        HomeBuildingInfoDialog_new* d = open(building(c.id));
+        ASSERT_NE(d, nullptr);
+        server->clearRecords();
+        d->onUseItem(c.support ? d->getSupportButton() : d->getUseButton());
+        // A marker request: everything sent before it has reached the server.
+        ZQSocketManager::getInstance()->AddCmd(7);
+        ZQSocketManager::getInstance()->SendCommand(nullptr, nullptr, false);
+        ASSERT_TRUE(server->waitReceived(7, 1));
+        for (int cmd :
+             {static_cast<int>(CMD_COLLECT_RESOURCE), static_cast<int>(homecmd::CMD_SOLDIER_RESEARCH_LIST)})
+            EXPECT_EQ(server->received(cmd).size(), cmd == c.cmd ? 1u : 0u) << cmd;
+        if (c.cmd == CMD_COLLECT_RESOURCE) {
+            EXPECT_EQ(server->received(c.cmd)[0]["message"]["id"].asInt64(), c.id);
+        }
+        Dialog* cur = scene->getCurDialog();
+        ASSERT_NE(cur, nullptr);
+        EXPECT_EQ(cur->getName(), c.dialog.empty() ? std::string(kHomeBuildingInfoDialog) : c.dialog);
+        scene->hideDialogWithNoDelay();
+        frames(1);
+    }
+    EXPECT_EQ(building(4)->getBuildingStatus(), eBuildingStatus_normal);
+    EXPECT_EQ(taps.barracksId, 5);
+    EXPECT_EQ(SoldiersManager::getInstance()->getCurInstituteId(), 6);
+    EXPECT_EQ(supportOpened, 1);
+    for (const std::string& name : opened) Scene::unregisterDialog(name);
 }
 
 TEST_F(BuildingDialogTest, CreateChecksRunesBeforeLevelAndSendsWithoutAFreeWorker) {
