@@ -12,20 +12,27 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
 #include "Logic/Home/Buildings/HomeCityRequests.h"
 #include "Logic/Home/Managers/ArmyManager.h"
+#include "Logic/Home/Managers/BarracksManager.h"
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
 #include "Logic/Home/Managers/BuildingsManager.h"
 #include "Logic/Home/Managers/FinancesManager.h"
 #include "Logic/Home/Managers/FinancesType.h"
 #include "Logic/Home/Managers/SoldiersManager.h"
 #include "Net/ZQSocketManager.h"
+#include "Tables/SoldiersDetailsTable.h"
 #include "Tables/TableConstant.h"
 #include "Tables/TableHomeBuildProperty.h"
+#include "Tables/TableSoldiersInstitute.h"
 #include "Utils/GlobalHelpers.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/HomeScene/HomeScene.h"
+#include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/Supports/Button.h"
+#include "Views/Supports/IconDecorators.h"
 #include "Views/Supports/Note.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/SceneReactions.h"
@@ -39,6 +46,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 
 using namespace engine;
 using dialogkit::text;
@@ -73,7 +81,29 @@ std::string hms(float seconds) {
 void raise(EVENT_TYPE e) {
     EventManager::getInstance()->onEvent(e);
 }
+
+std::function<void(Dialog*)>& armySupportOpened() {
+    static std::function<void(Dialog*)> hook;
+    return hook;
+}
+GAME_JOIN_RESET("HomeBuildingInfoDialog_new.armySupportOpened", [] { armySupportOpened() = nullptr; });
 }  // namespace
+
+void HomeBuildingInfoDialog_new::setArmySupportOpenedHook(std::function<void(Dialog*)> hook) {
+    armySupportOpened() = std::move(hook);
+}
+
+int HomeBuildingInfoDialog_new::getArmySoldierTotalNum() const {
+    SoldiersManager* soldiers = SoldiersManager::getInstance();
+    int total = 0;
+    for (const sArmyMineGroupSupportInfo* s : ArmyManager::getInstance()->getMineGroupSupportList()) {
+        if (!s || s->count <= 0) continue;
+        const SoldiersDetailsInfo* row =
+            soldiers->getSoldierInfo(s->type, soldiers->getSoldierCurLevel(s->type));
+        if (row) total += s->count * row->taken;
+    }
+    return total;
+}
 
 HomeBuildingInfoDialog_new* HomeBuildingInfoDialog_new::create() {
     auto* d = new HomeBuildingInfoDialog_new();
@@ -336,7 +366,7 @@ std::vector<HomeBuildingInfoDialog_new::Row> HomeBuildingInfoDialog_new::collect
             if (status == eBuildingStatus_unlock) {
                 r.percent = pct(d.nextValue, d.maxPopulation);
             } else if (!up) {
-                const int support = ArmyManager::getInstance()->getMineGroupSupportTotal();
+                const int support = getArmySoldierTotalNum();
                 r.value = fmt::format("{}/{}", support, d.value);
                 r.percent = pct(support, d.value);
             }
@@ -359,33 +389,173 @@ std::vector<HomeBuildingInfoDialog_new::Row> HomeBuildingInfoDialog_new::collect
     return rows;
 }
 
-void HomeBuildingInfoDialog_new::fillStrip(const std::vector<std::string>& icons, int titleText,
-                                           bool marker) {
-    if (icons.empty()) return;
-    const float w = 81, h = 81;
-    for (std::size_t i = 0; i < icons.size(); ++i) {
+void HomeBuildingInfoDialog_new::fillStrip(const std::vector<StripItem>& items, const std::string& caption,
+                                           bool framed) {
+    std::vector<ScrollViewItem*> made;
+    float w = 81, h = 81;
+    for (const StripItem& it : items) {
+        // A cell whose icon names nothing is left out; the others close up.
+        if (it.icon.empty() || !SpriteFrameCache::getInstance()->getSpriteFrameByName(it.icon)) {
+            gLogf(eLogDialog, "FAILED @ [HomeBuildingInfoDialog_new] --- strip icon '{}' is missing",
+                  it.icon);
+            continue;
+        }
         ScrollViewItem* item = ScrollViewItem::createScrollViewItemWithFrameName_orginPosition(
-            "frame/frame_142.png", Vec2(i * (w + 10) + w / 2, h / 2 + 15));
-        if (!item) continue;
-        engine::Sprite* icon = dialogkit::sprite(icons[i].c_str());
-        const Size is = icon->getContentSize();
-        const float side = std::max(is.width, is.height);
-        if (side > 0) icon->setScale(81 / side);
-        icon->setPosition(Vec2(40.5f, 40.5f));
-        item->addChild(icon);
-        if (marker) {
+            framed ? "frame/frame_142.png" : it.icon.c_str(), Vec2(0, 0));
+        if (!item) {
+            gLogf(eLogDialog, "FAILED @ [HomeBuildingInfoDialog_new] --- no strip item for '{}'", it.icon);
+            continue;
+        }
+        item->setName(it.icon);
+        if (framed) {
+            engine::Sprite* icon = dialogkit::sprite(it.icon.c_str());
+            const Size is = icon->getContentSize();
+            const float side = std::max(is.width, is.height);
+            if (side > 0) icon->setScale(81 / side);
+            icon->setPosition(Vec2(40.5f, 40.5f));
+            item->addChild(icon);
+            // Only unlock strips are framed, and they show in status 4 and the upgrade view.
             engine::Sprite* m = dialogkit::sprite("icon/icon_049.png");
             m->setAnchorPoint(Vec2(0, 0));
             item->addChild(m);
         }
-        stripPanel->addChild(item);
+        if (it.level >= 0) setSoldierIconInfo(item, it.level, it.count, nullptr);
+        if (made.empty()) {
+            w = item->getContentSize().width;
+            h = item->getContentSize().height;
+        }
+        made.push_back(item);
     }
-    const float contentW = icons.size() * (w + 10) - 10;
+    if (made.empty()) return;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        made[i]->setPosition(Vec2(i * (w + 10) + w / 2, h / 2 + 15));
+        stripPanel->addChild(made[i]);
+    }
+    const float contentW = made.size() * (w + 10) - 10;
     stripView->setViewSize(contentW < 300 ? Size(contentW, h + 15) : Size(354, h + 15));
     stripView->setContentSize(Size(contentW, h + 15));
     stripView->setVisible(true);
-    stripTitle->setString(titleText == 902 ? text(902) : textColon(titleText));
+    stripTitle->setString(caption);
     stripTitle->setVisible(true);
+}
+
+namespace {
+// The head icon of a soldier type at a level (0 = the type's first), or "" with a log line.
+std::string headIcon(int type, int level) {
+    const SoldiersInstituteInfo* row =
+        isSoldierType(type) ? TableSoldiersInstitute::getInstance()->TryGetTableItemByID(type) : nullptr;
+    if (!row) {
+        gLogf(eLogDialog, "FAILED @ [HomeBuildingInfoDialog_new] --- no soldier row for type {}", type);
+        return "";
+    }
+    const std::string& icon = level <= 0
+                                  ? (row->picHeadIconNames.empty() ? std::string() : row->picHeadIconNames[0])
+                                  : SoldiersInstituteInfo::atLevel(row->picHeadIconNames, level);
+    if (icon.empty())
+        gLogf(eLogDialog, "FAILED @ [HomeBuildingInfoDialog_new] --- no head icon for type {} level {}", type,
+              level);
+    return icon;
+}
+}  // namespace
+
+std::vector<HomeBuildingInfoDialog_new::StripItem> HomeBuildingInfoDialog_new::collectStrip(
+    std::string* caption, bool* framed) const {
+    std::vector<StripItem> items;
+    *framed = false;
+    Building* b = building();
+    if (!b) return items;
+    const int level = b->getLevel();
+    const bool unlock = b->getBuildingStatus() == eBuildingStatus_unlock;
+    const BuildingDetail* d = b->getDetail();
+    SoldiersManager* soldiers = SoldiersManager::getInstance();
+    switch (b->getBuildingType()) {
+        case eBuildingMainCamp: {
+            if (!upgradeView && !unlock) break;
+            *framed = true;
+            *caption = text(902);
+            std::vector<int> types;
+            if (unlock) {
+                if (d) types = d->openIds;
+            } else {
+                for (Building* other : BuildingsManager::getInstance()->getBuildingList())
+                    if (other->getOpenLevel() == level + 1) types.push_back(other->getBuildingType());
+            }
+            const int idx = std::max(0, level - 1);
+            for (int type : types) {
+                sHomeBuildItemInfo* r = nullptr;
+                if (!TableHomeBuildProperty::getInstance()->TryGetTableItemByID(type, &r) || !r ||
+                    idx >= static_cast<int>(r->picIconNames.size())) {
+                    gLogf(eLogDialog,
+                          "FAILED @ [HomeBuildingInfoDialog_new] --- no icon of building type {} at {}", type,
+                          idx);
+                    continue;
+                }
+                items.push_back({r->picIconNames[idx]});
+            }
+            break;
+        }
+        case eBuildingBarracks:
+            if (upgradeView || unlock) {
+                *framed = true;
+                *caption = textColon(1152);
+                if (!d) break;
+                std::vector<int> opened;
+                if (unlock) {
+                    opened = d->openIds;
+                } else {
+                    for (int type : d->nextOpenIds)
+                        if (std::find(d->openIds.begin(), d->openIds.end(), type) == d->openIds.end())
+                            opened.push_back(type);
+                }
+                for (int type : opened) items.push_back({headIcon(type, 0)});
+            } else {
+                *caption = textColon(1155);
+                for (SoldierType type : soldiers->getSoldierTypesInCurArmy()) {
+                    const int lv = soldiers->getSoldierCurLevel(type);
+                    items.push_back({headIcon(type, lv), lv, soldiers->getSoldierNumFromArmy(type)});
+                }
+            }
+            break;
+        case eBuildingSoldiersInstitute:
+            if (upgradeView || unlock) {
+                *caption = textColon(1153);
+                if (!d) break;
+                for (std::size_t i = 0; i < d->nextSoldiers.size(); ++i) {
+                    const BuildSoldierInfo* s = d->nextSoldiers[i];
+                    if (!s) continue;
+                    // An institute not built yet opens the first two kinds, both at level 2.
+                    const int type = level == 0 ? (i == 0 ? 0 : 1) : s->soldierType;
+                    const int lv = level == 0 ? 2 : s->soldierLevel;
+                    items.push_back({headIcon(type, lv), lv, -1});
+                }
+            } else {
+                *caption = textColon(1154);
+                auto* research = dynamic_cast<InstituteResearch*>(b);
+                if (!research) break;
+                for (const auto& [type, lv] : research->getSoldiersList())
+                    items.push_back({headIcon(type, lv), lv, -1});
+            }
+            break;
+        case eBuildingLegionCamp:
+            if (upgradeView || ArmyManager::getInstance()->getArmyId() <= 0) break;
+            *caption = textColon(1156);
+            for (const sArmyMineGroupSupportInfo* s : ArmyManager::getInstance()->getMineGroupSupportList())
+                if (s) items.push_back({headIcon(s->type, s->level), s->level, s->count});
+            break;
+        default:
+            break;
+    }
+    return items;
+}
+
+void HomeBuildingInfoDialog_new::rebuildStrip() {
+    stripView->setVisible(false);
+    stripTitle->setVisible(false);
+    stripPanel->removeAllChildrenWithCleanup(true);
+    std::string caption;
+    bool framed = false;
+    const std::vector<StripItem> items = collectStrip(&caption, &framed);
+    fillStrip(items, caption, framed);
 }
 
 void HomeBuildingInfoDialog_new::setShowInfo() {
@@ -469,21 +639,7 @@ void HomeBuildingInfoDialog_new::setShowInfo() {
         }
     }
 
-    // Unlock strip of the main camp: the buildings its next level opens.
-    if (b->getBuildingType() == eBuildingMainCamp && (upgradeView || status == eBuildingStatus_unlock)) {
-        std::vector<std::string> icons;
-        for (Building* other : BuildingsManager::getInstance()->getBuildingList()) {
-            if (other->getOpenLevel() != level + 1) continue;
-            sHomeBuildItemInfo* r = nullptr;
-            if (!TableHomeBuildProperty::getInstance()->TryGetTableItemByID(other->getBuildingType(), &r) ||
-                !r)
-                continue;
-            const int idx = std::max(0, level - 1);
-            if (idx < static_cast<int>(r->picIconNames.size()) && !r->picIconNames[idx].empty())
-                icons.push_back(r->picIconNames[idx]);
-        }
-        fillStrip(icons, 902, true);
-    }
+    rebuildStrip();
 }
 
 int HomeBuildingInfoDialog_new::getVisibleRowCount() const {
@@ -678,12 +834,27 @@ void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
             BuildingsManager::getInstance()->requests()->cmdCollectResource(b->getId());
             b->setBuildingStatus(eBuildingStatus_normal, true);
             break;
-        case eBuildingBarracks:
+        case eBuildingBarracks: {
             if (scene) scene->showDialog("HomeSoldierProductInfoDialog");
             m->AddCmd(homecmd::CMD_SOLDIER_RESEARCH_LIST);
-            m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
-                           false);
+            if (auto* home = dynamic_cast<HomeScene*>(scene)) {
+                m->SendCommand(home, &HomeScene::responseEvent_SoldierProduct, false);
+            } else {
+                gLogf(eLogDialog,
+                      "FAILED @ [HomeBuildingInfoDialog_new] --- the barracks list needs the home scene");
+                m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
+                               false);
+            }
+            Dialog* product = scene ? scene->getDialogByName("HomeSoldierProductInfoDialog") : nullptr;
+            const auto& taps = HomeSceneSeams::dialogs().soldierProduct.taps;
+            if (product && taps) {
+                if (HomeSceneSeams::SoldierProductTaps* t = taps(product))
+                    t->barracksId = static_cast<int>(b->getId() & 0xffffffff);
+            } else if (product) {
+                HomeSceneSeams::noteUnwired("the production dialog's barracks id");
+            }
             break;
+        }
         case eBuildingSoldiersInstitute:
             SoldiersManager::getInstance()->setCurInstituteId(static_cast<int>(b->getId()));
             m->AddCmd(homecmd::CMD_SOLDIER_RESEARCH_LIST);
@@ -692,8 +863,16 @@ void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
             break;
         case eBuildingLegionCamp: {
             auto* node = dynamic_cast<Node*>(sender);
-            if (scene)
-                scene->showDialog(node && node->getTag() == kSupportTag ? "ArmySupportDialog" : "ArmyDialog");
+            const bool support = node && node->getTag() == kSupportTag;
+            if (!scene) break;
+            scene->showDialog(support ? "ArmySupportDialog" : "ArmyDialog");
+            if (!support) break;
+            if (Dialog* dialog = scene->getDialogByName("ArmySupportDialog")) {
+                if (armySupportOpened())
+                    armySupportOpened()(dialog);
+                else
+                    HomeSceneSeams::noteUnwired("the army support dialog's list requests");
+            }
             break;
         }
         case eBuildingWeaponsFactory:
@@ -820,6 +999,10 @@ void HomeBuildingInfoDialog_new::update(float dt) {
             const int maxPop = f->getResouceMax(eFinancesPopulation);
             valueLabels[0]->setString(textColon(1148) + num(pop) + "/" + num(maxPop));
             curBars[0]->setPercentage(pct(pop, maxPop));
+            if (BarracksManager::getInstance()->getFinishedSoldier().pending) {
+                rebuildStrip();
+                BarracksManager::getInstance()->resetFinishedSoldier();
+            }
             break;
         }
         default:

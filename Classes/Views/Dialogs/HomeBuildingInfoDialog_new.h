@@ -9,6 +9,7 @@
 // when its build or upgrade request has been answered.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
         float percent = 0, nextPercent = 0;
     };
 
+    // One icon of the strip; a level of -1 adds no level mark, a count of -1 no count.
+    struct StripItem {
+        std::string icon;
+        int level = -1, count = -1;
+    };
+
     static HomeBuildingInfoDialog_new* create();
     using Dialog::init;
     virtual bool init();
@@ -57,6 +64,13 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
 
     // The rows the shown building and view give (also what the dialog lays out).
     std::vector<Row> collectRows() const;
+    // The strip the shown building and view give, with its caption; framed items are unlock icons.
+    std::vector<StripItem> collectStrip(std::string* caption, bool* framed) const;
+    int getArmySoldierTotalNum() const;
+
+    // Run on the army support dialog right after the support button opened it (its two list
+    // requests); wired where that dialog is registered.
+    static void setArmySupportOpenedHook(std::function<void(Dialog*)> hook);
 
     bool isUpgradeView() const { return upgradeView; }
     bool isRefreshPending() const { return refreshPending; }
@@ -80,11 +94,13 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
     Button* getSupportButton() const { return supportButton; }
     ScrollView* getStripView() const { return stripView; }
     ScrollViewPanel* getStripPanel() const { return stripPanel; }
+    engine::LabelTTF* getStripTitle() const { return stripTitle; }
     int getRebuildCount() const { return rebuilds; }
 
   private:
     Building* building() const;
-    void fillStrip(const std::vector<std::string>& icons, int titleText, bool marker);
+    void fillStrip(const std::vector<StripItem>& items, const std::string& caption, bool framed);
+    void rebuildStrip();
     void sendBuildingCommand(int cmd);
     void closeAfterOk();
 

@@ -3,14 +3,25 @@
 #include "../home/HomeCityFixture.h"
 #include "Logic/Home/Buildings/BuildingDetail.h"
 #include "Logic/Home/Managers/ArmyManager.h"
+#include "Logic/Home/Managers/BarracksManager.h"
+#include "Logic/Home/Managers/SoldiersManager.h"
+#include "Tables/TableHomeBuildProperty.h"
+#include "Tables/TableSoldiersDetails.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
+#include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/Supports/Button.h"
+#include "Views/Supports/IconDecorators.h"
+#include "Views/Supports/Label.h"
 #include "Views/Supports/NoticeLabel.h"
+#include "Views/Supports/ScrollView.h"
+#include "Views/Supports/ScrollViewPanel.h"
 #include "engine/LabelTTF.h"
 #include "engine/NotificationCenter.h"
+#include "engine/SpriteFrameCache.h"
 
 using namespace homecity;
+using dialogkit::textColon;
 
 namespace {
 
@@ -20,6 +31,9 @@ class BuildingDialogTest : public HomeCityTest {
         HomeCityTest::SetUp();
         ASSERT_TRUE(TableConstant::getInstance()->getRowCount() > 0);
         registerHomeDialogs();
+        // The login scene loads these sheets ahead of the home screen.
+        for (const char* sheet : {"newBuildingIcons1.plist", "newSoldierHeadIconsSmall1.plist"})
+            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     // Connected, the map built, and the scene's entry fade over (the scene updates its dialogs
     // from then on).
@@ -46,6 +60,27 @@ class BuildingDialogTest : public HomeCityTest {
         b->getDetail()->nextGold = nextGold;
     }
     static std::string txt(int id) { return dialogkit::text(id); }
+    static std::string head(int type, int level) {
+        return fmt::format("soldierHead/head_{:02d}_{}.png", type, level);
+    }
+    static std::string buildIcon(int type, int index) {
+        sHomeBuildItemInfo* r = nullptr;
+        if (!TableHomeBuildProperty::getInstance()->TryGetTableItemByID(type, &r) || !r ||
+            index >= static_cast<int>(r->picIconNames.size()))
+            return "";
+        return r->picIconNames[index];
+    }
+    // The icons of the shown strip, in order; empty while the strip is hidden.
+    static std::vector<std::string> strip(HomeBuildingInfoDialog_new* d) {
+        std::vector<std::string> out;
+        if (!d->getStripView()->isVisible()) return out;
+        for (engine::Node* n : d->getStripPanel()->getChildren()) out.push_back(n->getName());
+        return out;
+    }
+    static engine::Node* stripItem(HomeBuildingInfoDialog_new* d, std::size_t i) {
+        const auto& c = d->getStripPanel()->getChildren();
+        return i < c.size() ? c[i] : nullptr;
+    }
 };
 
 struct ViewCase {
@@ -54,26 +89,94 @@ struct ViewCase {
     bool upgradeView;
     int rows;
     std::vector<std::string> shown;  // buttons shown, besides close
+    std::vector<std::string> strip = {};
+    std::string caption = "";
 };
 
 TEST_F(BuildingDialogTest, RowsAndButtonsByTypeStatusAndView) {
     city();
-    load({item(1, eBuildingMainCamp, 3, 0), item(2, eBuildingHouses, 1, 0), item(3, eBuildingStorage, 1, 0),
-          item(4, eBuildingGold, 1, 0), item(5, eBuildingBarracks, 1, 0),
+    // Houses and the weapons factory open with main camp level 4.
+    load({item(1, eBuildingMainCamp, 3, 0), item(2, eBuildingHouses, 1, 0, 0, 4),
+          item(3, eBuildingStorage, 1, 0), item(4, eBuildingGold, 1, 0), item(5, eBuildingBarracks, 1, 0),
           item(6, eBuildingSoldiersInstitute, 1, 0), item(7, eBuildingHeroHouse, 1, 0),
-          item(8, eBuildingLegionCamp, 1, 0), item(9, eBuildingWeaponsFactory, 1, 0)});
+          item(8, eBuildingLegionCamp, 1, 0), item(9, eBuildingWeaponsFactory, 1, 0, 0, 4)});
     building(3)->getDetail()->capacity = {100, 0, 50};
+    SoldiersManager* soldiers = SoldiersManager::getInstance();
+    soldiers->setSoldierCurLevel(3, 2);
+    soldiers->insertSoldiersToArmy(3, 2, 5);
+    soldiers->setSoldierCurLevel(0, 1);
+    soldiers->insertSoldiersToArmy(0, 1, 7);
+    dynamic_cast<InstituteResearch*>(building(6))->getSoldiersList() = {{eSoldierHunter, 3},
+                                                                        {eSoldierMage, 1}};
+    // Detail replies may land while the dialog opens: the strips' details are set on the open dialog.
+    const auto dress = [&] {
+        building(1)->getDetail()->openIds = {eBuildingGold};
+        // The barracks' next level opens kinds 1 and 2 besides the 0 it has.
+        building(5)->getDetail()->openIds = {0};
+        building(5)->getDetail()->nextOpenIds = {0, 1, 2};
+        if (building(6)->getDetail()->nextSoldiers.empty())
+            building(6)->getDetail()->nextSoldiers.push_back(new BuildSoldierInfo{4, 2});
+    };
+    const std::string campIcon2 = buildIcon(eBuildingHouses, 2),
+                      factoryIcon2 = buildIcon(eBuildingWeaponsFactory, 2);
+    ASSERT_FALSE(campIcon2.empty());
+    ASSERT_FALSE(factoryIcon2.empty());
     const std::vector<ViewCase> cases = {
         {eBuildingMainCamp, eBuildingStatus_normal, false, 4, {"BuildingUpdate"}},
-        {eBuildingMainCamp, eBuildingStatus_normal, true, 4, {"BuildingCreate", "BuildingBack"}},
+        {eBuildingMainCamp,
+         eBuildingStatus_normal,
+         true,
+         4,
+         {"BuildingCreate", "BuildingBack"},
+         {campIcon2, factoryIcon2},
+         txt(902)},
+        {eBuildingMainCamp,
+         eBuildingStatus_unlock,
+         false,
+         4,
+         {"BuildingCreate"},
+         {buildIcon(eBuildingGold, 2)},
+         txt(902)},
         {eBuildingHouses, eBuildingStatus_normal, false, 1, {"BuildingUpdate"}},
         {eBuildingStorage, eBuildingStatus_normal, false, 3, {"BuildingUpdate"}},
         {eBuildingGold, eBuildingStatus_normal, false, 2, {"BuildingUpdate", "BuildingUse"}},
         {eBuildingGold, eBuildingStatus_update, false, 2, {"BuildingUpdate", "BuildingSpeed"}},
         {eBuildingGold, eBuildingStatus_unlock, false, 2, {"BuildingCreate"}},
-        {eBuildingBarracks, eBuildingStatus_normal, false, 1, {"BuildingUpdate", "BuildingUse"}},
-        {eBuildingBarracks, eBuildingStatus_normal, true, 0, {"BuildingCreate", "BuildingBack"}},
-        {eBuildingSoldiersInstitute, eBuildingStatus_normal, false, 0, {"BuildingUpdate", "BuildingUse"}},
+        {eBuildingBarracks,
+         eBuildingStatus_normal,
+         false,
+         1,
+         {"BuildingUpdate", "BuildingUse"},
+         {head(0, 1), head(3, 2)},
+         textColon(1155)},
+        {eBuildingBarracks,
+         eBuildingStatus_normal,
+         true,
+         0,
+         {"BuildingCreate", "BuildingBack"},
+         {head(1, 1), head(2, 1)},
+         textColon(1152)},
+        {eBuildingBarracks,
+         eBuildingStatus_unlock,
+         false,
+         0,
+         {"BuildingCreate"},
+         {head(0, 1)},
+         textColon(1152)},
+        {eBuildingSoldiersInstitute,
+         eBuildingStatus_normal,
+         false,
+         0,
+         {"BuildingUpdate", "BuildingUse"},
+         {head(1, 3), head(5, 1)},
+         textColon(1154)},
+        {eBuildingSoldiersInstitute,
+         eBuildingStatus_normal,
+         true,
+         0,
+         {"BuildingCreate", "BuildingBack"},
+         {head(4, 2)},
+         textColon(1153)},
         {eBuildingHeroHouse, eBuildingStatus_normal, false, 0, {"BuildingUpdate"}},
         {eBuildingLegionCamp, eBuildingStatus_normal, false, 1, {"BuildingUpdate", "BuildingUse"}},
         {eBuildingWeaponsFactory, eBuildingStatus_normal, false, 0, {"BuildingUpdate", "BuildingUse"}},
@@ -87,7 +190,11 @@ TEST_F(BuildingDialogTest, RowsAndButtonsByTypeStatusAndView) {
         b->setRemainTime(5000);
         HomeBuildingInfoDialog_new* d = open(b);
         ASSERT_NE(d, nullptr);
-        if (c.upgradeView) d->onUpdateItem(nullptr);
+        dress();
+        if (c.upgradeView)
+            d->onUpdateItem(nullptr);
+        else
+            d->setShowInfo();
         EXPECT_EQ(d->getVisibleRowCount(), c.rows);
         std::vector<std::string> shown;
         for (Button* btn : {d->getUpdateButton(), d->getUseButton(), d->getSpeedButton(),
@@ -97,6 +204,10 @@ TEST_F(BuildingDialogTest, RowsAndButtonsByTypeStatusAndView) {
         std::vector<std::string> want = c.shown;
         std::sort(want.begin(), want.end());
         EXPECT_EQ(shown, want);
+        EXPECT_EQ(strip(d), c.strip);
+        if (!c.strip.empty()) {
+            EXPECT_EQ(d->getStripTitle()->getString(), c.caption);
+        }
         if (c.status == eBuildingStatus_update) {
             EXPECT_EQ(d->getUpdateCaption()->getString(), txt(181));
             const float W = d->getBg()->getContentSize().width;
@@ -120,6 +231,157 @@ TEST_F(BuildingDialogTest, LegionCampInAnArmyAddsTheSupportButton) {
     EXPECT_FLOAT_EQ(d->getSupportButton()->getPositionX(), W / 2 + 150);
     EXPECT_FLOAT_EQ(d->getUseButton()->getPositionX(), W / 2);
     EXPECT_EQ(d->getUseCaption()->getString(), txt(852));
+}
+
+TEST_F(BuildingDialogTest, SupportStripAndRowCountTheLentSoldiersByTheirPopulation) {
+    city();
+    load({item(8, eBuildingLegionCamp, 1, 0)});
+    ArmyManager* army = ArmyManager::getInstance();
+    army->insertArmyId(44);
+    ASSERT_TRUE(TableSoldiersDetails::getInstance()->LoadTableFromJsonFile());
+    SoldiersManager::getInstance()->setSoldierCurLevel(2, 3);
+    army->getMineGroupSupportList().push_back(new sArmyMineGroupSupportInfo{2, 3, 4});
+    // A kind with no look row: logged and left out of the strip, no population.
+    army->getMineGroupSupportList().push_back(new sArmyMineGroupSupportInfo{42, 1, 9});
+    const SoldiersDetailsInfo* row = SoldiersManager::getInstance()->getSoldierInfo(2, 3);
+    ASSERT_NE(row, nullptr);
+    HomeBuildingInfoDialog_new* d = open(building(8));
+    ASSERT_NE(d, nullptr);
+    building(8)->getDetail()->value = 50;
+    d->setShowInfo();
+    EXPECT_EQ(d->getArmySoldierTotalNum(), 4 * row->taken);
+    EXPECT_EQ(d->getValueLabel(0)->getString(), textColon(1047) + fmt::format("{}/50", 4 * row->taken));
+    EXPECT_EQ(strip(d), std::vector<std::string>{head(2, 3)});
+    EXPECT_EQ(d->getStripTitle()->getString(), textColon(1156));
+    engine::Node* cell = stripItem(d, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NE(cell->getChildByTag(kSoldierLevelTag), nullptr);
+    auto* count = dynamic_cast<Label*>(cell->getChildByTag(kIconLevelTag));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getString(), "4");
+    // One small cell: the view is only as wide as the cell.
+    EXPECT_FLOAT_EQ(d->getStripView()->getViewSize().width, cell->getContentSize().width);
+    // Out of the army: no strip.
+    army->insertArmyId(-1);
+    d->setShowInfo();
+    EXPECT_TRUE(strip(d).empty());
+}
+
+TEST_F(BuildingDialogTest, InstituteStripsAndRebuildsStartFromEmpty) {
+    city();
+    load({item(6, eBuildingSoldiersInstitute, 0, eBuildingStatus_unlock), item(5, eBuildingBarracks, 1, 0)});
+    HomeBuildingInfoDialog_new* d = open(building(6));
+    ASSERT_NE(d, nullptr);
+    auto& next = building(6)->getDetail()->nextSoldiers;
+    for (int t : {5, 6, 7}) next.push_back(new BuildSoldierInfo{t, 4});
+    d->setShowInfo();
+    // Not built yet: the first two kinds, the later entries all kind 1, all at level 2.
+    EXPECT_EQ(strip(d), (std::vector<std::string>{head(0, 2), head(1, 2), head(1, 2)}));
+    EXPECT_EQ(d->getStripTitle()->getString(), textColon(1153));
+    scene->hideDialogWithNoDelay();
+    frames(1);
+
+    // Update, back, update: each view rebuilds its strip from empty.
+    building(5)->getDetail()->openIds = {0};
+    building(5)->getDetail()->nextOpenIds = {0, 1, 99};  // 99 names no soldier: left out
+    d = open(building(5));
+    ASSERT_NE(d, nullptr);
+    building(5)->getDetail()->openIds = {0};
+    building(5)->getDetail()->nextOpenIds = {0, 1, 99};
+    d->onUpdateItem(nullptr);
+    EXPECT_EQ(strip(d), std::vector<std::string>{head(1, 1)});
+    d->onBackItem(nullptr);
+    d->onUpdateItem(nullptr);
+    EXPECT_EQ(strip(d), std::vector<std::string>{head(1, 1)});
+    EXPECT_EQ(d->getStripPanel()->getChildren().size(), 1u);
+}
+
+TEST_F(BuildingDialogTest, AFinishedSoldierRebuildsTheBarracksStripOnce) {
+    city();
+    load({item(5, eBuildingBarracks, 1, 0)});
+    SoldiersManager* soldiers = SoldiersManager::getInstance();
+    soldiers->setSoldierCurLevel(0, 1);
+    soldiers->insertSoldiersToArmy(0, 1, 2);
+    HomeBuildingInfoDialog_new* d = open(building(5));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(strip(d), std::vector<std::string>{head(0, 1)});
+    soldiers->setSoldierCurLevel(4, 2);
+    soldiers->insertSoldiersToArmy(4, 2, 1);
+    frames(1);
+    EXPECT_EQ(strip(d).size(), 1u);  // nothing finished: the strip stays
+    BarracksManager::FinishedSoldier& f = BarracksManager::getInstance()->getFinishedSoldier();
+    f = {5, 1, 4, true};
+    frames(1);
+    EXPECT_EQ(strip(d), (std::vector<std::string>{head(0, 1), head(4, 2)}));
+    EXPECT_FALSE(BarracksManager::getInstance()->getFinishedSoldier().pending);
+    EXPECT_EQ(BarracksManager::getInstance()->getFinishedSoldier().barracksId, -1);
+}
+
+TEST_F(BuildingDialogTest, UseButtonByBuildingType) {
+    city();
+    load({item(4, eBuildingGold, 1, 0), item(5, eBuildingBarracks, 1, 0),
+          item(6, eBuildingSoldiersInstitute, 1, 0), item(8, eBuildingLegionCamp, 1, 0),
+          item(9, eBuildingWeaponsFactory, 1, 0), item(2, eBuildingHouses, 1, 0)});
+    const std::vector<std::string> opened = {"HomeSoldierProductInfoDialog", "ArmySupportDialog",
+                                             "ArmyDialog", "HomeEquipDialog"};
+    for (const std::string& name : opened)
+        Scene::registerDialog(name, [name]() -> Dialog* { return NamedDialog::create(name); });
+    HomeSceneSeams::SoldierProductTaps taps;
+    HomeSceneSeams::Dialogs seams = HomeSceneSeams::dialogs();
+    seams.soldierProduct.taps = [&](Dialog* dialog) {
+        return dialog->getName() == "HomeSoldierProductInfoDialog" ? &taps : nullptr;
+    };
+    HomeSceneSeams::setDialogs(seams);
+    int supportOpened = 0;
+    HomeBuildingInfoDialog_new::setArmySupportOpenedHook([&](Dialog* dialog) {
+        EXPECT_EQ(dialog->getName(), "ArmySupportDialog");
+        ++supportOpened;
+    });
+    ArmyManager::getInstance()->insertArmyId(44);
+
+    struct Case {
+        long long id;
+        bool support;        // the support button rather than the use button
+        std::string dialog;  // the dialog asked for; "" keeps this one
+        int cmd;             // the request sent, or 0
+    };
+    const std::vector<Case> cases = {
+        {4, false, "", CMD_COLLECT_RESOURCE},
+        {5, false, "HomeSoldierProductInfoDialog", homecmd::CMD_SOLDIER_RESEARCH_LIST},
+        {6, false, "", homecmd::CMD_SOLDIER_RESEARCH_LIST},
+        {8, false, "ArmyDialog", 0},
+        {8, true, "ArmySupportDialog", 0},
+        {9, false, "HomeEquipDialog", 0},
+        {2, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "building " << c.id << " support " << c.support);
+        building(c.id)->setBuildingStatus(c.id == 4 ? eBuildingStatus_output : eBuildingStatus_normal, false);
+        HomeBuildingInfoDialog_new* d = open(building(c.id));
+        ASSERT_NE(d, nullptr);
+        server->clearRecords();
+        d->onUseItem(c.support ? d->getSupportButton() : d->getUseButton());
+        // A marker request: everything sent before it has reached the server.
+        ZQSocketManager::getInstance()->AddCmd(7);
+        ZQSocketManager::getInstance()->SendCommand(nullptr, nullptr, false);
+        ASSERT_TRUE(server->waitReceived(7, 1));
+        for (int cmd :
+             {static_cast<int>(CMD_COLLECT_RESOURCE), static_cast<int>(homecmd::CMD_SOLDIER_RESEARCH_LIST)})
+            EXPECT_EQ(server->received(cmd).size(), cmd == c.cmd ? 1u : 0u) << cmd;
+        if (c.cmd == CMD_COLLECT_RESOURCE) {
+            EXPECT_EQ(server->received(c.cmd)[0]["message"]["id"].asInt64(), c.id);
+        }
+        Dialog* cur = scene->getCurDialog();
+        ASSERT_NE(cur, nullptr);
+        EXPECT_EQ(cur->getName(), c.dialog.empty() ? std::string(kHomeBuildingInfoDialog) : c.dialog);
+        scene->hideDialogWithNoDelay();
+        frames(1);
+    }
+    EXPECT_EQ(building(4)->getBuildingStatus(), eBuildingStatus_normal);
+    EXPECT_EQ(taps.barracksId, 5);
+    EXPECT_EQ(SoldiersManager::getInstance()->getCurInstituteId(), 6);
+    EXPECT_EQ(supportOpened, 1);
+    for (const std::string& name : opened) Scene::unregisterDialog(name);
 }
 
 TEST_F(BuildingDialogTest, CreateChecksRunesBeforeLevelAndSendsWithoutAFreeWorker) {
