@@ -10,9 +10,6 @@ void releaseArmy() {
 }
 GAME_JOIN_RESET("BArmySoldiersManager", releaseArmy);
 const std::vector<Soldier*> kNone;
-bool validSide(int side) {
-    return side == eBattleGroupOur || side == eBattleGroupEnemy;
-}
 }  // namespace
 
 BArmySoldiersManager::BArmySoldiersManager() {
@@ -28,16 +25,16 @@ BArmySoldiersManager::~BArmySoldiersManager() {
 }
 
 void BArmySoldiersManager::addArmySoldierInfo(int side, const BSoldierInfo& info) {
-    if (validSide(side)) infos_[side].push_back(new BSoldierInfo(info));
+    if (isBattleSide(side)) infos_[side].push_back(new BSoldierInfo(info));
 }
 
 const std::vector<BSoldierInfo*>& BArmySoldiersManager::getArmySoldierInfos(int side) const {
     static const std::vector<BSoldierInfo*> none;
-    return validSide(side) ? infos_[side] : none;
+    return isBattleSide(side) ? infos_[side] : none;
 }
 
 void BArmySoldiersManager::addArmySoldier(int side, Soldier* soldier, bool visible) {
-    if (!validSide(side) || !soldier) return;
+    if (!isBattleSide(side) || !soldier) return;
     soldier->setBattleGroupType(static_cast<BattleGroupType>(side));
     soldier->setVisible(visible);
     soldiers_[side].push_back(soldier);
@@ -46,7 +43,7 @@ void BArmySoldiersManager::addArmySoldier(int side, Soldier* soldier, bool visib
 }
 
 const std::vector<Soldier*>& BArmySoldiersManager::getArmySoldiers(int side) const {
-    return validSide(side) ? soldiers_[side] : kNone;
+    return isBattleSide(side) ? soldiers_[side] : kNone;
 }
 
 void BArmySoldiersManager::update(float dt) {

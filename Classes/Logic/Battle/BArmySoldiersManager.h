@@ -23,11 +23,9 @@ class BArmySoldiersManager : public Singleton<BArmySoldiersManager> {
 
     // The side's army support soldiers set off (once); their march follows their own rules.
     void startArmySoldiers(int side) {
-        if (side == eBattleGroupOur || side == eBattleGroupEnemy) started_[side] = true;
+        if (isBattleSide(side)) started_[side] = true;
     }
-    bool isArmySoldiersStarted(int side) const {
-        return (side == eBattleGroupOur || side == eBattleGroupEnemy) && started_[side];
-    }
+    bool isArmySoldiersStarted(int side) const { return isBattleSide(side) && started_[side]; }
 
     // One record per army soldier type of a side (their attributes are computed before battle).
     void addArmySoldierInfo(int side, const BSoldierInfo& info);

@@ -29,18 +29,18 @@ BBuildingsManager::~BBuildingsManager() {
 }
 
 void BBuildingsManager::setBattleBuildingInfo(int side, int kind, const BattleBuildingInfo& info) {
-    if (!validSide(side) || kind < 0 || kind >= eBattleBuildingTypeTotalNum) return;
+    if (!isBattleSide(side) || kind < 0 || kind >= eBattleBuildingTypeTotalNum) return;
     if (!infos_[side][kind]) infos_[side][kind] = new BattleBuildingInfo();
     *infos_[side][kind] = info;
 }
 
 BattleBuildingInfo* BBuildingsManager::getBattleBuildingInfos(int side, int kind) const {
-    if (!validSide(side) || kind < 0 || kind >= eBattleBuildingTypeTotalNum) return nullptr;
+    if (!isBattleSide(side) || kind < 0 || kind >= eBattleBuildingTypeTotalNum) return nullptr;
     return infos_[side][kind];
 }
 
 void BBuildingsManager::freeBattleBuildingInfos(int side) {
-    if (!validSide(side)) return;
+    if (!isBattleSide(side)) return;
     for (BattleBuildingInfo*& info : infos_[side]) {
         delete info;
         info = nullptr;
@@ -66,7 +66,7 @@ BattleBuilding* BBuildingsManager::makeBuilding(int kind, const BattleBuildingIn
 }
 
 void BBuildingsManager::createCamp(int side) {
-    if (!validSide(side)) return;
+    if (!isBattleSide(side)) return;
     BattleBuilding* camp = makeBuilding(eBattleBuildingCamp, infos_[side][eBattleBuildingCamp], side);
     if (!camp) return;
     camp->initBloodValue(static_cast<float>(infos_[side][eBattleBuildingCamp]->HP));
@@ -157,18 +157,18 @@ void BBuildingsManager::update(float dt) {
 }
 
 const std::vector<BattleBuilding*>& BBuildingsManager::getAllBuildings(int side) const {
-    return validSide(side) ? buildings_[side] : kNoBuildings;
+    return isBattleSide(side) ? buildings_[side] : kNoBuildings;
 }
 
 void BBuildingsManager::deleteBuildingFromVecBuildings(int side, BattleBuilding* building) {
-    if (!validSide(side)) return;
+    if (!isBattleSide(side)) return;
     auto& list = buildings_[side];
     auto it = std::find(list.begin(), list.end(), building);
     if (it != list.end()) list.erase(it);
 }
 
 BattleBuilding* BBuildingsManager::getCamp(int side) const {
-    return validSide(side) ? camps_[side] : nullptr;
+    return isBattleSide(side) ? camps_[side] : nullptr;
 }
 
 bool BBuildingsManager::isEnemyWallDestroyed() const {

@@ -51,7 +51,6 @@ class BBuildingsManager : public Singleton<BBuildingsManager> {
     void resumeAll();
 
   private:
-    static bool validSide(int side) { return side == eBattleGroupOur || side == eBattleGroupEnemy; }
     BattleBuilding* makeBuilding(int kind, const BattleBuildingInfo* info, int side);
 
     std::vector<BattleBuilding*> buildings_[2];

@@ -31,9 +31,6 @@ void releaseHeros() {
 GAME_JOIN_RESET("BHerosManager", releaseHeros);
 const std::vector<Hero*> kNone;
 const std::vector<long long> kNoIds;
-bool validSide(int side) {
-    return side == eBattleGroupOur || side == eBattleGroupEnemy;
-}
 
 using Modifiers = float[eAttriTypeTotalNum];
 
@@ -107,7 +104,7 @@ BHerosManager::~BHerosManager() = default;
 // ---- records
 
 void BHerosManager::initBattleHero(const Json::Value& reply, int side) {
-    if (!validSide(side)) return;
+    if (!isBattleSide(side)) return;
     records_[side].clear();
     const Json::Value& list = JsonAccess::getArray(reply, "heros");
     for (unsigned i = 0; i < JsonAccess::size(list); ++i) {
@@ -120,7 +117,7 @@ void BHerosManager::initBattleHero(const Json::Value& reply, int side) {
 }
 
 bool BHerosManager::addBattleHeroInfo(int side, std::unique_ptr<HeroInfo> record) {
-    if (!validSide(side) || !record) return false;
+    if (!isBattleSide(side) || !record) return false;
     if (static_cast<int>(records_[side].size()) >= kMaxHeroSlots) {
         gLogAlwaysf("FAILED @ [BHerosManager] --- side {} already has {} heroes, hero {} dropped", side,
                     kMaxHeroSlots, record->id);
@@ -162,12 +159,12 @@ void BHerosManager::initEnemyBattleHeros_PVE(const Json::Value& reply) {
 }
 
 HeroInfo* BHerosManager::getBattleHeroInfoByIndex(int side, int i) const {
-    if (!validSide(side) || i < 0 || i >= static_cast<int>(records_[side].size())) return nullptr;
+    if (!isBattleSide(side) || i < 0 || i >= static_cast<int>(records_[side].size())) return nullptr;
     return records_[side][i].get();
 }
 
 int BHerosManager::getBattleHeroSizeByType(int side) const {
-    return validSide(side) ? static_cast<int>(records_[side].size()) : 0;
+    return isBattleSide(side) ? static_cast<int>(records_[side].size()) : 0;
 }
 
 // ---- attributes
@@ -252,7 +249,7 @@ void BHerosManager::countAttriAndSetToBattlObj(bool enemyFromCampaignTables) {
 // ---- units
 
 void BHerosManager::createHerosList(int side) {
-    if (!validSide(side)) return;
+    if (!isBattleSide(side)) return;
     for (int i = 0; i < static_cast<int>(records_[side].size()); ++i) {
         HeroInfo* r = records_[side][i].get();
         HeroProperty* look = nullptr;
@@ -318,23 +315,23 @@ void BHerosManager::resumeOurHeroByIndex(int i) {
 }
 
 void BHerosManager::addHero(int side, Hero* hero) {
-    if (!validSide(side) || !hero) return;
+    if (!isBattleSide(side) || !hero) return;
     hero->setBattleGroupType(static_cast<BattleGroupType>(side));
     hero->setButtonIndex(static_cast<int>(heros_[side].size()));
     heros_[side].push_back(hero);
 }
 
 const std::vector<Hero*>& BHerosManager::getHeros(int side) const {
-    return validSide(side) ? heros_[side] : kNone;
+    return isBattleSide(side) ? heros_[side] : kNone;
 }
 
 Hero* BHerosManager::getHeroByIndex(int side, int i) const {
-    if (!validSide(side) || i < 0 || i >= static_cast<int>(heros_[side].size())) return nullptr;
+    if (!isBattleSide(side) || i < 0 || i >= static_cast<int>(heros_[side].size())) return nullptr;
     return heros_[side][i];
 }
 
 int BHerosManager::getHerosTotalNum(int side) const {
-    return validSide(side) ? static_cast<int>(heros_[side].size()) : 0;
+    return isBattleSide(side) ? static_cast<int>(heros_[side].size()) : 0;
 }
 
 bool BHerosManager::isAllHerosDead(int side) const {
@@ -344,11 +341,11 @@ bool BHerosManager::isAllHerosDead(int side) const {
 }
 
 const std::vector<long long>& BHerosManager::getDeadHeroIDs(int side) const {
-    return validSide(side) ? deadIds_[side] : kNoIds;
+    return isBattleSide(side) ? deadIds_[side] : kNoIds;
 }
 
 void BHerosManager::addDeleteHeroIndex(int side, int index) {
-    if (!validSide(side)) return;
+    if (!isBattleSide(side)) return;
     auto& q = removals_[side];
     if (std::find(q.begin(), q.end(), index) == q.end()) q.push_back(index);
 }

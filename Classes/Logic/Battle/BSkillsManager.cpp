@@ -17,9 +17,6 @@ void releaseSkills() {
 }
 GAME_JOIN_RESET("BSkillsManager", releaseSkills);
 const std::vector<Skill*> kNone;
-bool validSide(int side) {
-    return side == eBattleGroupOur || side == eBattleGroupEnemy;
-}
 constexpr int kSkillZ = 2000;
 }  // namespace
 
@@ -32,7 +29,7 @@ BSkillsManager::BSkillsManager() {
 BSkillsManager::~BSkillsManager() = default;
 
 Skill* BSkillsManager::at(const Lists& lists, int side, int i) {
-    if (!validSide(side) || i < 0 || i >= static_cast<int>(lists[side].size())) return nullptr;
+    if (!isBattleSide(side) || i < 0 || i >= static_cast<int>(lists[side].size())) return nullptr;
     return lists[side][i];
 }
 
@@ -81,7 +78,7 @@ Skill* BSkillsManager::buildSkill(BattleObj* master, int side, int skillId, int 
 }
 
 void BSkillsManager::createSkillsListForHeros(int side) {
-    if (!validSide(side)) return;
+    if (!isBattleSide(side)) return;
     BHerosManager* heros = BHerosManager::getInstance();
     engine::Node* layer = BattleMapManager::getInstance()->getLayer(eBMapLayerBattle);
     for (int i = 0; i < heros->getHerosTotalNum(side) && i < kSlots; ++i) {
@@ -122,7 +119,7 @@ void BSkillsManager::createSkillsListForHeros(int side) {
 }
 
 void BSkillsManager::setSpeSkill(int side, int i, Skill* skill) {
-    if (!skill || !validSide(side) || i < 0 || i >= kSlots) return;
+    if (!skill || !isBattleSide(side) || i < 0 || i >= kSlots) return;
     spe_[side][i] = skill;
     skill->setSkillDir(side == eBattleGroupOur ? eSkillDirectionRight : eSkillDirectionLeft);
     for (Skill* s : spe_[side])
@@ -141,7 +138,7 @@ void BSkillsManager::addSpeSkillsToMap() {
 
 void BSkillsManager::createGenSkillsListForSoldiers(int side, Soldier* soldier,
                                                     const SoldiersDetailsInfo* row) {
-    if (!row || !soldier || !validSide(side)) {
+    if (!row || !soldier || !isBattleSide(side)) {
         gLogAlwaysf("no has soldier data in this vector");
         return;
     }
@@ -156,7 +153,7 @@ void BSkillsManager::createGenSkillsListForSoldiers(int side, Soldier* soldier,
 }
 
 void BSkillsManager::registerSkill(int side, int i, Skill* skill) {
-    if (!skill || !validSide(side)) return;
+    if (!skill || !isBattleSide(side)) return;
     BattleObj* m = skill->getMaster();
     const bool hero =
         m && (m->getBattleObjType() == eBattleObjHeroLand || m->getBattleObjType() == eBattleObjHeroSky);
@@ -219,11 +216,11 @@ void BSkillsManager::deleteSpeSkillsBySkill(SkillObj* skill) {
 }
 
 const std::vector<Skill*>& BSkillsManager::getSpeSkills(int side) const {
-    return validSide(side) ? spe_[side] : kNone;
+    return isBattleSide(side) ? spe_[side] : kNone;
 }
 
 const std::vector<Skill*>& BSkillsManager::getSoldierSkills(int side) const {
-    return validSide(side) ? soldiers_[side] : kNone;
+    return isBattleSide(side) ? soldiers_[side] : kNone;
 }
 
 void BSkillsManager::update(float dt) {

@@ -11,9 +11,6 @@ void releaseSoldiers() {
 GAME_JOIN_RESET("BSoldiersManager", releaseSoldiers);
 const std::vector<BSoldierInfo*> kNoInfos;
 const std::list<Soldier*> kNoSoldiers;
-bool validSide(int side) {
-    return side == eBattleGroupOur || side == eBattleGroupEnemy;
-}
 }  // namespace
 
 BSoldiersManager::BSoldiersManager() {
@@ -29,11 +26,11 @@ BSoldiersManager::~BSoldiersManager() {
 }
 
 void BSoldiersManager::addBSoldierInfo(int side, const BSoldierInfo& info) {
-    if (validSide(side)) infos_[side].push_back(new BSoldierInfo(info));
+    if (isBattleSide(side)) infos_[side].push_back(new BSoldierInfo(info));
 }
 
 const std::vector<BSoldierInfo*>& BSoldiersManager::getBSoldierInfos(int side) const {
-    return validSide(side) ? infos_[side] : kNoInfos;
+    return isBattleSide(side) ? infos_[side] : kNoInfos;
 }
 
 BSoldierInfo* BSoldiersManager::getOneBSoldierInfo(int side, int type) const {
@@ -43,7 +40,7 @@ BSoldierInfo* BSoldiersManager::getOneBSoldierInfo(int side, int type) const {
 }
 
 void BSoldiersManager::addSoldier(int side, Soldier* soldier) {
-    if (!validSide(side) || !soldier) return;
+    if (!isBattleSide(side) || !soldier) return;
     soldier->setBattleGroupType(static_cast<BattleGroupType>(side));
     soldiers_[side].push_back(soldier);
     BattleMapManager::getInstance()->getUnitIndex().insert(soldier, side, nextSeq_++);
@@ -51,7 +48,7 @@ void BSoldiersManager::addSoldier(int side, Soldier* soldier) {
 }
 
 const std::list<Soldier*>& BSoldiersManager::getSoldiers(int side) const {
-    return validSide(side) ? soldiers_[side] : kNoSoldiers;
+    return isBattleSide(side) ? soldiers_[side] : kNoSoldiers;
 }
 
 bool BSoldiersManager::isAllDead(int side) const {

@@ -8,6 +8,11 @@ enum BattleGroupType {
     eBattleGroupTypeTotalNum = 2,
 };
 
+// A side number from data or a caller that can index the per-side lists.
+inline bool isBattleSide(int side) {
+    return side == eBattleGroupOur || side == eBattleGroupEnemy;
+}
+
 enum BattleObjType {
     eBattleObjNone = -1,
     eBattleObjHeroLand = 0,
