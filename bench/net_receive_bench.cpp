@@ -184,7 +184,10 @@ void BM_ReceivePath(benchmark::State& state) {
     setUp();
     const std::string wire = framed(pushTexts());
     runWire(
-        state, wire, kMessages, [](ZQSocket&) {}, [](ZQSocket&) {},
+        state, wire, kMessages, [](ZQSocket&) {},
+        // The main thread polls once per frame, as the client's does, rather than spinning beside
+        // the receive thread.
+        [](ZQSocket&) { std::this_thread::sleep_for(std::chrono::microseconds(500)); },
         [](ZQSocket& socket) { return socket.checkReLogin(); });
 }
 

@@ -293,7 +293,7 @@ void ZQSocket::SaveBufData(Json::Value message) {
             userStatePush = std::move(message);
             return;
         case CMD_PUSH_RELOGIN:
-            reLogin = true;
+            reLogin.store(true, std::memory_order_release);
             return;
         case CMD_PUSH_NEW_TASK:
             newTaskPushes.push_back(std::move(message));
@@ -333,6 +333,7 @@ void ZQSocket::SaveBufData(Json::Value message) {
         if (row.cmd == cmd && !row.filled) {
             row.data = std::move(message);
             row.filled = true;
+            row.filledAt = fillSequence++;
             ++filledCount;
             return;
         }
@@ -423,30 +424,47 @@ void ZQSocket::destroy(ZQSocket* socket) {
 
 void ZQSocket::PopCallFunc() {
     if (filledCount.load() < 1) return;
-    {
-        std::lock_guard<std::recursive_mutex> lk(dataLock);
-        ++deliveringDepth;
-        deliverFilledRows();
-        --deliveringDepth;
-    }
-    // The lock is released first: the receive thread may be waiting for it, and the destructor
-    // waits for the receive thread.
+    ++deliveringDepth;
+    deliverFilledRows();
+    --deliveringDepth;
+    // The destructor waits for the receive thread, which may be waiting for the lock: no lock is
+    // held here.
     if (destroyAfterDelivery && deliveringDepth == 0) delete this;
 }
 
 void ZQSocket::deliverFilledRows() {
-    // Callbacks may register rows (the vector may grow): take what a row holds, index afresh.
-    for (size_t i = 0; i < replyRows.size() && !destroyAfterDelivery; ++i) {
-        if (!replyRows[i].filled || replyRows[i].cmd == -1) continue;
-        const int cmd = replyRows[i].cmd;
-        // The row is delivered once and then erased: its reply moves out, and on into the one
-        // callback it is given to, without a copy.
-        Json::Value reply = std::move(replyRows[i].data);
-        const engine::WeakRef<engine::Ref> owner = replyRows[i].owner;
-        const ReplyCallback callback = replyRows[i].callback;
-        const bool deliverOnError = replyRows[i].deliverOnError;
-        replyRows[i].cmd = -1;
-        --filledCount;
+    // A row is taken under the lock and delivered without it, so the receive thread files the
+    // next replies while a callback runs (and while the delivered reply is freed). Callbacks may
+    // register rows (the vector may grow): index afresh each time.
+    // Only what was filed before the pass started, as if the pass held the lock throughout: the
+    // order of deliveries stays that of the registry within each pass.
+    std::uint64_t passStart;
+    {
+        std::lock_guard<std::recursive_mutex> lk(dataLock);
+        passStart = fillSequence;
+    }
+    for (size_t i = 0; !destroyAfterDelivery; ++i) {
+        Json::Value reply;
+        engine::WeakRef<engine::Ref> owner;
+        ReplyCallback callback = nullptr;
+        bool deliverOnError = false;
+        int cmd = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lk(dataLock);
+            while (i < replyRows.size() &&
+                   (!replyRows[i].filled || replyRows[i].cmd == -1 || replyRows[i].filledAt >= passStart))
+                ++i;
+            if (i >= replyRows.size()) break;
+            ReplyRow& row = replyRows[i];
+            cmd = row.cmd;
+            // Delivered once: its reply moves out, and on into the one callback it is given to.
+            reply = std::move(row.data);
+            owner = row.owner;
+            callback = row.callback;
+            deliverOnError = row.deliverOnError;
+            row.cmd = -1;
+            --filledCount;
+        }
 
         // A destroyed owner is never called; its row goes with its reply.
         if (!owner || !callback) continue;
@@ -462,6 +480,10 @@ void ZQSocket::deliverFilledRows() {
         if (!exempt) centralReaction(cmd, result);
         if (deliverOnError && owner && !destroyAfterDelivery) (owner.get()->*callback)(cmd, std::move(reply));
     }
+    // A pass run from inside a callback leaves the erasing to the outer pass, whose index it
+    // would otherwise shift.
+    if (deliveringDepth > 1) return;
+    std::lock_guard<std::recursive_mutex> lk(dataLock);
     replyRows.erase(
         std::remove_if(replyRows.begin(), replyRows.end(), [](const ReplyRow& r) { return r.cmd == -1; }),
         replyRows.end());
@@ -561,13 +583,11 @@ void ZQSocket::eraseFirstSentTexts(std::size_t count) {
 // Pushes
 
 bool ZQSocket::checkReLogin() {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return reLogin;
+    return reLogin.load(std::memory_order_acquire);
 }
 
 void ZQSocket::setReLogin(bool on) {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
-    reLogin = on;
+    reLogin.store(on, std::memory_order_release);
 }
 
 std::vector<Json::Value> ZQSocket::getRecvChatDatas() {

@@ -135,6 +135,7 @@ class ZQSocket {
         int cmd;  // -1: delivered in the current pass
         Json::Value data;
         bool filled = false;
+        std::uint64_t filledAt = 0;  // fillSequence when filed
         engine::WeakRef<engine::Ref> owner;
         ReplyCallback callback = nullptr;
         bool deliverOnError = false;
@@ -172,6 +173,7 @@ class ZQSocket {
 
     std::vector<ReplyRow> replyRows;
     std::atomic<int> filledCount{0};
+    std::uint64_t fillSequence = 0;  // under dataLock
     std::vector<Json::Value> chatPushes;
     std::vector<Json::Value> newTaskPushes;
     std::vector<Json::Value> taskProgressPushes;
@@ -180,7 +182,8 @@ class ZQSocket {
     std::vector<int> outstandingCmds;
     std::vector<std::string> sentTexts;
     Json::Value resourcesBuyPush;
-    bool reLogin = false;
+    // Polled by the main thread every frame: no lock, so the poll never holds up the filing.
+    std::atomic<bool> reLogin{false};
     std::atomic<bool> xorEnabled{false};  // read by the receive thread
     Json::Value userStatePush;
 

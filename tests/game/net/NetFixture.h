@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,11 @@ class ReplyOwner : public engine::Ref {
         Json::Value reply;
     };
     std::vector<Call> calls;
-    void onReply(int cmd, Json::Value reply) { calls.push_back({cmd, std::move(reply)}); }
+    std::function<void()> whileCalled;  // run inside the callback, after the call is recorded
+    void onReply(int cmd, Json::Value reply) {
+        calls.push_back({cmd, std::move(reply)});
+        if (whileCalled) whileCalled();
+    }
 
     static engine::RefPtr<ReplyOwner> make() {
         engine::RefPtr<ReplyOwner> p(new ReplyOwner);

@@ -249,6 +249,31 @@ TEST_F(RegistryTest, PushesAreKeptForTheMainThread) {
     EXPECT_TRUE(sock()->getResourcesBuyPush().isNull());
 }
 
+// The receive thread files while a callback runs; what it files then waits for the next pass,
+// so each pass delivers in registry order what had arrived when it began.
+TEST_F(RegistryTest, RepliesFiledDuringACallbackAreDeliveredInTheNextPass) {
+    replyMode(1003, "silent");
+    auto first = ReplyOwner::make();
+    auto second = ReplyOwner::make();
+    send(1003, first.get());
+    send(1003, second.get());
+    bool filedMeanwhile = false;
+    first->whileCalled = [&] {
+        reply(obj({{"cmd", 1003}, {"result", 0}, {"n", 2}}));
+        filedMeanwhile = waitUntil([&] { return sock()->getFilledCount() == 1; }, 5000);
+    };
+    reply(obj({{"cmd", 1003}, {"result", 0}, {"n", 1}}));
+    ASSERT_TRUE(waitUntil([&] { return sock()->getFilledCount() == 1; }));
+    sock()->PopCallFunc();
+    ASSERT_EQ(first->calls.size(), 1u);
+    EXPECT_TRUE(filedMeanwhile);
+    EXPECT_TRUE(second->calls.empty());
+    sock()->PopCallFunc();
+    ASSERT_EQ(second->calls.size(), 1u);
+    EXPECT_EQ(second->calls[0].reply["n"].asInt(), 2);
+    EXPECT_EQ(sock()->getReplyRowCount(), 0u);
+}
+
 TEST_F(RegistryTest, OwnerDestroyedWhileWaitingIsNeverCalled) {
     replyMode(1003, "silent");
     auto gone = ReplyOwner::make();
