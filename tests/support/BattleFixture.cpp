@@ -574,3 +574,49 @@ void BattleFixture::unitBrawl(BattleObj* u, float dt) {
     const float x = std::min(std::max(u->getPositionX() + step, 0.0f), w);
     u->setPositionX(x);
 }
+
+// ---- soldier deployment
+
+namespace {
+// The row's own numbers, as the attribute computation gives them without heroes or bonuses.
+void fillAttributes(BSoldierInfo& info) {
+    const SoldiersDetailsInfo* row =
+        TableSoldiersDetails::getInstance()->TryGetTableItemByID(info.type, info.level);
+    if (!row) return;
+    info.attri[eAttriHP] = row->hp;
+    info.attri[eAttriAtk] = static_cast<float>(row->attack);
+    info.attri[eAttriDef] = row->defend;
+    info.attri[eAttriMagicResist] = static_cast<float>(row->magicResist);
+    info.attri[eAttriAttackSpeed] = row->attackInterval;
+}
+}  // namespace
+
+void BattleFixture::setConstant(int id, int value) {
+    Json::Value row;
+    row["ID"] = id;
+    row["Numerical"] = value;
+    TableConstant::getInstance()->AddRow(row);
+}
+
+BSoldierInfo* BattleFixture::addSoldierRecord(int side, int type, int level, int count, float coolDown) {
+    BSoldierInfo info;
+    info.type = type;
+    info.level = level;
+    info.count = count;
+    info.coolDownTime = coolDown;
+    fillAttributes(info);
+    BSoldiersManager* m = BSoldiersManager::getInstance();
+    return m->addBSoldierInfo(side, info) ? m->getBSoldierInfos(side).back() : nullptr;
+}
+
+BSoldierInfo* BattleFixture::addArmyRecord(int side, int type, int level, int count) {
+    BSoldierInfo info;
+    info.type = type;
+    info.level = level;
+    info.count = count;
+    fillAttributes(info);
+    BArmySoldiersManager* m = BArmySoldiersManager::getInstance();
+    m->addArmySoldierInfo(side, info);
+    m->setHasArmySoldiersGroup(side, true);
+    return m->getArmySoldierInfos(side).back();
+}

@@ -155,6 +155,14 @@ class BattleFixture {
     Skill* makeSkill(BattleObj* unit, int manifestation, const std::function<void(Json::Value&)>& look,
                      const std::function<void(SkillDetailsInfo&)>& detail);
 
+    // ---- soldier deployment
+    // Overrides a tuning constant for this fixture's life (the tables reload with the next one).
+    void setConstant(int id, int value);
+    // A soldier record of the side with its count and cool-down, as a line-up reply would make.
+    BSoldierInfo* addSoldierRecord(int side, int type, int level, int count, float coolDown = 0);
+    // An army support record of the side.
+    BSoldierInfo* addArmyRecord(int side, int type, int level, int count);
+
   private:
     void loadTables();
     void buildMap();

@@ -123,7 +123,7 @@ void Soldier::applyNumbers(const SoldiersDetailsInfo* row) {
 }
 
 void Soldier::playDeadEffect() {
-    if (BSoldierInfo* info = BSoldiersManager::getInstance()->getOneBSoldierInfo(side_, type_)) ++info->dead;
+    BSoldiersManager::getInstance()->countDeath(this);
     if (!deadEffect_) {
         deathOver_ = true;
         return;
