@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Logic/Battle/BattleSeamsWiring.h"
 #include "Logic/Home/Buildings/Building.h"
 #include "Logic/Home/Buildings/BuildingTypes.h"
 #include "Logic/Home/Managers/ActivityManager.h"
@@ -84,6 +85,7 @@ void StartupSeams::wireAll() {
     registerHomeDialogs();
     SceneRegistry::registerScene(kSceneHome, []() -> Scene* { return HomeScene::create(); });
     HomeWiring::wireAll();
+    BattleSeamsWiring::wireAll();
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {
