@@ -1,0 +1,146 @@
+// How the script waits and is resumed: awaited taps and guide words, the pause timer, and what
+// the highlight, the dialogs and the shared box show while it runs.
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "Logic/Battle/BattleEngine.h"
+#include "Logic/Home/Buildings/BuildingTypes.h"
+#include "ScriptFixture.h"
+#include "Views/HomeScene/HomeScene.h"
+#include "Views/Supports/VisibleRect.h"
+
+using namespace script_test;
+
+namespace {
+
+const engine::Vec2 kSomewhere(500, 400);
+
+TEST_F(ScriptTest, AnAwaitedTapResumesOnceAndClosesTheHighlight) {
+    countResumes();
+    ASSERT_TRUE(lua(
+        "object_touch_tip(POS_TYPE_LAYER_HOME_UI, DIALOG_TASK_BG, 15) wait_event(EVENT_TYPE_PRESS_OBJECT)"));
+    ASSERT_TRUE(overlay()->getRectNode()->isVisible());
+    driver->tap(kSomewhere);
+    EXPECT_EQ(resumes(), 1);
+    EXPECT_FALSE(overlay()->getRectNode()->isVisible());
+    EXPECT_TRUE(EventManager::getInstance()->getListeners().empty());
+    // The listener was one-shot: a second press wakes nothing.
+    EventManager::getInstance()->onEvent(EVENT_TYPE_PRESS_OBJECT);
+    driver->tap(kSomewhere);
+    EXPECT_EQ(resumes(), 1);
+}
+
+TEST_F(ScriptTest, WithCloseOnTapOffTheHighlightStaysAfterTheTap) {
+    countResumes();
+    ASSERT_TRUE(
+        lua("set_enable_close_teach(false) object_touch_tip(POS_TYPE_LAYER_HOME_UI, DIALOG_TASK_BG, 15)"
+            " wait_event(EVENT_TYPE_PRESS_OBJECT)"));
+    driver->tap(kSomewhere);
+    EXPECT_EQ(resumes(), 1);
+    EXPECT_TRUE(overlay()->getRectNode()->isVisible());
+    EXPECT_FALSE(ScriptManager::getInstance()->isCloseTeachOnTap());
+}
+
+TEST_F(ScriptTest, ATapOnTheGuideWordsClosesTheirBoxAndResumes) {
+    countResumes();
+    ASSERT_TRUE(lua("show_guide_word(2, eHeroNone, false) wait_event(EVENT_TYPE_PRESS_GUIDE)"));
+    engine::Node* box = overlay()->getGuideBox();
+    ASSERT_TRUE(box->isVisible());
+    driver->tap(kSomewhere);
+    EXPECT_EQ(resumes(), 1);
+    EXPECT_FALSE(box->isVisible());
+}
+
+TEST_F(ScriptTest, APauseResumesOnTheFirstFrameAtOrPastItsEnd) {
+    countResumes();
+    ASSERT_TRUE(lua("pause_script(1500)"));
+    EXPECT_FLOAT_EQ(ScriptManager::getInstance()->getPauseSeconds(), 1.5f);
+    // Quarter seconds: exact in binary, so the sum reaches 1.5 exactly on the sixth frame.
+    for (int frame = 1; frame <= 5; ++frame) {
+        SceneRegistry::updateScript(0.25f);
+        EXPECT_EQ(resumes(), 0) << "frame " << frame;
+    }
+    SceneRegistry::updateScript(0.25f);
+    EXPECT_EQ(resumes(), 1);
+    EXPECT_EQ(ScriptManager::getInstance()->getPauseSeconds(), 0.0f);
+    SceneRegistry::updateScript(0.25f);
+    EXPECT_EQ(resumes(), 1);
+}
+
+// (kind, arg) -> tap anywhere, hand shown.
+class TouchTipTest : public ScriptTest, public ::testing::WithParamInterface<std::tuple<int, int, bool>> {};
+
+TEST_P(TouchTipTest, BattleBuildingsAndTheTaskLineTakeATapAnywhereWithoutAHand) {
+    const auto [kind, arg, anywhere] = GetParam();
+    ASSERT_TRUE(lua("object_touch_tip(" + std::to_string(kind) + ", " + std::to_string(arg) + ", 3)"));
+    EXPECT_EQ(overlay()->isTapAnywhere(), anywhere);
+    EXPECT_EQ(overlay()->getHand()->isVisible(), !anywhere);
+    EXPECT_TRUE(overlay()->getRectNode()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TouchTipTest,
+                         ::testing::Values(std::make_tuple(1, 0, true), std::make_tuple(2, 1, true),
+                                           std::make_tuple(10, 10, true), std::make_tuple(10, 7, false),
+                                           std::make_tuple(0, eBuildingMainCamp, false),
+                                           std::make_tuple(4, 4, false), std::make_tuple(23, 0, false)));
+
+TEST_F(ScriptTest, DialogChecksNameTheirOwnDialogAndTheSharedBoxOnlyWhenShown) {
+    for (const char* name : {kHomeBuildingInfoDialog, kSoldierProductDialog, "OtherDialog"})
+        Scene::registerDialog(name, [name]() -> Dialog* { return NamedDialog::create(name); });
+    auto shown = [&](int kind) { return boolean("is_show_dialog(" + std::to_string(kind) + ")"); };
+
+    screen->showDialog(kHomeBuildingInfoDialog);
+    EXPECT_TRUE(shown(3));
+    EXPECT_FALSE(shown(6));
+    EXPECT_FALSE(shown(4));  // a dialog is open, the shared box is not
+
+    screen->hideDialogWithNoDelay();
+    screen->showDialog(kSoldierProductDialog);
+    EXPECT_FALSE(shown(3));
+    EXPECT_TRUE(shown(6));
+
+    screen->hideDialogWithNoDelay();
+    screen->showDialog("OtherDialog");
+    EXPECT_FALSE(shown(3));
+    EXPECT_FALSE(shown(6));
+    EXPECT_FALSE(shown(5));
+
+    InfoBoxManager::getInstance()->showInfoBox("text", "title");
+    EXPECT_TRUE(shown(4));
+    ASSERT_TRUE(lua("close_dialog(POS_TYPE_DIALOG_COMMON)"));
+    driver->step(60);
+    EXPECT_FALSE(shown(4));
+    for (const char* name : {kHomeBuildingInfoDialog, kSoldierProductDialog, "OtherDialog"})
+        Scene::unregisterDialog(name);
+}
+
+TEST_F(ScriptTest, TeachLayerUpSwapsItWithTheSharedBox) {
+    CommonDialog* box = InfoBoxManager::pCommonDialog;
+    ASSERT_TRUE(lua("set_teach_layer_up(true)"));
+    EXPECT_EQ(overlay()->getZOrder(), 30200);
+    EXPECT_EQ(box->getZOrder(), 30100);
+    EXPECT_EQ(box->getEnableIndex(), 0);
+    ASSERT_TRUE(lua("set_teach_layer_up(false)"));
+    EXPECT_EQ(overlay()->getZOrder(), 30100);
+    EXPECT_EQ(box->getZOrder(), 30200);
+    EXPECT_EQ(box->getEnableIndex(), -1);
+}
+
+TEST_F(ScriptTest, FlagsAndStepsReachTheirOwners) {
+    ASSERT_TRUE(lua("set_teach_step(3) step = get_teach_step() enable_touch(0)"));
+    EXPECT_EQ(UserManager::getInstance()->getGuideStep(), 3);
+    EXPECT_EQ(global("step"), 3);
+    // A Lua 0 is true in Lua; as a flag it reads false.
+    EXPECT_FALSE(overlay()->isTouchEnable());
+    ASSERT_TRUE(
+        lua("enable_touch(true) set_can_dead(false) set_listen_distance(250) "
+            "set_battle_pause(BATTLE_PASUE_ALL)"));
+    EXPECT_TRUE(overlay()->isTouchEnable());
+    EXPECT_FALSE(BattleEngine::getInstance()->getCanDead());
+    EXPECT_EQ(BattleEngine::getInstance()->getTeachListenRange(), 250);
+    EXPECT_EQ(BattleEngine::getInstance()->getPauseBattle(), BATTLE_PASUE_ALL);
+}
+
+}  // namespace
