@@ -11,8 +11,8 @@
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Home/Managers/GlobleManager.h"
-#include "Tables/TableRegistry.h"
 #include "ScriptFixture.h"
+#include "Tables/TableRegistry.h"
 #include "Views/Supports/SceneRegistry.h"
 
 using namespace script_test;
