@@ -173,6 +173,12 @@ int ScriptManager::runScriptFunction(const std::string& name) {
     return host->executeGlobalFunction(name);
 }
 
+int ScriptManager::runTeachStep() {
+    EventManager::getInstance()->cancelEventListener(after_event);
+    pauseSeconds = 0;
+    return runScriptFunction(kScriptRunTeachStep);
+}
+
 void ScriptManager::update(float dt) {
     if (pauseSeconds <= 0) return;
     pauseSeconds -= dt;

@@ -56,6 +56,9 @@ class ScriptManager : public Singleton<ScriptManager> {
     bool loadScriptFile(const std::string& name);
     // Calls a global function of the script; its first result as an int, 0 when it is missing.
     int runScriptFunction(const std::string& name);
+    // The script's "runTeachStep", as the login and home scenes ask for it: a fresh start of the
+    // tutorial's part, so a wait or pause left by an earlier start is dropped first.
+    int runTeachStep();
     // The pause timer, every frame.
     void update(float dt);
     // The scripted first battle: both sides from the battle file, then the transfer scene.

@@ -10,6 +10,7 @@
 #include "ScriptFixture.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/Supports/VisibleRect.h"
+#include "engine/SimpleAudio.h"
 
 using namespace script_test;
 
@@ -51,6 +52,53 @@ TEST_F(ScriptTest, ATapOnTheGuideWordsClosesTheirBoxAndResumes) {
     driver->tap(kSomewhere);
     EXPECT_EQ(resumes(), 1);
     EXPECT_FALSE(box->isVisible());
+}
+
+// event -> closes the highlight, closes the guide words.
+class AfterEventTest : public ScriptTest,
+                       public ::testing::WithParamInterface<std::tuple<int, bool, bool>> {};
+
+TEST_P(AfterEventTest, EachAwaitedEventResumesAndClosesWhatItAnswered) {
+    const auto [event, closesHighlight, closesGuide] = GetParam();
+    countResumes();
+    ASSERT_TRUE(
+        lua("object_touch_tip(POS_TYPE_BATTLE_MAP_MOVE, 0, 12) show_guide_word(2, eHeroNone, false)"
+            " wait_event(" +
+            std::to_string(event) + ")"));
+    EventManager::getInstance()->onEvent(static_cast<EVENT_TYPE>(event));
+    EXPECT_EQ(resumes(), 1);
+    EXPECT_EQ(overlay()->getRectNode()->isVisible(), !closesHighlight);
+    EXPECT_EQ(overlay()->getGuideBox()->isVisible(), !closesGuide);
+}
+
+// Closing the highlight closes the guide words with it.
+INSTANTIATE_TEST_SUITE_P(Events, AfterEventTest,
+                         ::testing::Values(std::make_tuple(7, true, true), std::make_tuple(20, true, true),
+                                           std::make_tuple(21, true, true), std::make_tuple(14, false, true),
+                                           std::make_tuple(0, false, false),
+                                           std::make_tuple(6, false, false)));
+
+TEST_F(ScriptTest, ANewStartOfTheTutorialDropsTheWaitAndPauseOfTheLastOne) {
+    countResumes();
+    ASSERT_TRUE(
+        lua("starts = 0 function runTeachStep() starts = starts + 1 return 0 end"
+            " wait_event(EVENT_TYPE_PRESS_OBJECT) pause_script(500)"));
+    EXPECT_EQ(ScriptManager::getInstance()->runTeachStep(), 0);
+    EXPECT_EQ(global("starts"), 1);
+    EventManager::getInstance()->onEvent(EVENT_TYPE_PRESS_OBJECT);
+    SceneRegistry::updateScript(1.0f);
+    EXPECT_EQ(resumes(), 0);
+}
+
+TEST_F(ScriptTest, ExitBattleStopsTheMusicAndGoesHomeThroughTheLoginScene) {
+    SceneRegistry::registerLoginScene([](bool, bool) -> Scene* { return Screen::create(kSceneLogin); });
+    engine::SimpleAudio::getInstance()->playBackgroundMusic("BattleMusic.mp3", true);
+    ASSERT_TRUE(lua("exit_battle()"));
+    EXPECT_FALSE(engine::SimpleAudio::getInstance()->isBackgroundMusicPlaying());
+    ASSERT_TRUE(driver->stepUntil([] {
+        engine::SceneNode* s = engine::Director::getInstance()->getRunningScene();
+        return s && s->getName() == kSceneLogin;
+    }));
 }
 
 TEST_F(ScriptTest, APauseResumesOnTheFirstFrameAtOrPastItsEnd) {
