@@ -192,3 +192,49 @@ TEST_F(ScriptTest, FlagsAndStepsReachTheirOwners) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the script asks of the battle screens and of other screens' dialogs goes through their
+// hooks, with the arguments the script gave.
+TEST_F(ScriptTest, BattleScreenRequestsReachTheirHooks) {
+    std::vector<std::string> calls;
+    ScriptScreens screens;
+    screens.targetRect = [&](int kind, int arg, engine::Rect& rect, std::vector<int>& xs) {
+        calls.push_back("rect " + std::to_string(kind) + " " + std::to_string(arg));
+        rect = engine::Rect(100, 50, 300, 80);
+        xs = {10, 60, 110};
+        return true;
+    };
+    screens.scrollSwitch = [&](int kind, bool on) {
+        calls.push_back("scroll " + std::to_string(kind) + (on ? " on" : " off"));
+    };
+    screens.battleMapDragDirection = [&](int d) { calls.push_back("drag " + std::to_string(d)); };
+    screens.battleUiVisible = [&](bool on) { calls.push_back(on ? "hud on" : "hud off"); };
+    ScriptManager::setScreens(screens);
+
+    ASSERT_TRUE(lua("object_touch_tip(POS_TYPE_LAYER_BATTLE_UI_SOLDIER, 2, 12)"));
+    EXPECT_EQ(overlay()->getHandXs(), (std::vector<int>{10, 60, 110}));
+    EXPECT_EQ(overlay()->getTouchRect().origin, engine::Vec2(100, 50));
+    ASSERT_TRUE(lua("object_touch_tip(POS_TYPE_BATTLE_MAP_MOVE, 1, 12)"));
+    EXPECT_EQ(overlay()->getTouchRect(),
+              engine::Rect(0, 150, VisibleRect::width(), VisibleRect::height() - 300));
+    // A list of a dialog only while a dialog is open; the battle map always.
+    ASSERT_TRUE(
+        lua("enable_scrollview_scroll(POS_TYPE_SCROLLVIEW_HERO_LIST, true)"
+            " enable_scrollview_scroll(POS_TYPE_BATTLE_MAP, false) set_battle_ui_visible(true)"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"rect 22 2", "drag 1", "scroll 18 off", "hud on"}));
+}
+
+TEST_F(ScriptTest, UnwiredScreenPiecesAreLoggedOnceAndHighlightNothing) {
+    engine::LogCapture log;
+    ASSERT_TRUE(
+        lua("object_touch_tip(POS_TYPE_DIALOG_HEROLIST, 6, 14) object_touch_tip(POS_TYPE_NODE_PVE, 1, 14)"));
+    EXPECT_EQ(overlay()->getTouchRect().size, engine::Size(0, 0));
+    int lines = 0;
+    for (const std::string& l : log.lines())
+        if (l.find("unwired: the tap targets of other screens") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
