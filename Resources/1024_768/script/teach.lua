@@ -151,15 +151,21 @@ local function firstUpgrade()
     if not is_show_dialog(POS_TYPE_DIALOG_BUILDINFO) then
         wait(EVENT_TYPE_DIALOG_SHOW)
     end
+    -- The upgrade button turns the dialog to its upgrade view, whose build button sends it.
     tap(POS_TYPE_DIALOG_BUILDINFO, DIALOG_BUT_UPDATE, 3)
+    wait(EVENT_TYPE_DIALOG_SHOW)
+    object_touch_tip(POS_TYPE_DIALOG_BUILDINFO, DIALOG_BUT_CREATE, 3)
     wait(EVENT_TYPE_REQ_BUILD_UPDATE)
     if is_show_dialog(POS_TYPE_DIALOG_COMMON) then
-        -- A question of the shared box (not enough of a resource): answer it with its OK.
+        -- A notice of the shared box over the dialog: its OK first.
         set_teach_layer_up(true)
         tap(POS_TYPE_DIALOG_COMMON, COMMON_BUT_YES, 14)
         set_teach_layer_up(false)
     end
-    close_dialog(POS_TYPE_DIALOG_BUILDINFO)
+    if is_show_dialog(POS_TYPE_DIALOG_BUILDINFO) then
+        close_dialog(POS_TYPE_DIALOG_BUILDINFO)
+        wait(EVENT_TYPE_DIALOG_CLOSE)
+    end
 
     -- The task line, then the map is the player's.
     set_task_visible(true)

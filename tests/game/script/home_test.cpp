@@ -73,7 +73,7 @@ TEST_F(ScriptHomeTest, MoveSceneCentresTheBuildingWithinTheMapEdges) {
     }
 }
 
-TEST_F(ScriptHomeTest, TheSampleTutorialLeadsFromTheMainCampToItsUpgradeButton) {
+TEST_F(ScriptHomeTest, TheSampleTutorialWalksTheMainCampsFirstUpgradeToTheTaskLine) {
     enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal),
            item(40, eBuildingBarracks, 1, eBuildingStatus_normal)});
     Scene::registerDialog(kHomeBuildingInfoDialog,
@@ -83,7 +83,7 @@ TEST_F(ScriptHomeTest, TheSampleTutorialLeadsFromTheMainCampToItsUpgradeButton) 
     TeachLayer* overlay = TeachManager::getInstance()->getTeachLayer();
     engine::FileUtils::getInstance()->addSearchPath("1024_768/script/");
     ASSERT_TRUE(ScriptManager::getInstance()->loadScriptFile("teach.lua"));
-    ScriptManager::getInstance()->runScriptFunction("runTeachStep");
+    ScriptManager::getInstance()->runTeachStep();
     ASSERT_TRUE(settle());
     // The main camp is highlighted; the map cannot be dragged meanwhile.
     engine::Rect camp;
@@ -94,15 +94,27 @@ TEST_F(ScriptHomeTest, TheSampleTutorialLeadsFromTheMainCampToItsUpgradeButton) 
     EXPECT_TRUE(overlay->getTouchRect().containsPoint(tapAt));
     driver->tap(tapAt);
     ASSERT_TRUE(stepUntil([&] { return curDialog() == kHomeBuildingInfoDialog; }));
-    // Once the dialog is up, its upgrade button is the next target.
     auto* dialog = dynamic_cast<HomeBuildingInfoDialog_new*>(home->getCurDialog());
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(stepUntil([&] { return overlay->getRectNode()->isVisible(); }));
-    engine::Rect upgrade;
-    dialog->getButtonRect(1, upgrade);
-    EXPECT_EQ(overlay->getTouchRect().origin, upgrade.origin);
-    ASSERT_EQ(EventManager::getInstance()->getListeners().size(), 1u);
-    EXPECT_EQ(EventManager::getInstance()->getListeners()[0]->event, EVENT_TYPE_PRESS_OBJECT);
+    // Once the dialog is up, its upgrade button is the target; then the build button of the
+    // upgrade view.
+    auto highlighted = [&](int button) {
+        engine::Rect r;
+        dialog->getButtonRect(button, r);
+        return overlay->getRectNode()->isVisible() && r.size.width > 0 &&
+               overlay->getTouchRect().origin == r.origin;
+    };
+    ASSERT_TRUE(stepUntil([&] { return highlighted(1); }));
+    driver->tap(engine::Vec2(overlay->getTouchRect().getMidX(), overlay->getTouchRect().getMidY()));
+    ASSERT_TRUE(stepUntil([&] { return highlighted(0); }));
+    driver->tap(engine::Vec2(overlay->getTouchRect().getMidX(), overlay->getTouchRect().getMidY()));
+    // The upgrade is answered: the dialog closes and the task line takes a tap anywhere.
+    EventManager::getInstance()->onEvent(EVENT_TYPE_REQ_BUILD_UPDATE);
+    ASSERT_TRUE(stepUntil([&] { return curDialog().empty() && overlay->isTapAnywhere(); }));
+    EXPECT_FALSE(overlay->getHand()->isVisible());
+    driver->tap(engine::Vec2(5, 5));
+    EXPECT_EQ(UserManager::getInstance()->getGuideStep(), 8);
+    EXPECT_TRUE(map()->getScrollView()->isTouchEnabled());
 }
 
 }  // namespace
