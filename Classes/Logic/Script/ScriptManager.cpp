@@ -18,6 +18,7 @@
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/LoginScene/UpdateLayer.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/InfoBoxManager.h"
 #include "Views/Supports/Scene.h"
@@ -40,11 +41,6 @@ struct HostState {
 HostState& hostState() {
     static HostState s;
     return s;
-}
-
-// The update folder: an update package is unpacked there only after its signature verified.
-std::string updateFolder() {
-    return engine::FileUtils::getInstance()->getWritablePath() + "downloads/";
 }
 
 bool isUnder(const std::filesystem::path& file, const std::string& folder) {
@@ -144,8 +140,14 @@ bool ScriptManager::isTrustedScriptPath(const std::string& fullPath) {
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::weakly_canonical(fullPath, ec);
     if (ec) return false;
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    return isUnder(file, files->getResourceRoot()) || isUnder(file, updateFolder());
+    // Without a root the packaged folders resolve against the working folder.
+    std::string root = engine::FileUtils::getInstance()->getResourceRoot();
+    if (root.empty()) root = std::filesystem::current_path(ec).string();
+    // The update layer unpacks a package there only once its signature verified.
+    if (isUnder(file, UpdateLayer::storageFolder())) return true;
+    // Anything else in the writable folder was written at run time, even were it inside the root.
+    if (isUnder(file, engine::FileUtils::getInstance()->getWritablePath())) return false;
+    return isUnder(file, root);
 }
 
 bool ScriptManager::loadScriptFile(const std::string& name) {
