@@ -99,6 +99,22 @@ TEST_F(ScriptTest, ScriptsRunOnlyFromThePackagedAndTheVerifiedFolders) {
     std::filesystem::remove(writable + "downloads/teach.lua");
 }
 
+TEST_F(ScriptTest, AWritableFolderInsideTheRootIsStillNotTrusted) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string root = (std::filesystem::path(files->getWritablePath()) / "root").string();
+    writeFile(root + "/1024_768/script/teach.lua", "x = 1");
+    writeFile(root + "/writable/teach.lua", "x = 1");
+    writeFile(root + "/writable/downloads/teach.lua", "x = 1");
+    files->setResourceRoot(root);
+    files->setWritablePath(root + "/writable/");
+    EXPECT_TRUE(ScriptManager::isTrustedScriptPath(root + "/1024_768/script/teach.lua"));
+    EXPECT_FALSE(ScriptManager::isTrustedScriptPath(root + "/writable/teach.lua"));
+    EXPECT_TRUE(ScriptManager::isTrustedScriptPath(root + "/writable/downloads/teach.lua"));
+    EXPECT_FALSE(ScriptManager::isTrustedScriptPath(root + "/writable/downloads/../teach.lua"));
+    EXPECT_FALSE(ScriptManager::isTrustedScriptPath("/etc/teach.lua"));
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(ScriptTest, WithoutAScriptTheCallsFindNothingAndStaySilent) {
     engine::LogCapture log;
     EXPECT_FALSE(ScriptManager::getInstance()->loadScriptFile("missing.lua"));
