@@ -91,7 +91,9 @@ class HostRunTest : public ::testing::Test {
         return r;
     }
 
-    DevServer server;
+    // The login roads here are the ones past the tutorial: its new players start at step 2, after
+    // the story, the camp and the scripted first battle.
+    DevServer server{DevServer::Options{"", {"--new-account-guide-step", "2"}}};
     fs::path dir;
     host::HostOptions options;
     std::string printed;

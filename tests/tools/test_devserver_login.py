@@ -70,6 +70,23 @@ class AccountTest(WorldTest):
             self.assertEqual(Player.ask_on(c, {"cmd": 11})["notice"], "Maintenance at noon")
 
 
+class TutorialStepTest(WorldTest):
+    def test_a_new_player_starts_the_tutorial_and_its_step_only_moves_forward(self):
+        alice = self.player("alice")
+        self.assertEqual(alice.profile()["guideStep"], 0)
+        self.assertEqual(alice.ask({"cmd": 1001, "side": 1, "nickyName": "Alice"})["result"], 0)
+        self.assertEqual(alice.profile()["guideStep"], 1, "the camp leads to the scripted battle")
+        self.assertEqual(alice.ask({"cmd": 1010, "guideStep": 2})["result"], 0)
+        for refused in ({"guideStep": 1}, {"guideStep": 101}, {"guideStep": "3"}, {}):
+            self.assertEqual(alice.ask({"cmd": 1010, **refused})["result"], INVALID, refused)
+        self.assertEqual(alice.profile()["guideStep"], 2)
+        # A camp chosen past step 0 leaves the step alone.
+        bob = self.player("bob")
+        self.call("world_player", name="bob", set={"guide_step": 5})
+        self.assertEqual(bob.ask({"cmd": 1001, "side": 2, "nickyName": "Bob"})["result"], 0)
+        self.assertEqual(bob.profile()["guideStep"], 5)
+
+
 class NicknameTest(WorldTest):
     def test_random_nicknames_follow_the_seed_and_skip_taken_ones(self):
         alice = self.player("alice")

@@ -35,6 +35,8 @@ def main(argv=None):
     parser.add_argument("--debug", action="store_true", help="log message bodies (passwords redacted)")
     parser.add_argument("--world", help="SQLite world file, kept across runs (default: a fresh world in memory)")
     parser.add_argument("--data", default=DEFAULT_TABLES, help="folder of the game data tables (default: Resources/1024_768/tables)")
+    parser.add_argument("--new-account-guide-step", type=int, default=0,
+                        help="tutorial step of new accounts (default 0: the whole tutorial)")
     unknown = parser.add_mutually_exclusive_group()
     unknown.add_argument("--unknown-result", type=int, default=-1, help="result for a cmd without handler")
     unknown.add_argument("--unknown-silent", action="store_true", help="leave a cmd without handler unanswered")
@@ -55,6 +57,7 @@ def main(argv=None):
     log = transport.Log(debug=args.debug, path=args.log_file)
     try:
         world = World(args.world, Rules(args.data, log), log)
+        world.new_account_guide_step = args.new_account_guide_step
     except (sqlite3.DatabaseError, WorldError) as e:
         log.error(f"cannot open the world {args.world}: {e}")
         return 2

@@ -16,6 +16,10 @@ its password. Replies, in the keys the client reads:
   1000 profile          the 31 keys of PROFILE_KEYS
   1001 choose camp      {} ("side" 1 or 2, "nickyName"; -4 name taken, -5 camp already chosen)
   1002 submit nickname  {} (-4 name taken)
+  1010 tutorial step    {} ("guideStep" int; a step may only move forward, at most to 100)
+
+Choosing the camp at tutorial step 0 moves the player to step 1 (the scripted first battle);
+the battle's end moves it on through 1010.
 """
 
 from world import Refused
@@ -33,6 +37,8 @@ CMD_RECONNECT = 9
 CMD_ANNOUNCEMENT = 11
 CMD_ASK_USER_INFO = 1000
 CMD_CHOOSE_CAMP = 1001
+CMD_SET_GUIDE_STEP = 1010
+MAX_GUIDE_STEP = 100
 CMD_SUBMIT_NICKNAME = 1002
 
 SERVER_NAME = "Development"
@@ -148,7 +154,19 @@ def ask_user_info(ctx, message):
 @handler(CMD_CHOOSE_CAMP)
 def choose_camp(ctx, message):
     ctx.world.choose_camp(ctx.player, int_arg(message, "side"), message.get("nickyName"))
+    if ctx.world.player(ctx.player)["guide_step"] == 0:
+        ctx.world.update_rows("players", {"uid": ctx.player}, {"guide_step": 1})
     return ok(CMD_CHOOSE_CAMP)
+
+
+@handler(CMD_SET_GUIDE_STEP)
+def set_guide_step(ctx, message):
+    step = int_arg(message, "guideStep")
+    current = ctx.world.player(ctx.player)["guide_step"]
+    if step is None or step < current or step > MAX_GUIDE_STEP:
+        raise Refused(INVALID, f"tutorial step {step} after {current}")
+    ctx.world.update_rows("players", {"uid": ctx.player}, {"guide_step": step})
+    return ok(CMD_SET_GUIDE_STEP)
 
 
 @handler(CMD_SUBMIT_NICKNAME)

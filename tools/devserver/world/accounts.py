@@ -10,10 +10,11 @@ HASH = "pbkdf2_sha256"
 ITERATIONS = 60000
 MAX_NAME = 32
 FIRST_UID = 10001
-# Where a new player's tutorial starts. Steps 0 and 1 are driven by the client's tutorial script;
-# until its host is wired, new players start past them (the nickname and camp choice still come
-# first). Tests set earlier steps through the control channel's world_player op.
-NEW_ACCOUNT_GUIDE_STEP = 2
+# Where a new player's tutorial starts: step 0, the client's tutorial script plays the story, the
+# nickname and camp (step 1 follows the camp) and the scripted first battle. A world may start its
+# new players later (devserver --new-account-guide-step); tests set any step through the control
+# channel's world_player op.
+NEW_ACCOUNT_GUIDE_STEP = 0
 
 
 def hash_password(password, salt=None, iterations=ITERATIONS):
@@ -72,7 +73,7 @@ class AccountsMixin:
                 (uid, name, hash_password(password), self.now()),
             )
             self.create_player(uid)
-            self.db.execute("UPDATE players SET guide_step = ? WHERE uid = ?", (NEW_ACCOUNT_GUIDE_STEP, uid))
+            self.db.execute("UPDATE players SET guide_step = ? WHERE uid = ?", (getattr(self, "new_account_guide_step", NEW_ACCOUNT_GUIDE_STEP), uid))
         if self.log:
             self.log.info(f"world: account {uid} created")
         return uid
