@@ -5,6 +5,7 @@
 
 #include "Logic/Battle/BattleSeamsWiring.h"
 #include "Logic/Home/Buildings/Building.h"
+#include "Logic/Script/ScriptWiring.h"
 #include "Logic/Home/Buildings/BuildingTypes.h"
 #include "Logic/Home/Managers/ActivityManager.h"
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
@@ -28,27 +29,7 @@
 #include "Views/Supports/Button.h"
 #include "Views/Supports/SceneRegistry.h"
 
-namespace {
-
-struct Notes {
-    bool scriptUpdate = false;
-    bool scriptLoad = false;
-};
-Notes& notes() {
-    static Notes n;
-    return n;
-}
-
-void noteUnwired(bool& logged, const char* what) {
-    if (logged) return;
-    logged = true;
-    gLogAlwaysf("FAILED @ [Startup] --- unwired: {}", what);
-}
-
-}  // namespace
-
 GAME_JOIN_RESET("StartupSeams", [] {
-    notes() = {};
     SceneRegistry::registerScene(kSceneSplash, nullptr);
     SceneRegistry::registerLoginScene(nullptr);
     LoginScene::setUpdateLayerFactory({});
@@ -111,11 +92,5 @@ void StartupSeams::wireAll() {
         return role;
     });
 
-    // Waiting for the tutorial script host.
-    SceneRegistry::setScriptHooks([](float) { noteUnwired(notes().scriptUpdate, "the script host's timer"); },
-                                  [](const std::string& file) {
-                                      noteUnwired(notes().scriptLoad, "the script host");
-                                      gLogf(eLogScene, "OK @ [Scene] --- {} is not loaded: no script host",
-                                            file);
-                                  });
+    ScriptWiring::wireAll();
 }

@@ -1,10 +1,13 @@
 // The application as the renderer starts it: launch steps, a lost GL context, background and
 // foreground, and the teardown order.
 
+#include <lua.hpp>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Logic/Script/ScriptManager.h"
 #include "Platform/GameApplication.h"
 #include "Platform/JniEntry.h"
 #include "Platform/PluginChannel.h"
@@ -89,10 +92,13 @@ TEST_F(StartupTest, LaunchPutsUpTheSplashWithItsBoxOverlayAndScript) {
     EXPECT_NE(user[user.size() - 2].find("\"showToolBar\", 1"), std::string::npos) << user[user.size() - 2];
     EXPECT_NE(user.back().find("hideToolBar"), std::string::npos) << user.back();
 
-    // "teach.lua" went to the script seam, which says once that no script host is there.
-    EXPECT_EQ(countContaining(log->lines(), "teach.lua is not loaded"), 1);
-    EXPECT_EQ(countContaining(log->lines(), "unwired: the script host's timer"), 1);
-    EXPECT_EQ(countContaining(log->lines(), "unwired: the script host"), 2);
+    // "teach.lua" was loaded by the script host: its entry point is there to be run.
+    lua_State* L = ScriptManager::getInstance()->getLuaState();
+    ASSERT_NE(L, nullptr);
+    lua_getglobal(L, "runTeachStep");
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(countContaining(log->lines(), "unwired: the script host"), 0);
     EXPECT_EQ(LogHelper::getInstance()->getLevel(), 0);
 }
 
