@@ -174,14 +174,14 @@ void PVEInfoDialog::initDialogView() {
     title->setPosition(Vec2(is.width / 2, is.height / 2));
     titleInner->addChild(title);
 
-    closeButton = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                    nullptr, static_cast<Dialog*>(this), &Dialog::onCloseButton,
-                                                    Vec2(s.width - 30, s.height - 40), 0);
+    closeButton = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
+        &Dialog::onCloseButton, Vec2(s.width - 30, s.height - 40), 0);
     closeButton->setName("PveInfoClose");
     playButton = Button::createButtonWithFrameName(
         "button/button_normal_002.png", "button/button_press_002.png", nullptr, this,
-        &PVEInfoDialog::onButton_playPVE,
-        Vec2(s.width * 0.87f, closeButton->getContentSize().height / 2 - 5), 0);
+        &PVEInfoDialog::onButton_playPVE, Vec2(s.width * 0.87f, closeButton->getContentSize().height / 2 - 5),
+        0);
     playButton->setName("PveInfoPlay");
     playButton->setText(text(kPlayText).c_str(), 20, Color3B::WHITE);
     menu = Menu::create(closeButton, playButton);
@@ -236,15 +236,15 @@ void PVEInfoDialog::initHeroScrollView() {
         item->setAnchorPoint(Vec2(0.5f, 0.5f));
         HeroProperty* look = nullptr;
         std::string head;
-        if (TableHeroProperty::exists() && TableHeroProperty::getInstance()->TryGetTableItemByID(hero->type, &look) &&
-            look)
+        if (TableHeroProperty::exists() &&
+            TableHeroProperty::getInstance()->TryGetTableItemByID(hero->type, &look) && look)
             head = look->picHeadIconNameMin;
         Sprite* icon = head.empty() ? Sprite::create() : frameSprite(head);
         const Size is = item->getContentSize();
         icon->setPosition(Vec2(is.width / 2, is.height / 2));
         item->addChild(icon);
-        Sprite* quality = frameSprite(
-            fmt::format("newHeroHeadIconsSmall1/button_hero_qual_{}_normal.png", hero->quality));
+        Sprite* quality =
+            frameSprite(fmt::format("newHeroHeadIconsSmall1/button_hero_qual_{}_normal.png", hero->quality));
         quality->setScale(0.95f);
         quality->setPosition(Vec2(41, 41));
         icon->addChild(quality);
@@ -261,7 +261,8 @@ void PVEInfoDialog::initHeroScrollView() {
         item->setAnchorPoint(Vec2(0.5f, 0.5f));
         std::string head;
         if (TableSoldiersInstitute::exists())
-            if (SoldiersInstituteInfo* row = TableSoldiersInstitute::getInstance()->TryGetTableItemByID(info->type))
+            if (SoldiersInstituteInfo* row =
+                    TableSoldiersInstitute::getInstance()->TryGetTableItemByID(info->type))
                 head = SoldiersInstituteInfo::atLevel(row->picHeadIconNames,
                                                       info->iconLevel >= 0 ? info->iconLevel : info->level);
         Sprite* icon = head.empty() ? Sprite::create() : frameSprite(head);
@@ -290,9 +291,12 @@ void PVEInfoDialog::initRewardScrollView() {
     PVEManager* pve = PVEManager::getInstance();
     const int level = GlobleManager::getInstance()->getCurPVELevel();
     int items = 0;
-    auto add = [&](const std::string& icon, float scale, int amount) { addReward(rewardPanel, items++, icon, scale, amount); };
+    auto add = [&](const std::string& icon, float scale, int amount) {
+        addReward(rewardPanel, items++, icon, scale, amount);
+    };
     if (const int gold = pve->getGoldNumByID(level); gold > 0) add("icon/icon_002.png", 1.0f, gold);
-    if (const int crystal = pve->getCrystalNumByID(level); crystal > 0) add("icon/icon_003.png", 1.0f, crystal);
+    if (const int crystal = pve->getCrystalNumByID(level); crystal > 0)
+        add("icon/icon_003.png", 1.0f, crystal);
     if (const int points = pve->getRewardNumByType(ePVERewardSkillPoint); points > 0)
         add("icon/icon_056.png", 1.0f, points);
     if (const int exp = pve->getRewardNumByType(ePVERewardExp); exp > 0) add("icon/icon_055.png", 1.0f, exp);
@@ -300,10 +304,12 @@ void PVEInfoDialog::initRewardScrollView() {
     if (const int soul = pve->getRewardNumByType(ePVERewardSoul); soul >= 0) {
         HeroProperty* look = nullptr;
         std::string icon;
-        if (TableHeroProperty::exists() && TableHeroProperty::getInstance()->TryGetTableItemByID(soul, &look) && look)
+        if (TableHeroProperty::exists() &&
+            TableHeroProperty::getInstance()->TryGetTableItemByID(soul, &look) && look)
             icon = look->herosoul;
         if (icon.empty())
-            gLogf(eLogDialog, "FAILED @ [PVEInfoDialog] --- soul reward of hero type {} that no table holds", soul);
+            gLogf(eLogDialog, "FAILED @ [PVEInfoDialog] --- soul reward of hero type {} that no table holds",
+                  soul);
         add(icon, 0.55f, 1);
     }
     const float width = std::max(kListWidth, 45 + kRewardStep * static_cast<float>(items));
@@ -344,7 +350,8 @@ void PVEInfoDialog::onButton_playPVE(Ref*) {
     }
     if (user->getBuyPowerCount() > 0) {
         LanguageManager* lang = LanguageManager::getInstance();
-        const std::string message = lang->getStrByIDFormatted(kBuyPowerText, {PVEUILayer::maxPower()}) + "\n" +
+        const std::string message = lang->getStrByIDFormatted(kBuyPowerText, {PVEUILayer::maxPower()}) +
+                                    "\n" +
                                     lang->getStrByIDFormatted(kBuyPowerLeftText, {user->getBuyPowerCount()});
         InfoBoxManager::getInstance()->showInfoBoxEx(
             message, text(kNoRuneTitleText), this, ASK_TYPE_BUY_POWER, true,

@@ -110,7 +110,8 @@ void PVELevelNode::onButtonUnlock(Ref*) {
         return;
     }
     // Off the home scene nobody can open the level dialog; the request still goes out.
-    gLogf(eLogLayer, "FAILED @ [PVELevelNode] --- level {} asked outside the home scene; no reply handler", id);
+    gLogf(eLogLayer, "FAILED @ [PVELevelNode] --- level {} asked outside the home scene; no reply handler",
+          id);
     net->SendCommand(nullptr, nullptr, false);
 }
 

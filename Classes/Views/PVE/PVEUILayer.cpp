@@ -119,23 +119,24 @@ bool PVEUILayer::init() {
     addChild(map);
     const Size ms = map->getContentSize();
 
-    closeButton = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                    nullptr, this, &PVEUILayer::onButton_close,
-                                                    Vec2(ms.width - 40, ms.height - 50), 0);
+    closeButton = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr, this,
+        &PVEUILayer::onButton_close, Vec2(ms.width - 40, ms.height - 50), 0);
     title = LabelTTF::create(text(kChapterTitleText + 1), kFont, 25);
     title->setColor(kTitleColour);
     title->setAnchorPoint(Vec2(0.5f, 0.5f));
     title->setPosition(Vec2(207, 685));
     map->addChild(title, kMapZ);
 
-    leftButton = Button::createButtonWithFrameName("button/button_normal_059.png", "button/button_press_059.png",
-                                                   nullptr, this, &PVEUILayer::onButton_pveLeftBtn, Vec2(0, 0), 0);
+    leftButton =
+        Button::createButtonWithFrameName("button/button_normal_059.png", "button/button_press_059.png",
+                                          nullptr, this, &PVEUILayer::onButton_pveLeftBtn, Vec2(0, 0), 0);
     const float bw = leftButton->getContentSize().width;
     leftButton->setPosition(Vec2(bw / 2, ms.height / 2));
     leftButton->setSound(kPagingSound);
-    rightButton = Button::createButtonWithFrameName("button/button_normal_059.png", "button/button_press_059.png",
-                                                    nullptr, this, &PVEUILayer::onButton_pveRightBtn,
-                                                    Vec2(ms.width - bw / 2, ms.height / 2), 0);
+    rightButton = Button::createButtonWithFrameName(
+        "button/button_normal_059.png", "button/button_press_059.png", nullptr, this,
+        &PVEUILayer::onButton_pveRightBtn, Vec2(ms.width - bw / 2, ms.height / 2), 0);
     rightButton->setRotation(180);
     rightButton->setSound(kPagingSound);
     mainMenu = Menu::create(closeButton, leftButton, rightButton);
@@ -147,9 +148,9 @@ bool PVEUILayer::init() {
     powerBar->setPosition(Vec2(ms.width * 0.2f, ms.height * 0.82f));
     map->addChild(powerBar, kMapZ);
     const Size bs = powerBar->getContentSize();
-    buyPowerButton = Button::createButtonWithFrameName("button/button_normal_051.png", "button/button_press_051.png",
-                                                       nullptr, this, &PVEUILayer::onButton_buyPower,
-                                                       Vec2(bs.width * 1.12f, bs.height / 2), 0);
+    buyPowerButton = Button::createButtonWithFrameName(
+        "button/button_normal_051.png", "button/button_press_051.png", nullptr, this,
+        &PVEUILayer::onButton_buyPower, Vec2(bs.width * 1.12f, bs.height / 2), 0);
     Menu* buyMenu = Menu::create(buyPowerButton);
     buyMenu->setPosition(Vec2(0, 0));
     powerBar->addChild(buyMenu);
@@ -225,10 +226,10 @@ void PVEUILayer::initLevelButton() {
     GlobleManager* globle = GlobleManager::getInstance();
     globle->setMaxOpenPVELevel(0);
     for (int i = 0; i < count; ++i) {
-        PVELevelNode* node =
-            PVELevelNode::create(i, text(kLevelNameText + i).c_str(), levelPositions[static_cast<std::size_t>(i)],
-                                 pve->getGoldNumByID(i), pve->getCrystalNumByID(i), pve->getIsOpenByID(i),
-                                 pve->getStartNumByID(i), this);
+        PVELevelNode* node = PVELevelNode::create(i, text(kLevelNameText + i).c_str(),
+                                                  levelPositions[static_cast<std::size_t>(i)],
+                                                  pve->getGoldNumByID(i), pve->getCrystalNumByID(i),
+                                                  pve->getIsOpenByID(i), pve->getStartNumByID(i), this);
         if (!node) continue;
         chapterLayers[i / kPveLevelsPerPage]->addChild(node, kLevelNodeZ);
         levelNodes.push_back(node);
@@ -338,7 +339,8 @@ void PVEUILayer::getChapterReward() {
     auto& chapters = PVEManager::getInstance()->getChapterList();
     if (chapter < 0 || chapter >= static_cast<int>(chapters.size()) ||
         chapter >= static_cast<int>(chapterButtons.size())) {
-        gLogAlwaysf("FAILED @ [PVEUILayer] --- chapter reward for chapter {} that the map does not show", chapter);
+        gLogAlwaysf("FAILED @ [PVEUILayer] --- chapter reward for chapter {} that the map does not show",
+                    chapter);
         return;
     }
     if (auto* b = dynamic_cast<Button*>(chapterButtons[static_cast<std::size_t>(chapter)])) {
@@ -357,7 +359,8 @@ void PVEUILayer::getChapterReward() {
         rewards.push_back(copy);
     }
     Scene* scene = getOwner();
-    auto* dialog = scene ? dynamic_cast<ResourceDialog*>(scene->getUnModalDialogByName(kResourceDialogName)) : nullptr;
+    auto* dialog =
+        scene ? dynamic_cast<ResourceDialog*>(scene->getUnModalDialogByName(kResourceDialogName)) : nullptr;
     if (!dialog) {
         gLogAlwaysf("FAILED @ [PVEUILayer] --- no reward dialog for chapter {}'s {} rewards", chapter,
                     rewards.size());
@@ -401,9 +404,9 @@ void PVEUILayer::showLayer() {
                                     MoveTo::create(0.1f, centre),
                                     CallFunc::create(this, callfunc_fn(&PVEUILayer::callBackShowed))));
     touchCatcher->stopAllActions();
-    touchCatcher->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(0, 0)), MoveTo::create(0.1f, Vec2(0, 20)),
-                                             MoveTo::create(0.1f, Vec2(0, 0)),
-                                             CallFunc::create(this, callfunc_fn(&PVEUILayer::callBackShowed))));
+    touchCatcher->runAction(Sequence::create(
+        MoveTo::create(0.5f, Vec2(0, 0)), MoveTo::create(0.1f, Vec2(0, 20)), MoveTo::create(0.1f, Vec2(0, 0)),
+        CallFunc::create(this, callfunc_fn(&PVEUILayer::callBackShowed))));
 }
 
 void PVEUILayer::callBackShowed() {
@@ -435,9 +438,10 @@ void PVEUILayer::callBackClosed() {
 void PVEUILayer::onButton_pveLeftBtn(Ref*) {
     if (page <= 1) return;
     --page;
-    map->runAction(Sequence::create(FadeTo::create(kFadeSeconds, 0),
-                                    CallFunc::create(this, callfunc_fn(&PVEUILayer::refreshPVEUILayer_action)),
-                                    FadeTo::create(kFadeSeconds, 255)));
+    map->runAction(
+        Sequence::create(FadeTo::create(kFadeSeconds, 0),
+                         CallFunc::create(this, callfunc_fn(&PVEUILayer::refreshPVEUILayer_action)),
+                         FadeTo::create(kFadeSeconds, 255)));
     refreshPveNode();
     refreshButtonControl();
     playAction_titleAndProgress();
@@ -446,9 +450,10 @@ void PVEUILayer::onButton_pveLeftBtn(Ref*) {
 void PVEUILayer::onButton_pveRightBtn(Ref*) {
     if (page >= kPvePages) return;
     ++page;
-    map->runAction(Sequence::create(FadeTo::create(kFadeSeconds, 0),
-                                    CallFunc::create(this, callfunc_fn(&PVEUILayer::refreshPVEUILayer_action)),
-                                    FadeTo::create(kFadeSeconds, 255)));
+    map->runAction(
+        Sequence::create(FadeTo::create(kFadeSeconds, 0),
+                         CallFunc::create(this, callfunc_fn(&PVEUILayer::refreshPVEUILayer_action)),
+                         FadeTo::create(kFadeSeconds, 255)));
     refreshPveNode();
     refreshButtonControl();
     playAction_titleAndProgress();
@@ -509,7 +514,8 @@ void PVEUILayer::update(float dt) {
         powerTimerLabel->setVisible(false);
         return;
     }
-    powerElapsedMs = static_cast<long long>(static_cast<double>(powerElapsedMs) + static_cast<double>(dt) * 1000.0);
+    powerElapsedMs =
+        static_cast<long long>(static_cast<double>(powerElapsedMs) + static_cast<double>(dt) * 1000.0);
     if (powerElapsedMs >= interval) {
         powerElapsedMs = 0;
         user->setCurPower(cur + 1);
