@@ -84,7 +84,8 @@ LabelTTF* label(const std::string& s, float size, const Color3B& colour = Color3
 }
 
 ScrollViewItem* listItem(const Vec2& p) {
-    if (ScrollViewItem* item = ScrollViewItem::createScrollViewItemWithFrameName(kItemFrame, p)) return item;
+    if (ScrollViewItem* item = ScrollViewItem::createScrollViewItemWithFrameName_orginPosition(kItemFrame, p))
+        return item;
     gLogf(eLogDialog, "FAILED @ [PVEInfoDialog] --- frame {} is missing", kItemFrame);
     ScrollViewItem* item = ScrollViewItem::create();
     item->setPosition(p);
@@ -95,7 +96,6 @@ ScrollViewItem* listItem(const Vec2& p) {
 void addReward(ScrollViewPanel* panel, int index, const std::string& icon, float scale, int amount) {
     ScrollViewItem* item = listItem(Vec2(45 + kRewardStep * static_cast<float>(index), 65));
     item->setName(fmt::format("PveReward_{}", index));
-    item->setAnchorPoint(Vec2(0.5f, 0.5f));
     const Size s = item->getContentSize();
     Sprite* pic = frameSprite(icon);
     pic->setName("PveRewardIcon");
@@ -233,7 +233,6 @@ void PVEInfoDialog::initHeroScrollView() {
         if (!hero) continue;
         ScrollViewItem* item = listItem(Vec2(45 + kHeroStep * static_cast<float>(k), 48));
         item->setName(fmt::format("PveEnemyHero_{}", k));
-        item->setAnchorPoint(Vec2(0.5f, 0.5f));
         HeroProperty* look = nullptr;
         std::string head;
         if (TableHeroProperty::exists() &&
@@ -258,7 +257,6 @@ void PVEInfoDialog::initHeroScrollView() {
         if (!info) continue;
         ScrollViewItem* item = listItem(Vec2(70 + kHeroStep * static_cast<float>(heroCount + j), 48));
         item->setName(fmt::format("PveEnemySoldier_{}", j));
-        item->setAnchorPoint(Vec2(0.5f, 0.5f));
         std::string head;
         if (TableSoldiersInstitute::exists())
             if (SoldiersInstituteInfo* row =
