@@ -45,7 +45,6 @@ constexpr int kPlayText = 527;
 constexpr int kLevelNameText = 798;
 constexpr int kNoRuneTitleText = 1048;
 constexpr int kBuyPowerText = 1210;
-constexpr int kBuyPowerLeftText = 1211;
 constexpr int kNoPurchasesLeftText = 1212;
 constexpr int kEnemyHeaderText = 1216;
 constexpr int kRewardHeaderText = 1217;
@@ -90,6 +89,18 @@ ScrollViewItem* listItem(const Vec2& p) {
     ScrollViewItem* item = ScrollViewItem::create();
     item->setPosition(p);
     return item;
+}
+
+// One enemy of the list: its head icon centred on an item; the icon is returned for its marks.
+Sprite* addEnemy(ScrollViewPanel* panel, const std::string& name, float x, const std::string& head) {
+    ScrollViewItem* item = listItem(Vec2(x, 48));
+    item->setName(name);
+    Sprite* icon = head.empty() ? Sprite::create() : frameSprite(head);
+    const Size is = item->getContentSize();
+    icon->setPosition(Vec2(is.width / 2, is.height / 2));
+    item->addChild(icon);
+    panel->addChild(item);
+    return icon;
 }
 
 // One reward of the list: its icon and the amount on a plate.
@@ -227,48 +238,35 @@ void PVEInfoDialog::initHeroScrollView() {
     heroPanel = ScrollViewPanel::createScrollViewPanel();
     BHerosManager* heroes = BHerosManager::getInstance();
     const int heroCount = std::max(heroes->getBattleHeroSizeByType(kEnemySide), 0);
-    int shown = 0;
     for (int k = 0; k < heroCount; ++k) {
         const HeroInfo* hero = heroes->getBattleHeroInfoByIndex(kEnemySide, k);
         if (!hero) continue;
-        ScrollViewItem* item = listItem(Vec2(45 + kHeroStep * static_cast<float>(k), 48));
-        item->setName(fmt::format("PveEnemyHero_{}", k));
         HeroProperty* look = nullptr;
         std::string head;
         if (TableHeroProperty::exists() &&
             TableHeroProperty::getInstance()->TryGetTableItemByID(hero->type, &look) && look)
             head = look->picHeadIconNameMin;
-        Sprite* icon = head.empty() ? Sprite::create() : frameSprite(head);
-        const Size is = item->getContentSize();
-        icon->setPosition(Vec2(is.width / 2, is.height / 2));
-        item->addChild(icon);
+        Sprite* icon = addEnemy(heroPanel, fmt::format("PveEnemyHero_{}", k),
+                                45 + kHeroStep * static_cast<float>(k), head);
         Sprite* quality =
             frameSprite(fmt::format("newHeroHeadIconsSmall1/button_hero_qual_{}_normal.png", hero->quality));
         quality->setScale(0.95f);
         quality->setPosition(Vec2(41, 41));
         icon->addChild(quality);
         setHeroIconInfo(icon, hero->level, hero->quality, nullptr);
-        heroPanel->addChild(item);
-        ++shown;
     }
-    BSoldiersManager* soldiers = BSoldiersManager::getInstance();
     int j = 0;
-    for (const BSoldierInfo* info : soldiers->getBSoldierInfos(kEnemySide)) {
+    for (const BSoldierInfo* info : BSoldiersManager::getInstance()->getBSoldierInfos(kEnemySide)) {
         if (!info) continue;
-        ScrollViewItem* item = listItem(Vec2(70 + kHeroStep * static_cast<float>(heroCount + j), 48));
-        item->setName(fmt::format("PveEnemySoldier_{}", j));
         std::string head;
         if (TableSoldiersInstitute::exists())
             if (SoldiersInstituteInfo* row =
                     TableSoldiersInstitute::getInstance()->TryGetTableItemByID(info->type))
                 head = SoldiersInstituteInfo::atLevel(row->picHeadIconNames,
                                                       info->iconLevel >= 0 ? info->iconLevel : info->level);
-        Sprite* icon = head.empty() ? Sprite::create() : frameSprite(head);
-        const Size is = item->getContentSize();
-        icon->setPosition(Vec2(is.width / 2, is.height / 2));
-        item->addChild(icon);
+        Sprite* icon = addEnemy(heroPanel, fmt::format("PveEnemySoldier_{}", j),
+                                70 + kHeroStep * static_cast<float>(heroCount + j), head);
         setSoldierIconInfo(icon, info->level, -1, nullptr);
-        heroPanel->addChild(item);
         ++j;
     }
     const float width = std::max(kListWidth, kHeroStep * static_cast<float>(heroCount + j) + 45);
@@ -280,7 +278,6 @@ void PVEInfoDialog::initHeroScrollView() {
     heroView->setTouchPriority(kDialogMenuTouchPriority);
     heroView->setPosition(Vec2(32, 319));
     frame->addChild(heroView, 1);
-    (void)shown;
 }
 
 void PVEInfoDialog::initRewardScrollView() {
@@ -347,13 +344,7 @@ void PVEInfoDialog::onButton_playPVE(Ref*) {
         return;
     }
     if (user->getBuyPowerCount() > 0) {
-        LanguageManager* lang = LanguageManager::getInstance();
-        const std::string message = lang->getStrByIDFormatted(kBuyPowerText, {PVEUILayer::maxPower()}) +
-                                    "\n" +
-                                    lang->getStrByIDFormatted(kBuyPowerLeftText, {user->getBuyPowerCount()});
-        InfoBoxManager::getInstance()->showInfoBoxEx(
-            message, text(kNoRuneTitleText), this, ASK_TYPE_BUY_POWER, true,
-            TableConstant::getInstance()->getNumById(kBuyPowerCostConstant), true, eFinancesRune);
+        PVEUILayer::askBuyPower(this, kBuyPowerText, kNoRuneTitleText);
         return;
     }
     addChild(NoticeLabel::create(text(kNoPurchasesLeftText).c_str(), kFont, 35), kNoticeZ);
@@ -361,18 +352,7 @@ void PVEInfoDialog::onButton_playPVE(Ref*) {
 
 void PVEInfoDialog::onInfoBoxButtonClick(InfoBoxButtonType button) {
     RefPtr<PVEInfoDialog> keep(this);
-    if (auto* scene = dynamic_cast<Scene*>(Director::getInstance()->getRunningScene()))
-        scene->onInfoBoxButtonClick(button);
-    if (button != eInfoBoxButtonOk || askType != ASK_TYPE_BUY_POWER) return;
-    askType = ASK_TYPE_NONE;
-    ZQSocketManager* net = ZQSocketManager::getInstance();
-    net->AddCmd(CMD_BUY_POWER);
-    if (HomeScene* home = dynamic_cast<HomeScene*>(getOwner())) {
-        net->SendCommand(home, &HomeScene::responseEvent, false);
-        return;
-    }
-    gLogf(eLogDialog, "FAILED @ [PVEInfoDialog] --- stamina bought outside the home scene; no reply handler");
-    net->SendCommand(nullptr, nullptr, false);
+    PVEUILayer::answerBuyPower(this, getOwner(), button);
 }
 
 void PVEInfoDialog::getButtonRect(Rect& out, int n) const {

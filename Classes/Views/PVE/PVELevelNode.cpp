@@ -100,11 +100,11 @@ bool PVELevelNode::initPVELevelNode(int levelId, const char* levelName, const Ve
 void PVELevelNode::onButtonUnlock(Ref*) {
     RefPtr<PVELevelNode> keep(this);
     GlobleManager::getInstance()->setCurPVELevel(id);
-    if (PVEUILayer* map = layer.get()) map->refrelshAllMenu(this);
+    PVEUILayer* map = layer.get();
+    if (map) map->refrelshAllMenu(this);
     EventManager::getInstance()->onEvent(EVENT_TYPE_PRESS_OBJECT);
     ZQSocketManager* net = ZQSocketManager::getInstance();
     net->AddCmd(kCmdPveLevelInfo)->AddParam("fb", id);
-    PVEUILayer* map = layer.get();
     if (HomeScene* home = map ? dynamic_cast<HomeScene*>(map->getOwner()) : nullptr) {
         net->SendCommand(home, &HomeScene::responseEvent_PVE, false);
         return;

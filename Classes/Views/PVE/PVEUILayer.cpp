@@ -216,6 +216,7 @@ void PVEUILayer::removeLevelNodes() {
 }
 
 void PVEUILayer::initLevelButton() {
+    if (!map) return;
     removeLevelNodes();
     PVEManager* pve = PVEManager::getInstance();
     const int available = static_cast<int>(pve->getLevelList().size());
@@ -256,6 +257,7 @@ void PVEUILayer::removeChapterButtons() {
 }
 
 void PVEUILayer::initChaptersButton() {
+    if (!map) return;
     removeChapterButtons();
     const auto& chapters = PVEManager::getInstance()->getChapterList();
     if (static_cast<int>(chapters.size()) > kPvePages)
@@ -333,6 +335,7 @@ void PVEUILayer::onButton_chaptersGetReward(Ref* sender) {
 }
 
 void PVEUILayer::getChapterReward() {
+    if (!map) return;
     // The chapter asked for, even when the player paged on while the reply was on its way.
     const int chapter = askedChapter >= 0 ? askedChapter : page - 1;
     askedChapter = -1;
@@ -384,6 +387,7 @@ void PVEUILayer::setHudMenus(bool on) {
 }
 
 void PVEUILayer::showLayer() {
+    if (!map) return;
     setVisible(true);
     map->setVisible(true);
     setHudMenus(false);
@@ -417,6 +421,7 @@ void PVEUILayer::callBackShowed() {
 }
 
 void PVEUILayer::onButton_close(Ref*) {
+    if (!map) return;
     SimpleAudio::getInstance()->playEffect(kShrinkSound, false);
     EventManager::getInstance()->onEvent(EVENT_TYPE_PRESS_OBJECT);
     const float up = 2 * Director::getInstance()->getVisibleSize().height;
@@ -436,20 +441,17 @@ void PVEUILayer::callBackClosed() {
 }
 
 void PVEUILayer::onButton_pveLeftBtn(Ref*) {
-    if (page <= 1) return;
-    --page;
-    map->runAction(
-        Sequence::create(FadeTo::create(kFadeSeconds, 0),
-                         CallFunc::create(this, callfunc_fn(&PVEUILayer::refreshPVEUILayer_action)),
-                         FadeTo::create(kFadeSeconds, 255)));
-    refreshPveNode();
-    refreshButtonControl();
-    playAction_titleAndProgress();
+    turnPage(-1);
 }
 
 void PVEUILayer::onButton_pveRightBtn(Ref*) {
-    if (page >= kPvePages) return;
-    ++page;
+    turnPage(1);
+}
+
+void PVEUILayer::turnPage(int step) {
+    const int next = page + step;
+    if (!map || next < 1 || next > kPvePages) return;
+    page = next;
     map->runAction(
         Sequence::create(FadeTo::create(kFadeSeconds, 0),
                          CallFunc::create(this, callfunc_fn(&PVEUILayer::refreshPVEUILayer_action)),
@@ -495,22 +497,24 @@ void PVEUILayer::notice(int textId) {
 // Stamina
 
 void PVEUILayer::refrelsh_powerLabelValue_powerProgressBar() {
+    if (!map) return;
     const int cur = UserManager::getInstance()->getCurPower();
     const int max = maxPower();
     powerLabel->setString(LanguageManager::formatText("%d/%d", {cur, max}));
     // An unknown maximum shows an empty bar rather than dividing by it.
-    const int percent = max > 0 ? std::clamp(cur * 100 / max, 0, 100) : 0;
+    const long long percent = max > 0 ? std::clamp(100LL * cur / max, 0LL, 100LL) : 0;
     powerProgress->setPercentage(static_cast<float>(percent));
 }
 
 void PVEUILayer::update(float dt) {
     ::Layer::update(dt);
+    if (!map) return;
     UserManager* user = UserManager::getInstance();
     const int cur = user->getCurPower();
     const int max = maxPower();
     const long long interval =
         static_cast<long long>(TableConstant::getInstance()->getNumById(kPowerRegenMinutesConstant)) * 60000;
-    if (max <= 0 || cur * 100 / max > 99 || interval <= 0) {
+    if (max <= 0 || 100LL * cur / max > 99 || interval <= 0) {
         powerTimerLabel->setVisible(false);
         return;
     }
@@ -526,27 +530,35 @@ void PVEUILayer::update(float dt) {
 }
 
 void PVEUILayer::onButton_buyPower(Ref*) {
-    UserManager* user = UserManager::getInstance();
-    if (user->getBuyPowerCount() <= 0) {
+    if (UserManager::getInstance()->getBuyPowerCount() <= 0) {
         notice(kNoPurchasesLeftText);
         return;
     }
-    LanguageManager* lang = LanguageManager::getInstance();
-    const std::string message = lang->getStrByIDFormatted(kBuyPowerCapText, {maxPower()}) + "\n" +
-                                lang->getStrByIDFormatted(kBuyPowerLeftText, {user->getBuyPowerCount()});
-    InfoBoxManager::getInstance()->showInfoBoxEx(
-        message, text(kBuyPowerTitleText), this, ASK_TYPE_BUY_POWER, true,
-        TableConstant::getInstance()->getNumById(kBuyPowerCostConstant), true, eFinancesRune);
+    askBuyPower(this, kBuyPowerCapText, kBuyPowerTitleText);
 }
 
 void PVEUILayer::onInfoBoxButtonClick(InfoBoxButtonType button) {
     RefPtr<PVEUILayer> keep(this);
+    answerBuyPower(this, getOwner(), button);
+}
+
+void PVEUILayer::askBuyPower(InfoBoxListener* asker, int capTextId, int titleTextId) {
+    UserManager* user = UserManager::getInstance();
+    LanguageManager* lang = LanguageManager::getInstance();
+    const std::string message = lang->getStrByIDFormatted(capTextId, {maxPower()}) + "\n" +
+                                lang->getStrByIDFormatted(kBuyPowerLeftText, {user->getBuyPowerCount()});
+    InfoBoxManager::getInstance()->showInfoBoxEx(
+        message, text(titleTextId), asker, ASK_TYPE_BUY_POWER, true,
+        TableConstant::getInstance()->getNumById(kBuyPowerCostConstant), true, eFinancesRune);
+}
+
+void PVEUILayer::answerBuyPower(InfoBoxListener* asker, Scene* owner, InfoBoxButtonType button) {
     if (Scene* scene = runningScene()) scene->onInfoBoxButtonClick(button);
-    if (button != eInfoBoxButtonOk || askType != ASK_TYPE_BUY_POWER) return;
-    askType = ASK_TYPE_NONE;
+    if (button != eInfoBoxButtonOk || asker->getAskType() != ASK_TYPE_BUY_POWER) return;
+    asker->setAskType(ASK_TYPE_NONE);
     ZQSocketManager* net = ZQSocketManager::getInstance();
     net->AddCmd(CMD_BUY_POWER);
-    if (HomeScene* home = dynamic_cast<HomeScene*>(getOwner())) {
+    if (HomeScene* home = dynamic_cast<HomeScene*>(owner)) {
         net->SendCommand(home, &HomeScene::responseEvent, false);
         return;
     }
@@ -581,6 +593,23 @@ void PVEUILayer::enableAllMenus(bool on) {
     for (Menu* m : chapterMenus) m->setEnabled(on);
     for (PVELevelNode* n : levelNodes) n->enableMenu(on);
     if (buyPowerButton) buyPowerButton->setEnabled(on);
+}
+
+void PVEUILayer::onExit() {
+    ::Layer::onExit();
+    // The base took every child with it; nothing below may reach them again.
+    levelNodes.clear();
+    chapterButtons.clear();
+    chapterMenus.clear();
+    for (Node*& chapter : chapterLayers) chapter = nullptr;
+    map = nullptr;
+    touchCatcher = nullptr;
+    title = nullptr;
+    powerBar = nullptr;
+    leftButton = rightButton = closeButton = buyPowerButton = nullptr;
+    mainMenu = nullptr;
+    powerLabel = powerTimerLabel = nullptr;
+    powerProgress = nullptr;
 }
 
 bool PVEUILayer::touchBegan(Touch* touch) {

@@ -24,6 +24,7 @@ class Sprite;
 }  // namespace engine
 class Button;
 class PVELevelNode;
+class Scene;
 
 inline constexpr const char* kPVEUILayerName = "PVEUILayer";
 inline constexpr int kPveLevelsPerPage = 10;
@@ -73,6 +74,11 @@ class PVEUILayer : public ::Layer, public InfoBoxListener {
     // Stamina.
     void onButton_buyPower(engine::Ref* sender);
     void onInfoBoxButtonClick(InfoBoxButtonType button) override;
+    // The stamina purchase question, asked by the map and the level dialog with their own texts,
+    // and its answer: passed to the running scene first; OK sends 1513 with the home scene as
+    // owner.
+    static void askBuyPower(InfoBoxListener* asker, int capTextId, int titleTextId);
+    static void answerBuyPower(InfoBoxListener* asker, Scene* owner, InfoBoxButtonType button);
     void initPowerCDTime(long long ms) { powerElapsedMs = ms; }
     void refrelsh_powerLabelValue_powerProgressBar();
 
@@ -85,6 +91,7 @@ class PVEUILayer : public ::Layer, public InfoBoxListener {
     void enableAllMenus(bool on) override;
     void update(float dt) override;
     bool touchBegan(engine::Touch* touch) override;
+    void onExit() override;
 
     int getPage() const { return page; }
     long long getPowerElapsedMs() const { return powerElapsedMs; }
@@ -111,6 +118,7 @@ class PVEUILayer : public ::Layer, public InfoBoxListener {
 
   private:
     void initLevelPosition();
+    void turnPage(int step);
     void removeLevelNodes();
     void removeChapterButtons();
     // The HUD leaves its menus alone while the map is in sight, so the map steps out of sight for
