@@ -19,6 +19,7 @@
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 #include "Views/HomeScene/HomeScene.h"
+#include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/PVE/PVELevelNode.h"
 #include "Views/PVE/PVEUILayer.h"
 #include "Views/Supports/Button.h"
@@ -55,15 +56,11 @@ constexpr float kHeroStep = 84;
 constexpr float kRewardStep = 92;
 constexpr int kNoticeZ = 100000;
 
-struct HookState {
-    PVEInfoDialog::BattleConfigModeHook hook;
-    bool noted = false;
-};
-HookState& hookState() {
-    static HookState state;
-    return state;
+PVEInfoDialog::BattleConfigModeHook& modeHook() {
+    static PVEInfoDialog::BattleConfigModeHook hook;
+    return hook;
 }
-GAME_JOIN_RESET("PVEInfoDialog.battleConfigMode", [] { hookState() = HookState(); });
+GAME_JOIN_RESET("PVEInfoDialog.battleConfigMode", [] { modeHook() = nullptr; });
 
 std::string text(int id) {
     return LanguageManager::getInstance()->getStrByID(id);
@@ -126,7 +123,7 @@ void addReward(ScrollViewPanel* panel, int index, const std::string& icon, float
 }  // namespace
 
 void PVEInfoDialog::setBattleConfigModeHook(BattleConfigModeHook hook) {
-    hookState().hook = std::move(hook);
+    modeHook() = std::move(hook);
 }
 
 PVEInfoDialog* PVEInfoDialog::create() {
@@ -270,14 +267,7 @@ void PVEInfoDialog::initHeroScrollView() {
         ++j;
     }
     const float width = std::max(kListWidth, kHeroStep * static_cast<float>(heroCount + j) + 45);
-    heroView = ::ScrollView::createScrollView(Size(kListWidth, 110), Size(width, 110),
-                                              ScrollViewDirection::HORIZONTAL, this, heroPanel);
-    heroView->setName("PveEnemyList");
-    heroView->setContentSize(Size(width, 110));
-    heroView->setTouchEnabled(true);
-    heroView->setTouchPriority(kDialogMenuTouchPriority);
-    heroView->setPosition(Vec2(32, 319));
-    frame->addChild(heroView, 1);
+    heroView = addList(heroPanel, "PveEnemyList", Size(width, 110), Vec2(32, 319));
 }
 
 void PVEInfoDialog::initRewardScrollView() {
@@ -308,14 +298,20 @@ void PVEInfoDialog::initRewardScrollView() {
         add(icon, 0.55f, 1);
     }
     const float width = std::max(kListWidth, 45 + kRewardStep * static_cast<float>(items));
-    rewardView = ::ScrollView::createScrollView(Size(kListWidth, 100), Size(width, 100),
-                                                ScrollViewDirection::HORIZONTAL, this, rewardPanel);
-    rewardView->setName("PveRewardList");
-    rewardView->setContentSize(Size(width, 100));
-    rewardView->setTouchEnabled(true);
-    rewardView->setTouchPriority(kDialogMenuTouchPriority);
-    rewardView->setPosition(Vec2(32, 88));
-    frame->addChild(rewardView, 1);
+    rewardView = addList(rewardPanel, "PveRewardList", Size(width, 100), Vec2(32, 88));
+}
+
+::ScrollView* PVEInfoDialog::addList(ScrollViewPanel* panel, const char* name, const Size& content,
+                                     const Vec2& position) {
+    ::ScrollView* view = ::ScrollView::createScrollView(Size(kListWidth, content.height), content,
+                                                        ScrollViewDirection::HORIZONTAL, this, panel);
+    view->setName(name);
+    view->setContentSize(content);
+    view->setTouchEnabled(true);
+    view->setTouchPriority(kDialogMenuTouchPriority);
+    view->setPosition(position);
+    frame->addChild(view, 1);
+    return view;
 }
 
 void PVEInfoDialog::onButton_playPVE(Ref*) {
@@ -333,13 +329,7 @@ void PVEInfoDialog::onButton_playPVE(Ref*) {
             gLogAlwaysf("FAILED @ [PVEInfoDialog] --- no battle set-up dialog to open for level {}", level);
             return;
         }
-        HookState& state = hookState();
-        if (state.hook) {
-            state.hook(setUp, kPveBattleConfigMode);
-        } else if (!state.noted) {
-            state.noted = true;
-            gLogAlwaysf("unwired: the battle set-up dialog's mode (campaign level {})", level);
-        }
+        HomeSceneSeams::call(modeHook(), "the battle set-up dialog's mode", setUp, kPveBattleConfigMode);
         scene->showDialog(kBattleConfigDialogName);
         return;
     }

@@ -67,6 +67,9 @@ class PVEInfoDialog : public Dialog, public InfoBoxListener {
     void initDialogView();
     void initHeroScrollView();
     void initRewardScrollView();
+    // A horizontal list of the dialog's width on the frame.
+    ScrollView* addList(ScrollViewPanel* panel, const char* name, const engine::Size& content,
+                        const engine::Vec2& position);
 
     engine::Node* frame = nullptr;
     engine::LabelTTF* title = nullptr;

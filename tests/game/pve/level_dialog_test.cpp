@@ -159,6 +159,10 @@ TEST_F(LevelDialogTest, PlayOpensTheSetUpDialogInCampaignModeWhenTheStaminaIsEno
         scene->hideDialogWithNoDelay();
         driver->step();
     }
+    // Without the set-up dialog's own hook it still opens.
+    PVEInfoDialog::setBattleConfigModeHook(nullptr);
+    show(1, R"({"costPower": 1})")->onButton_playPVE(nullptr);
+    EXPECT_EQ(curDialog(), kBattleConfigDialogName);
 }
 
 TEST_F(LevelDialogTest, ShortOfStaminaOffersAPurchaseOrANotice) {
