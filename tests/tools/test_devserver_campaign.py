@@ -10,6 +10,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from test_devserver_world import WorldTest, constant  # noqa: E402
 
+from world import World, campaign  # noqa: E402
+from world.results import Refused  # noqa: E402
+
 MINUTE = 60000
 
 
@@ -92,6 +95,29 @@ class CampaignTest(WorldTest):
         self.call("clock", advance=24 * 3600 * 1000)
         self.call("world_resource", uid=self.alice.uid, kind="rune", amount=price - 1)
         self.assertEqual(self.alice.ask({"cmd": 1513})["result"], -10)
+
+
+class StaminaSpendTest(unittest.TestCase):
+    """What a campaign battle takes, on a world of its own."""
+
+    def test_spending_below_the_cap_starts_the_countdown_and_a_shortfall_is_refused(self):
+        world = World()
+        world.clock.freeze(True)
+        uid = world.log_in("alice", "pw-xxxxxx")
+        cap = campaign.max_power(world, uid)
+        power, more = campaign.settle_power(world, uid)
+        self.assertEqual((power, more), (cap, 0))
+        world.clock.advance(5 * MINUTE)
+        self.assertEqual(campaign.spend_power(world, uid, 6), cap - 6)
+        # The countdown runs from the spending, not from the time spent at the cap.
+        world.clock.advance(campaign.regen_ms(world) - 1)
+        self.assertEqual(campaign.settle_power(world, uid), (cap - 6, campaign.regen_ms(world) - 1))
+        world.clock.advance(1)
+        self.assertEqual(campaign.settle_power(world, uid)[0], cap - 5)
+        with self.assertRaises(Refused):
+            campaign.spend_power(world, uid, cap)
+        self.assertEqual(campaign.settle_power(world, uid)[0], cap - 5)
+        world.close()
 
 
 if __name__ == "__main__":
