@@ -118,7 +118,7 @@ TEST_F(EquipTest, UnlocksFollowTheWeaponsFactoryLevel) {
 TEST_F(PVETest, LevelsChaptersAndRewards) {
     PVEManager* m = PVEManager::getInstance();
     for (PVERewardType t : {ePVERewardSkillPoint, ePVERewardExp, ePVERewardSoul})
-        EXPECT_EQ(m->getRewardNumByType(t), 0);
+        EXPECT_EQ(m->getRewardNumByType(t), t == ePVERewardSoul ? kNoSoulReward : 0);
     EXPECT_EQ(m->getPVE_costPower(), 0);
 
     m->setPVELevelList(json(R"({"fbs": [{"star": 3, "gold": 100, "crystal": 50, "open": 1},

@@ -101,6 +101,11 @@ TABLES = {
         stars INTEGER NOT NULL DEFAULT 0,
         rewarded INTEGER NOT NULL DEFAULT 0,
         PRIMARY KEY (uid, level_id)""",
+    "campaign_chapters": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        chapter INTEGER NOT NULL,
+        claimed_at INTEGER NOT NULL,
+        PRIMARY KEY (uid, chapter)""",
     "armies": """
         id INTEGER PRIMARY KEY,
         name TEXT NOT NULL UNIQUE,

@@ -43,13 +43,15 @@ void PVEManager::setPVERewardInfo(const Json::Value& reply) {
     rewardInfo.clear();
     rewardInfo[ePVERewardSkillPoint] = static_cast<float>(getInt(reply, "skillPoint"));
     rewardInfo[ePVERewardExp] = static_cast<float>(getInt(reply, "exp"));
-    rewardInfo[ePVERewardSoul] = static_cast<float>(getInt(reply, "soul"));
+    // A level without a soul reward has no "soul" key; 0 would name hero type 0.
+    rewardInfo[ePVERewardSoul] = static_cast<float>(getInt(reply, "soul", kNoSoulReward));
     setPVE_costPower(getInt(reply, "costPower"));
 }
 
 int PVEManager::getRewardNumByType(PVERewardType type) const {
     auto it = rewardInfo.find(type);
-    return it == rewardInfo.end() ? 0 : static_cast<int>(it->second);
+    if (it == rewardInfo.end()) return type == ePVERewardSoul ? kNoSoulReward : 0;
+    return static_cast<int>(it->second);
 }
 
 const sPVEInfo* PVEManager::level(int i) const {

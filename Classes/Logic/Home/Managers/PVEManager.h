@@ -12,6 +12,9 @@
 
 enum PVERewardType { ePVERewardSkillPoint = 0, ePVERewardExp = 1, ePVERewardSoul = 2 };
 
+// The soul reward's value (a hero type) when the level gives no soul stone.
+inline constexpr int kNoSoulReward = -1;
+
 struct sPVEInfo {
     int star = 0;  // 0-3
     int gold = 0;
@@ -38,7 +41,8 @@ class PVEManager : public Singleton<PVEManager> {
 
     void setPVE_costPower(int cost) { costPower = cost; }
     int getPVE_costPower() const { return costPower; }
-    // 0 when the kind was not in the last reply.
+    // 0 when the kind was not in the last reply; the soul reward reads kNoSoulReward then, before
+    // any reply, and when the reply names no soul.
     int getRewardNumByType(PVERewardType type) const;
 
     // Level i is position i of the list; a position outside it reads closed, 0 stars, 0 reward.
