@@ -40,7 +40,7 @@ if python3 tools/devserver/devserver.py --help 2>/dev/null | grep -q -- '--world
 fi
 python3 tools/devserver/devserver.py --config tools/devserver/dev-host.json --host 127.0.0.1 \
   --login-port 0 --game-port 0 --control-port 0 --ready-file "$RUN_DIR/devserver.ready" \
-  --log-file "$RUN_DIR/devserver.log" "${world[@]}" 2>/dev/null &
+  --log-file "$RUN_DIR/devserver.log" --new-account-guide-step "${NEW_ACCOUNT_GUIDE_STEP:-2}" "${world[@]}" 2>/dev/null &
 pids+=($!)
 python3 tools/devserver/update_http.py --host 127.0.0.1 --port 0 --root "$RUN_DIR" \
   --ready-file "$RUN_DIR/update.ready" 2>"$RUN_DIR/update.log" &

@@ -21,6 +21,7 @@
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeWiring.h"
+#include "Views/PVE/PVEWiring.h"
 #include "Views/LoginScene/LoginDialogs.h"
 #include "Views/LoginScene/LoginLayer.h"
 #include "Views/LoginScene/LoginScene.h"
@@ -67,6 +68,7 @@ void StartupSeams::wireAll() {
     SceneRegistry::registerScene(kSceneHome, []() -> Scene* { return HomeScene::create(); });
     HomeWiring::wireAll();
     BattleSeamsWiring::wireAll();
+    PVEWiring::wireAll();
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {
