@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Logic/Base/EventManager.h"
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
@@ -13,7 +14,6 @@
 #include "Logic/Battle/BattleRandom.h"
 #include "Logic/Battle/Hero.h"
 #include "Logic/Battle/UnitStates.h"
-#include "Logic/Base/EventManager.h"
 #include "Utils/LogHelper.h"
 
 namespace {

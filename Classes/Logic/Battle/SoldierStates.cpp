@@ -34,7 +34,9 @@ class SoldierState : public State {
         return engine->getBattleResult() != eBattleResultNone;
     }
 
-    bool reloading() const { return soldierMachine()->getAttackInterval() < soldier()->getAttackIntervalMax(); }
+    bool reloading() const {
+        return soldierMachine()->getAttackInterval() < soldier()->getAttackIntervalMax();
+    }
     bool attackBusy() const {
         const SkillObj* gen = soldier()->getGenSkill();
         return gen && !gen->isIdle();

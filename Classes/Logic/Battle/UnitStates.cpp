@@ -33,7 +33,8 @@ void listenTest(BattleObj* unit) {
     if (!wall) return;
     const double front =
         static_cast<double>(wall->getPositionX()) - static_cast<double>(wall->getAniWidth()) / 3;
-    if (std::fabs(static_cast<double>(unit->getPositionX()) - front) > unit->getGenSkillWarningRange()) return;
+    if (std::fabs(static_cast<double>(unit->getPositionX()) - front) > unit->getGenSkillWarningRange())
+        return;
     engine->setTeachListenRange(0);
     EventManager::getInstance()->onEvent(EVENT_TYPE_IN_ATK_RANGE);
 }
@@ -120,8 +121,8 @@ bool walkStep(BattleObj* unit, bool listen) {
         return false;
     }
     BattleBuilding* wall = BBuildingsManager::getInstance()->getEnemyWall();
-    const bool wallStops = wall && unit->getUnitSiteKind() == eUnitSiteLand &&
-                           wall->getCurStateId() == eStateBBuildingNormal;
+    const bool wallStops =
+        wall && unit->getUnitSiteKind() == eUnitSiteLand && wall->getCurStateId() == eStateBBuildingNormal;
     const float wx = wall ? wall->getPositionX() : 0.0f;
     const float before = static_cast<float>(unit->getDistanceBeforeWall());
     if (dir == eBattleDirectionRight) {
