@@ -395,6 +395,11 @@ Hero* HeroStateMachine::hero() const {
     return static_cast<Hero*>(owner);
 }
 
+void HeroStateMachine::startSpecialSkill() {
+    attackKind_ = eSkillManiSpecial;
+    setCurStateById(eStateHeroSkill, true);
+}
+
 void HeroStateMachine::procAttackInterval(float dt) {
     if (attackTimer_ <= hero()->getAttackIntervalMax()) attackTimer_ += dt;
 }

@@ -23,6 +23,9 @@ class HeroStateMachine : public StateMachine {
     int getCurAttackManifestationType() const { return attackKind_; }
     void setCurAttackManifestationType(int kind) { attackKind_ = kind; }
 
+    // The HUD's skill button: the special skill starts now, whatever the hero was doing.
+    void startSpecialSkill();
+
     Hero* hero() const;
 
   private:

@@ -12,6 +12,7 @@
 #include "Logic/Battle/BattleObj.h"
 #include "Logic/Battle/SkillObj.h"
 #include "Tables/TableBuffStateDetail.h"
+#include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 #include "engine/Actions.h"
 #include "engine/Ref.h"
@@ -139,7 +140,10 @@ bool walkStep(BattleObj* unit, bool listen) {
 void playAndListen(BattleObj* unit, const std::string& movement, const std::function<void()>& onEffect,
                    const std::function<void()>& onComplete) {
     engine::Armature* a = unit->getAni();
-    if (!a) {
+    const engine::AnimationData* data = a ? a->getAnimation()->getAnimationData() : nullptr;
+    if (!data || !data->movement(movement)) {
+        // Without the movement no event would ever come: the attack lands and ends at once.
+        gLogf(eLogState, "FAILED @ [UnitStates] --- {} has no movement \"{}\"", unit->getName(), movement);
         onEffect();
         onComplete();
         return;

@@ -46,7 +46,8 @@ BossChoice chooseBossTarget(BattleObj* unit);
 bool walkStep(BattleObj* unit, bool listen);
 
 // The attack and skill states listen on the unit's armature for the "effect" frame event and the
-// end of the movement; without an armature both run at once, so the unit never hangs.
+// end of the movement; without an armature or that movement both run at once, so the unit
+// never hangs.
 void playAndListen(BattleObj* unit, const std::string& movement, const std::function<void()>& onEffect,
                    const std::function<void()>& onComplete);
 void stopListening(BattleObj* unit);

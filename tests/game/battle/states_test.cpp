@@ -8,6 +8,7 @@
 
 #include "BattleFixture.h"
 #include "Logic/Base/EventManager.h"
+#include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
@@ -378,6 +379,40 @@ TEST(HeroStates, OurHeroesCastTheirSpecialOnlyWithAutoBattle) {
         EXPECT_EQ(raisedCount(EVENT_TYPE_HERO_SKILL_END), 1);
         EXPECT_EQ(ours->getAni()->getAnimation()->getSpeedScale(), 1.0f);
     }
+}
+
+TEST(HeroStates, SkillButtonStartsTheSpecialWithoutAutoBattle) {
+    Lane l;
+    Hero* ours = l.hero(eBattleGroupOur, 500);
+    l.f.makeSkill(ours, eSkillManiSpecial, nullptr, strikes);
+    l.go();
+    l.f.step();
+    machineOf(ours)->startSpecialSkill();
+    EXPECT_EQ(ours->getCurStateId(), eStateHeroSkill);
+    EXPECT_EQ(movementOf(ours), "Skill1");
+    EXPECT_FLOAT_EQ(ours->getAni()->getAnimation()->getSpeedScale(), 0.8f) << "our special plays slower";
+    EXPECT_TRUE(l.f.stepUntil([&] { return ours->getCurStateId() == eStateHeroIdle; }, 60));
+    EXPECT_EQ(machineOf(ours)->getCurAttackManifestationType(), eSkillManiNone);
+}
+
+TEST(UnitStates, InAWorldBossBattleTheBossIsTheTargetWhileItLives) {
+    for (bool soldier : {false, true})
+        for (bool bossDead : {false, true}) {
+            SCOPED_TRACE(std::string(soldier ? "soldier" : "hero") +
+                         (bossDead ? ", boss dead" : ", boss alive"));
+            Lane l({.battleType = eWorldBossBattleType});
+            Boss* boss = l.f.addBoss(1);
+            ASSERT_NE(boss, nullptr);
+            BBossManager::getInstance()->setBossRemainTime(100);
+            if (bossDead) boss->getStateMachine()->setCurStateById(eStateBossDead);
+            BattleObj* u = soldier ? static_cast<BattleObj*>(l.soldier(eBattleGroupOur, 500))
+                                   : static_cast<BattleObj*>(l.hero(eBattleGroupOur, 500));
+            l.soldier(eBattleGroupEnemy, 600);  // in sight, but not what the boss battle is about
+            l.go();
+            l.f.step(70);
+            EXPECT_EQ(u->getTarget(), bossDead ? nullptr : boss);
+            EXPECT_GT(u->getPositionX(), 500) << "walks towards the boss";
+        }
 }
 
 TEST(SoldierStates, WithoutTargetsFightersWalkHealersWaitAndUnarmedSoldiersNeverAttack) {
