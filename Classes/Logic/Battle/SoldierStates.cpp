@@ -83,13 +83,14 @@ class SoldierMoveState : public SoldierState {
             UnitStates::walkStep(s, false);
             return;
         }
-        if (reloading()) {
-            UnitStates::walkStep(s, false);
-            return;
-        }
+        // A stunned soldier stops and one that cannot move stands, reloading or not.
         if (UnitStates::hasBuff(s, eBuffStun)) {
             s->setTarget(nullptr);
             go(eStateSoldierIdle);
+            return;
+        }
+        if (reloading()) {
+            if (!UnitStates::hasBuff(s, eBuffCantTurn)) UnitStates::walkStep(s, false);
             return;
         }
         if (attackBusy()) return;

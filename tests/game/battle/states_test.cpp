@@ -214,6 +214,20 @@ TEST(HeroStates, StunAndCannotTurnKeepTheHeroFromAttackingAndWalking) {
     }
 }
 
+TEST(SoldierStates, StunAndCannotTurnHoldEvenAReloadingSoldier) {
+    for (int kind : {eBuffStun, eBuffCantTurn}) {
+        SCOPED_TRACE(kind == eBuffStun ? "stunned" : "cannot turn");
+        Lane l;
+        Soldier* s = l.soldier(eBattleGroupOur, 1000);
+        l.f.startClock();
+        s->activeBuffState(l.f.addBuffRow(buff("fixtureHold", kind)), s);
+        l.f.step(30);
+        EXPECT_LT(machineOf(s)->getAttackInterval(), s->getAttackIntervalMax()) << "still reloading";
+        EXPECT_FLOAT_EQ(s->getPositionX(), 1000);
+        EXPECT_EQ(s->getCurStateId(), kind == eBuffStun ? eStateSoldierIdle : eStateSoldierMove);
+    }
+}
+
 TEST(HeroStates, SilencedHeroMakesGeneralAttacksOnly) {
     Lane l;
     Hero* ours = l.hero(eBattleGroupOur, 1000);
