@@ -39,19 +39,8 @@ class HeroState : public State {
     int side() const { return hero()->getBattleGroupType(); }
     int index() const { return hero()->getIndexOfButtons(); }
 
-    // Dead -> dead, won -> cheer; true also while any result stands.
     bool endedByLifeOrResult() {
-        Hero* h = hero();
-        BattleEngine* engine = BattleEngine::getInstance();
-        if (h->isDead()) {
-            go(eStateHeroDead);
-            return true;
-        }
-        if (engine->isGroupTypeWin(h->getBattleGroupType())) {
-            go(eStateHeroCheer);
-            return true;
-        }
-        return engine->getBattleResult() != eBattleResultNone;
+        return UnitStates::dieCheerOrHold(hero(), machine, eStateHeroDead, eStateHeroCheer);
     }
 
     bool anySkillBusy(bool withGeneral) const {
@@ -204,6 +193,14 @@ class HeroMoveState : public HeroState {
 class HeroAnimatedState : public HeroState {
   public:
     using HeroState::HeroState;
+    // Entered without anything to play: back to deciding at the next step.
+    void update(float) override {
+        if (stray_) {
+            go(eStateHeroIdle);
+            return;
+        }
+        UnitStates::dieOrCheer(hero(), machine, eStateHeroDead, eStateHeroCheer);
+    }
 
   protected:
     void playOrFinish(const std::string& movement) {
@@ -214,14 +211,7 @@ class HeroAnimatedState : public HeroState {
     virtual void onEffect() = 0;
     virtual void onComplete() = 0;
 
-    void updateLifeAndWin() {
-        Hero* h = hero();
-        if (h->isDead()) {
-            go(eStateHeroDead);
-        } else if (BattleEngine::getInstance()->isGroupTypeWin(h->getBattleGroupType())) {
-            go(eStateHeroCheer);
-        }
-    }
+    bool stray_ = false;
 };
 
 class HeroAttackState : public HeroAnimatedState {
@@ -252,13 +242,6 @@ class HeroAttackState : public HeroAnimatedState {
         stray_ = false;
         State::onExit();
     }
-    void update(float) override {
-        if (stray_) {
-            go(eStateHeroIdle);
-            return;
-        }
-        updateLifeAndWin();
-    }
 
   private:
     void onEffect() override {
@@ -274,7 +257,6 @@ class HeroAttackState : public HeroAnimatedState {
         heroMachine()->setCurAttackManifestationType(eSkillManiNone);
         go(eStateHeroIdle);
     }
-    bool stray_ = false;
 };
 
 class HeroSkillState : public HeroAnimatedState {
@@ -312,13 +294,6 @@ class HeroSkillState : public HeroAnimatedState {
         stray_ = false;
         State::onExit();
     }
-    void update(float) override {
-        if (stray_) {
-            go(eStateHeroIdle);
-            return;
-        }
-        updateLifeAndWin();
-    }
 
   private:
     static void setZ(engine::Node* node, int z) {
@@ -355,7 +330,6 @@ class HeroSkillState : public HeroAnimatedState {
         BSkillsManager::getInstance()->resumeAll();
         BSoldiersManager::getInstance()->resumeAll();
     }
-    bool stray_ = false;
 };
 
 class HeroDeadState : public HeroState {

@@ -19,19 +19,8 @@ class SoldierState : public State {
     Soldier* soldier() const { return soldierMachine()->soldier(); }
     void go(StateID next) { machine->setCurStateById(next, false); }
 
-    // Dead -> dead, won -> cheer; true also while any result stands.
     bool endedByLifeOrResult() {
-        Soldier* s = soldier();
-        BattleEngine* engine = BattleEngine::getInstance();
-        if (s->isDead()) {
-            go(eStateSoldierDead);
-            return true;
-        }
-        if (engine->isGroupTypeWin(s->getBattleGroupType())) {
-            go(eStateSoldierCheer);
-            return true;
-        }
-        return engine->getBattleResult() != eBattleResultNone;
+        return UnitStates::dieCheerOrHold(soldier(), machine, eStateSoldierDead, eStateSoldierCheer);
     }
 
     bool reloading() const {
@@ -159,12 +148,7 @@ class SoldierAttackState : public SoldierState {
         State::onExit();
     }
     void update(float) override {
-        Soldier* s = soldier();
-        if (s->isDead()) {
-            go(eStateSoldierDead);
-        } else if (BattleEngine::getInstance()->isGroupTypeWin(s->getBattleGroupType())) {
-            go(eStateSoldierCheer);
-        }
+        UnitStates::dieOrCheer(soldier(), machine, eStateSoldierDead, eStateSoldierCheer);
     }
 };
 

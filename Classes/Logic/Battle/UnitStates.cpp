@@ -82,6 +82,23 @@ void forceLosersIdle(BattleObj* unit, StateMachine* machine, StateID deadState, 
     if (loser && unit->getCurStateId() != deadState) machine->setCurStateById(idleState, false);
 }
 
+bool dieOrCheer(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState) {
+    if (unit->isDead()) {
+        machine->setCurStateById(deadState, false);
+        return true;
+    }
+    if (BattleEngine::getInstance()->isGroupTypeWin(unit->getBattleGroupType())) {
+        machine->setCurStateById(cheerState, false);
+        return true;
+    }
+    return false;
+}
+
+bool dieCheerOrHold(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState) {
+    return dieOrCheer(unit, machine, deadState, cheerState) ||
+           BattleEngine::getInstance()->getBattleResult() != eBattleResultNone;
+}
+
 bool hasBuff(const BattleObj* unit, int kind) {
     return unit->getCurBuffState() == kind;
 }

@@ -26,6 +26,11 @@ void buffTick(BattleObj* unit, StateMachine* machine, StateID moveState);
 // At a result the losing side's living units stand idle.
 void forceLosersIdle(BattleObj* unit, StateMachine* machine, StateID deadState, StateID idleState);
 
+// Dead -> the dead state, its side won -> the cheer state; true when either switched.
+bool dieOrCheer(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState);
+// The same, and true also while the battle has any result (nothing more to decide).
+bool dieCheerOrHold(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState);
+
 // The buffs that stop a skill (everything but the general attack): chaos, silence, stun.
 bool isSkillBlocked(const BattleObj* unit);
 bool hasBuff(const BattleObj* unit, int kind);
