@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "BattleFixture.h"
@@ -509,6 +511,29 @@ TEST(UnitStates, DeathPlaysOnceAndCountsTheSoldierOnce) {
     EXPECT_TRUE(
         l.f.stepUntil([&] { return BHerosManager::getInstance()->getHeroByIndex(0, 0) == nullptr; }, 60))
         << "removed once its death animation ended";
+}
+
+TEST(UnitStates, SameSeedSameBattleUnderTheStates) {
+    auto run = [](uint64_t seed) {
+        Lane l({.seed = seed});
+        l.f.addBuildings({.campHp = 3000, .wallHp = 800, .storageHp = 500});
+        for (int side = 0; side < 2; ++side) {
+            const float home = side == eBattleGroupOur ? 300.0f : 2300.0f;
+            const float dir = side == eBattleGroupOur ? 1.0f : -1.0f;
+            for (int i = 0; i < 2; ++i) l.hero(side, home + dir * 30.0f * static_cast<float>(i));
+            for (int i = 0; i < 3; ++i) l.soldier(side, home - dir * 20.0f * static_cast<float>(i + 1));
+        }
+        l.go();
+        std::vector<float> trace;
+        for (int frame = 0; frame < 900; ++frame) {
+            l.f.step();
+            for (BattleObj* u : l.f.units()) trace.push_back(u->getPositionX() + u->getBloodValue());
+        }
+        return std::make_tuple(battle()->getDamageTotal(0), battle()->getDamageTotal(1), trace);
+    };
+    const auto a = run(5);
+    EXPECT_GT(std::get<0>(a) + std::get<1>(a), 0) << "they fought";
+    EXPECT_EQ(a, run(5));
 }
 
 }  // namespace
