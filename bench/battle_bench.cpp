@@ -1,11 +1,11 @@
 // A whole battle simulated headless, from the clock's start to the result, at the largest
 // line-ups the tables allow, reported as a multiple of real time (the "x_real_time" counter).
 //
-// The units' own behaviour states are not built yet: the battle here is battle objects that
-// walk, search and use their general attack through the battle rules (targeting, explosion
-// collection, damage, hit points, buffs, buildings, result); with real units the attack is a
-// use of the unit's skill object, played by its state machine. The frame is the battle's fixed
-// 1/60 s; a faster-than-real-time run is more frames per wall second, never longer frames.
+// Two forms: table-row units that the fixture's stand-in walks and attacks with directly (mode
+// 0; their own states run beside it), and the units and skills as the battle builds them, run by
+// their own behaviour states, every attack an animation whose effect event starts the skill
+// object's use (mode 1, the real battle). The frame is the battle's fixed 1/60 s; a
+// faster-than-real-time run is more frames per wall second, never longer frames.
 //
 // Each run also replays the same seed and checks that the result and the damage totals agree.
 
@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "BattleFixture.h"
+#include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleLoop.h"
 
@@ -35,11 +36,13 @@ struct Outcome {
 
 constexpr int kMaxFrames = 60 * 60 * 10;  // far past any battle clock
 
-Outcome fight(uint64_t seed, int perType, bool realUnits) {
-    BattleFixture f({.seed = seed, .hud = false, .brawl = true, .realUnits = realUnits});
+Outcome fight(uint64_t seed, int perType, int mode) {
+    const bool states = mode == 1;
+    BattleFixture f({.seed = seed, .hud = false, .brawl = !states, .realUnits = states});
     Outcome o;
     o.units = f.addLargestLineUps(perType);
     f.startClock();
+    if (states) BHerosManager::getInstance()->bothOurAndEnemyHerosStartGo();
     BattleEngine* e = BattleEngine::getInstance();
     const auto t0 = std::chrono::steady_clock::now();
     while (e->getBattleResult() == eBattleResultNone && o.frames < kMaxFrames) {
@@ -57,12 +60,12 @@ Outcome fight(uint64_t seed, int perType, bool realUnits) {
 
 void BM_FullBattleLargestLineUps(benchmark::State& state) {
     const int perType = static_cast<int>(state.range(0));
-    const bool realUnits = state.range(1) != 0;
+    const int mode = static_cast<int>(state.range(1));
     double simulated = 0, wall = 0;
     Outcome first;
     for (auto _ : state) {
-        Outcome a = fight(42, perType, realUnits);
-        Outcome b = fight(42, perType, realUnits);
+        Outcome a = fight(42, perType, mode);
+        Outcome b = fight(42, perType, mode);
         if (!(a == b)) {
             state.SkipWithError("the same seed gave two different battles");
             return;
@@ -87,8 +90,7 @@ void BM_FullBattleLargestLineUps(benchmark::State& state) {
         first.result, first.damage[0], first.damage[1], wall > 0 ? simulated / wall : 0.0);
 }
 
-// Second argument 1: the units and skills as the battle builds them (records, look rows, skill
-// objects whose uses play their effects); 0: table-row units that deal their damage directly.
+// Second argument: the mode above.
 BENCHMARK(BM_FullBattleLargestLineUps)
     ->Args({20, 0})
     ->Args({20, 1})

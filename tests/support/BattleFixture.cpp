@@ -620,3 +620,91 @@ BSoldierInfo* BattleFixture::addArmyRecord(int side, int type, int level, int co
     m->setHasArmySoldiersGroup(side, true);
     return m->getArmySoldierInfos(side).back();
 }
+
+// ---- units with their behaviour states
+
+namespace {
+constexpr const char* kFighterArmature = "FixtureFighter";
+}  // namespace
+
+void BattleFixture::ensureFighterArmature(const std::string& name, int attackFrames, int skillFrames) {
+    if (armatures_.count(name)) return;
+    armatures_[name] = true;
+    const std::string dir = aniRoot_ + "1024_768/ani/" + name + "/";
+    std::filesystem::create_directories(dir);
+    auto movement = [](const std::string& m, int frames, bool loop) {
+        std::string out = R"({"name": ")" + m + R"(", "duration": )" + std::to_string(frames) +
+                          R"(, "loop": )" + (loop ? "true" : "false");
+        if (!loop)
+            out += R"(, "events": [{"frame": )" + std::to_string(frames / 2) +
+                   R"(, "name": "effect", "bone": "boneWeapon"}])";
+        return out + "}";
+    };
+    std::string movements = movement("Idle", 20, true) + ", " + movement("Run", 20, true) + ", " +
+                            movement("Cheer", 20, true) + ", " + movement("Skill1", skillFrames, false);
+    for (const char* m : {"Attack", "Attack1", "Attack2", "Skill2", "Skill3"})
+        movements += ", " + movement(m, attackFrames, false);
+    const float w = kUnitWidth, h = kUnitHeight, head = kUnitWidth / 2;
+    auto num = [](float v) { return std::to_string(static_cast<int>(v)); };
+    std::ofstream(dir + name + ".ExportJson")
+        << R"({"frameRate": 60, "armatures": [{"name": ")" << name << R"(", "bones": [
+  {"name": "boneBody", "parent": "", "x": 0, "y": )"
+        << num(h / 2) << R"(, "z": 0, "displays": [{"type": "sprite", "name": ")" << name
+        << R"(/body.png", "width": )" << num(w) << R"(, "height": )" << num(h) << R"(}]},
+  {"name": "boneHead", "parent": "boneBody", "x": 0, "y": )"
+        << num(h) << R"(, "z": 1, "displays": [{"type": "sprite", "name": ")" << name
+        << R"(/head.png", "width": )" << num(head) << R"(, "height": )" << num(head) << R"(}]},
+  {"name": "boneWeapon", "parent": "boneBody", "x": )"
+        << num(w / 2) << R"(, "y": )" << num(h / 2)
+        << R"(, "z": 2, "displays": [{"type": "sprite", "name": ")" << name
+        << R"(/weapon.png", "width": 10, "height": 4}]}]}],
+ "animations": [{"name": ")"
+        << name << R"(", "movements": [)" << movements << "]}]}";
+    std::ofstream plist(dir + name + "0.plist");
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+             "version=\"1.0\"><dict><key>frames</key><dict>\n"
+          << frame(name + "/body.png", 0, w, h) << frame(name + "/head.png", w, head, head)
+          << frame(name + "/weapon.png", w + head, 10, 4)
+          << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+             "<key>size</key><string>{1024,1024}</string><key>textureFileName</key><string>"
+          << name << "0.png</string></dict></dict></plist>\n";
+}
+
+HeroDetail* BattleFixture::makeHeroRow(int type, int quality, int level,
+                                       const std::function<void(HeroDetail&)>& edit) {
+    const HeroDetail* row = TableHeroDetail::getInstance()->getTableItem(type, quality, level);
+    if (!row) return nullptr;
+    heroRows_.push_back(std::make_unique<HeroDetail>(*row));
+    if (edit) edit(*heroRows_.back());
+    return heroRows_.back().get();
+}
+
+SoldiersDetailsInfo* BattleFixture::makeSoldierRow(int type, int level,
+                                                   const std::function<void(SoldiersDetailsInfo&)>& edit) {
+    const SoldiersDetailsInfo* row = TableSoldiersDetails::getInstance()->TryGetTableItemByID(type, level);
+    if (!row) return nullptr;
+    soldierRows_.push_back(std::make_unique<SoldiersDetailsInfo>(*row));
+    if (edit) edit(*soldierRows_.back());
+    return soldierRows_.back().get();
+}
+
+Hero* BattleFixture::addFighter(int side, const HeroDetail* row, float x, int lane) {
+    ensureFighterArmature(kFighterArmature);
+    Hero* hero = Hero::create(row, kFighterArmature);
+    if (!hero) return nullptr;
+    BHerosManager::getInstance()->addHero(side, hero);
+    place(hero, side, x, BattleMapManager::getInstance()->getGroundYLinePosOnBattleLayer(lane).y);
+    return hero;
+}
+
+Soldier* BattleFixture::addFighter(int side, const SoldiersDetailsInfo* row, float x, int lane) {
+    ensureFighterArmature(kFighterArmature);
+    Soldier* s = Soldier::create(row, kFighterArmature);
+    if (!s) return nullptr;
+    BSoldiersManager::getInstance()->addSoldier(side, s);
+    BattleMapManager* mm = BattleMapManager::getInstance();
+    const float y = row->site == eUnitSiteSky ? mm->getAirYLinePosOnBattleLayer(lane).y
+                                              : mm->getGroundYLinePosOnBattleLayer(lane).y;
+    place(s, side, x, y);
+    return s;
+}

@@ -73,6 +73,21 @@ class FakeBattleHud : public BattleHudPort {
     std::map<int, float> heroBars;
     std::map<int, bool> skillReady;
     std::map<int, bool> bloodWarning;
+
+    // ---- a hero's special skill and death on its button
+    bool isSkillBarShowing() override { return skillBarShowing; }
+    void setSkillBarShowing(bool showing) override { skillBarShowing = showing; }
+    // The ready mark hides with the cool-down's start.
+    void runHeroSkillCoolDown(int index, float seconds) override {
+        coolDowns[index].push_back(seconds);
+        skillReady[index] = false;
+    }
+    void enableAllMenus(bool enabled) override { menusEnabled = enabled; }
+    void showHeroButtonDead(int index) override { deadButtons[index] = true; }
+    bool skillBarShowing = false;
+    bool menusEnabled = false;
+    std::map<int, std::vector<float>> coolDowns;
+    std::map<int, bool> deadButtons;
 };
 
 class BattleFixture {
@@ -184,4 +199,23 @@ class BattleFixture {
     std::vector<std::unique_ptr<PassiveSkillDetailsInfo>> passiveRows_;
     std::map<BattleObj*, float> attackTimers_;
     int nextSkillId_ = 990000;
+
+  public:
+    // ---- units with their behaviour states
+    // A unit armature with the movements the unit states play: "Idle", "Run" and "Cheer"
+    // looping; "Attack", "Attack1", "Attack2", "Skill2", "Skill3" of `attackFrames` and "Skill1"
+    // of `skillFrames` frames, each with the frame event "effect" at its middle frame.
+    void ensureFighterArmature(const std::string& name, int attackFrames = 20, int skillFrames = 30);
+    // A copy of a table row, changed by `edit`, that the fixture owns; null without the row.
+    HeroDetail* makeHeroRow(int type, int quality, int level, const std::function<void(HeroDetail&)>& edit);
+    SoldiersDetailsInfo* makeSoldierRow(int type, int level,
+                                        const std::function<void(SoldiersDetailsInfo&)>& edit);
+    // A unit of the row drawn with the fighter armature "FixtureFighter", placed on its lane facing
+    // the enemy, without skills (give them with makeSkill or giveSkill).
+    Hero* addFighter(int side, const HeroDetail* row, float x, int lane = 0);
+    Soldier* addFighter(int side, const SoldiersDetailsInfo* row, float x, int lane = 0);
+
+  private:
+    std::vector<std::unique_ptr<HeroDetail>> heroRows_;
+    std::vector<std::unique_ptr<SoldiersDetailsInfo>> soldierRows_;
 };

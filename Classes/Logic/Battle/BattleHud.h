@@ -42,6 +42,16 @@ class BattleHudPort {
     virtual bool isHeroSkillButtonReady(int buttonIndex) { return false; }
     virtual void showBloodWarning(int buttonIndex) {}
     virtual void hideBloodWarning(int buttonIndex) {}
+
+    // A hero's special-skill banner is playing; the skill state clears the flag when it ends.
+    virtual bool isSkillBarShowing() { return false; }
+    virtual void setSkillBarShowing(bool showing) {}
+    // Our hero cast its special: the button's ready mark hides and its cool-down bar runs from
+    // where it stands to full over `seconds`, then the button's cool-down-over handler runs.
+    virtual void runHeroSkillCoolDown(int buttonIndex, float seconds) {}
+    virtual void enableAllMenus(bool enabled) {}
+    // Our hero died: its button is covered and its marks change.
+    virtual void showHeroButtonDead(int buttonIndex) {}
 };
 
 namespace BattleHud {

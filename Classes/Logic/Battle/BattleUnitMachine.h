@@ -1,7 +1,7 @@
 #pragma once
 // A unit's state machine reduced to the states the battle rules look at (alive, dead, ...): each
-// state is a named placeholder that does nothing, so the rules can be run and tested before the
-// units' behaviour states are plugged in under the same ids.
+// state is a named placeholder that does nothing, for units whose behaviour states are not
+// plugged in yet under the same ids (heroes and soldiers have theirs).
 
 #include <initializer_list>
 #include <string>

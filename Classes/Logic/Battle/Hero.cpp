@@ -7,7 +7,7 @@
 
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BattleHud.h"
-#include "Logic/Battle/BattleUnitMachine.h"
+#include "Logic/Battle/HeroStates.h"
 #include "Logic/Battle/UnitSheets.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Tables/TableEquipAttribute.h"
@@ -147,11 +147,7 @@ bool Hero::init(const HeroDetail* row, const std::string& armatureName) {
 void Hero::applyNumbers(const HeroDetail* row) {
     row_ = row;
     // A hero without its numbers row still lives, dies and leaves like any other.
-    if (!stateMachine)
-        stateMachine = new BattleUnitMachine(this, "HeroStateMachine",
-                                             {eStateHeroIdle, eStateHeroMove, eStateHeroAttack,
-                                              eStateHeroSkill, eStateHeroDead, eStateHeroCheer},
-                                             eStateHeroIdle);
+    if (!stateMachine) stateMachine = new HeroStateMachine(this, eStateHeroIdle);
     if (!row) return;
     siteKind_ = row->site;
     objType_ = row->site == eUnitSiteSky ? eBattleObjHeroSky : eBattleObjHeroLand;
@@ -250,7 +246,9 @@ void Hero::loseBloodValue(float v) {
 }
 
 void Hero::playDeadEffect() {
-    if (!deadEffect_) return;
+    // The dead state and the heroes manager both ask; the animation plays once.
+    if (!deadEffect_ || deathPlayed_) return;
+    deathPlayed_ = true;
     deadEffect_->setVisible(true);
     deadEffect_->getAnimation()->setMovementEventCallback(
         [this](engine::Armature* a, engine::MovementEventType type, const std::string& id) {

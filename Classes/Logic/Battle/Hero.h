@@ -58,7 +58,7 @@ class Hero : public BattleObj {
     bool hasDeathEffect() const { return deadEffect_ != nullptr; }
     engine::Armature* getDeathEffect() const { return deadEffect_; }
 
-    // The death animation plays; when it ends the hero is queued for removal and hidden.
+    // The death animation plays (once); when it ends the hero is queued for removal and hidden.
     void playDeadEffect();
 
   protected:
@@ -80,4 +80,5 @@ class Hero : public BattleObj {
     engine::Armature* equipMaxLev_ = nullptr;
     engine::Armature* deadEffect_ = nullptr;
     bool deathHandled_ = false;
+    bool deathPlayed_ = false;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Logic/Battle/BSoldiersManager.h"
-#include "Logic/Battle/BattleUnitMachine.h"
+#include "Logic/Battle/SoldierStates.h"
 #include "Logic/Battle/UnitSheets.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/ResHelper.h"
@@ -117,12 +117,13 @@ void Soldier::applyNumbers(const SoldiersDetailsInfo* row) {
     population_ = row->taken;
     favouriteAdd_ = row->addPercent;
     setAttackAdditionRates(row->attackLand, row->attackSky, row->attackHero, row->attackBuild);
-    stateMachine = new BattleUnitMachine(
-        this, "SoldierStateMachine",
-        {eStateSoldierMove, eStateSoldierAttack, eStateSoldierDead, eStateSoldierCheer}, eStateSoldierMove);
+    if (!stateMachine) stateMachine = new SoldierStateMachine(this, eStateSoldierMove);
 }
 
 void Soldier::playDeadEffect() {
+    // The dead state and the soldiers' managers both ask; the soldier is counted once.
+    if (deathPlayed_) return;
+    deathPlayed_ = true;
     BSoldiersManager::getInstance()->countDeath(this);
     if (!deadEffect_) {
         deathOver_ = true;

@@ -49,6 +49,7 @@ class Soldier : public BattleObj {
     int level_ = -1;
     int population_ = 0;
     bool deathOver_ = false;
+    bool deathPlayed_ = false;
     engine::Armature* deadEffect_ = nullptr;
     const SoldiersDetailsInfo* row_ = nullptr;
 };

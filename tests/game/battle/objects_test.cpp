@@ -181,6 +181,7 @@ TEST(BattleObjBuffs, BeatBackBounds) {
         Soldier* source = f.addSoldier(1 - c.side, 0, 1, c.sourceX);
         s->activeBuffState(f.addBuffRow(buffRow("fixtureBeat", eBuffBeatBack, -1, c.distance)), source);
         f.startClock();
+        battle()->setPauseBattle(BATTLE_PASUE_ALL);  // only the push moves them
         f.step(60);
         EXPECT_NEAR(s->getPositionX(), c.expectedX, 0.5f);
         EXPECT_EQ(s->getCurBuffState(), eBuffNone);
@@ -194,6 +195,7 @@ TEST(BattleObjBuffs, BeatBackInFlightIsNotRestartedAndTimedBeatBackNeverJumps) {
     Hero* source = f.addHero(eBattleGroupEnemy, 0, 1, 1, 900);
     h->activeBuffState(f.addBuffRow(buffRow("fixtureBeat", eBuffBeatBack, -1, 500)), source);
     f.startClock();
+    battle()->setPauseBattle(BATTLE_PASUE_ALL);  // only the push moves them
     f.step();
     ASSERT_NE(h->getActionByTag(BattleObj::kBeatBackActionTag), nullptr);
     EXPECT_EQ(h->getBeatBackDirection(), 1);
