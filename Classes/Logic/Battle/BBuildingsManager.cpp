@@ -273,6 +273,11 @@ BattleBuilding* BBuildingsManager::getCamp(int side) const {
     return isBattleSide(side) ? camps_[side] : nullptr;
 }
 
+std::optional<double> BBuildingsManager::getEnemyWallFrontX() const {
+    if (!wall_) return std::nullopt;
+    return static_cast<double>(wall_->getPositionX()) - static_cast<double>(wall_->getAniSize().width) / 3;
+}
+
 bool BBuildingsManager::isEnemyWallDestroyed() const {
     return wall_ && wall_->getBloodValue() <= 0;
 }

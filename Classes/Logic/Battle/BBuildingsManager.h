@@ -6,6 +6,7 @@
 
 #include <json/value.h>
 
+#include <optional>
 #include <vector>
 
 #include "Logic/Battle/BattleBuilding.h"
@@ -62,6 +63,9 @@ class BBuildingsManager : public Singleton<BBuildingsManager> {
     BattleBuilding* getArmyGroup(int side) const { return isBattleSide(side) ? flags_[side] : nullptr; }
     engine::ParticleSystem* getOurDoor() const { return ourDoor_.get(); }
 
+    // Where our heroes meet the enemy wall (its x less a third of its armature's width), for the
+    // tutorial's listening test; nothing in a battle without a wall.
+    std::optional<double> getEnemyWallFrontX() const;
     bool isEnemyWallDestroyed() const;
     bool isEnemyStoragesDestroyed() const;
     bool isEnemyCampDestroyed() const;

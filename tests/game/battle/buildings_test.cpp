@@ -210,6 +210,7 @@ TEST(BattleBuildings, AWorldBossBattleHasOnlyOurGate) {
     buildings()->createAndPlaceAll();
     EXPECT_EQ(buildings()->getCamp(eBattleGroupOur), nullptr);
     EXPECT_EQ(buildings()->getEnemyWall(), nullptr);
+    EXPECT_FALSE(buildings()->getEnemyWallFrontX().has_value()) << "no wall to listen at";
     ASSERT_NE(buildings()->getOurDoor(), nullptr);
     EXPECT_NE(buildings()->getOurDoor()->getParent(), nullptr);
     EXPECT_FALSE(buildings()->isAnyEnemyBuildingDestroyed());
@@ -223,6 +224,8 @@ TEST(BattleBuildings, PlacesForTheTutorial) {
     EXPECT_EQ(x, static_cast<int>(buildings()->getEnemyWall()->getPositionX()));
     EXPECT_EQ(w, static_cast<int>(buildings()->getEnemyWall()->getAniSize().width));
     EXPECT_FALSE(buildings()->getBuildingPos(eBattleBuildingArmyGroup, eBattleGroupEnemy, x, y, w, h));
+    ASSERT_TRUE(buildings()->getEnemyWallFrontX().has_value());
+    EXPECT_DOUBLE_EQ(*buildings()->getEnemyWallFrontX(), x - w / 3.0);
 
     // Our camp stands at x 0: half of it lies off the screen's left edge.
     const float campWidth = buildings()->getCamp(eBattleGroupOur)->getAniSize().width;
