@@ -27,6 +27,8 @@ constexpr int kFlagZ = 1100;
 constexpr int kGateZ = 5000;
 constexpr int kOurDoorZ = 10000;
 constexpr int kConstWallPercent = 37;
+// The particle file of our gate, named without its ".plist" suffix.
+constexpr const char* kOurDoorParticles = "bossDoor";
 }  // namespace
 
 BBuildingsManager::BBuildingsManager() {
@@ -144,7 +146,7 @@ void BBuildingsManager::createEnemyWall() {
 }
 
 void BBuildingsManager::createOurDoor() {
-    engine::ParticleSystem* door = engine::ParticleSystem::create("bossDoor.plist");
+    engine::ParticleSystem* door = engine::ParticleSystem::create(std::string(kOurDoorParticles) + ".plist");
     if (!door) return;
     door->setPositionType(engine::PositionType::GROUPED);
     door->setScaleY(2.0f);

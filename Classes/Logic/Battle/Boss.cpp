@@ -15,6 +15,9 @@
 
 namespace {
 
+// Particle files, named without their ".plist" suffix.
+constexpr const char* kFireSeaParticles = "bossFireSea";
+constexpr const char* kWindParticles = "bossWind";
 constexpr int kEffectZ = 10000;
 constexpr int kEffectCapacity = 500;
 constexpr int kFireStartWidth = -64;
@@ -339,8 +342,8 @@ void Boss::initBuffEffects() {
 }
 
 void Boss::createEffects() {
-    fireParticles_ = engine::ParticleSystem::create("bossFireSea.plist");
-    windParticles_ = engine::ParticleSystem::create("bossWind.plist");
+    fireParticles_ = engine::ParticleSystem::create(std::string(kFireSeaParticles) + ".plist");
+    windParticles_ = engine::ParticleSystem::create(std::string(kWindParticles) + ".plist");
     fireBatch_ = engine::ParticleBatchNode::createWithTexture(
         fireParticles_ ? fireParticles_->getTexture() : nullptr, kEffectCapacity);
     windBatch_ = engine::ParticleBatchNode::createWithTexture(
