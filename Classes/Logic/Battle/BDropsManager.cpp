@@ -1,5 +1,8 @@
 #include "Logic/Battle/BDropsManager.h"
 
+#include <algorithm>
+
+#include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleEngine.h"
@@ -86,6 +89,9 @@ Drop* BDropsManager::leaveDropForUnit(BattleObj* unit) {
     if (auto* hero = dynamic_cast<Hero*>(unit)) {
         crystal = battle->calculateEnemyHeroDropedWaterCrystalNum(hero);
     } else if (auto* soldier = dynamic_cast<Soldier*>(unit)) {
+        // Army support soldiers carry no crystal.
+        const auto& army = BArmySoldiersManager::getInstance()->getArmySoldiers(eBattleGroupEnemy);
+        if (std::find(army.begin(), army.end(), soldier) != army.end()) return nullptr;
         crystal = battle->calculateEnemySoldierDropedWaterCrystalNum(soldier);
     } else {
         return nullptr;

@@ -21,7 +21,8 @@ class BDropsManager : public Singleton<BDropsManager> {
     // The last spare drop, placed on the departing unit and falling; null when none is left.
     Drop* popDrop(BattleObj* unit);
     // Where the unit managers hand over a departing enemy hero or soldier, before it leaves the
-    // battle layer: it leaves a drop carrying its crystal. Our units leave none.
+    // battle layer: it leaves a drop carrying its crystal. Our units and army support soldiers
+    // leave none.
     Drop* leaveDropForUnit(BattleObj* unit);
 
     // Only while the battle clock runs: lying drops age and those that lay a second are collected.

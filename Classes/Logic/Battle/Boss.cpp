@@ -352,8 +352,6 @@ void Boss::createEffects() {
         if (p) p->stopSystem();
     if (fireParticles_) fireBatch_->addChild(fireParticles_.get());
     if (windParticles_) windBatch_->addChild(windParticles_.get());
-    fireSea_ = fireBatch_.get();
-    bullet_ = windBatch_.get();
 }
 
 void Boss::onEnter() {

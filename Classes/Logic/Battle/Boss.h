@@ -42,10 +42,10 @@ class Boss : public BattleObj {
     void useSkillForepast2();
 
     // Where the fire sea burns and where the wind is (children of the battle layer once the boss
-    // is on it). A test may put its own node in their place.
-    engine::Node* getFireSeaNode() const { return fireSea_; }
+    // is on it). A test may put its own node in their place; null puts the boss's own back.
+    engine::Node* getFireSeaNode() const { return fireSea_ ? fireSea_ : fireBatch_.get(); }
     void setFireSeaNode(engine::Node* node) { fireSea_ = node; }
-    engine::Node* getBulletNode() const { return bullet_; }
+    engine::Node* getBulletNode() const { return bullet_ ? bullet_ : windBatch_.get(); }
     void setBulletNode(engine::Node* node) { bullet_ = node; }
 
     bool isFireSpreading() const { return fire_.spreading; }

@@ -132,9 +132,10 @@ TEST(BattleDrops, FallBySiteKind) {
     }
 }
 
-TEST(BattleDrops, OurUnitsAndDeparturesBeyondTheDropsLeaveNothing) {
+TEST(BattleDrops, OurUnitsArmySupportAndDeparturesBeyondTheDropsLeaveNothing) {
     DropBattle b;
     EXPECT_EQ(drops()->leaveDropForUnit(b.ourHero), nullptr);
+    EXPECT_EQ(drops()->leaveDropForUnit(b.f.addArmySoldier(eBattleGroupEnemy, 0, 1, 2000)), nullptr);
     EXPECT_EQ(drops()->getUnDrops().size(), 4u);
     EXPECT_EQ(drops()->leaveDropForUnit(nullptr), nullptr);
     for (int i = 0; i < 4; ++i) EXPECT_NE(drops()->leaveDropForUnit(b.enemyHero), nullptr);
