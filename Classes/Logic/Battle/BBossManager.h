@@ -3,6 +3,7 @@
 
 #include "Logic/Battle/Boss.h"
 #include "Utils/Singleton.h"
+#include "engine/Ref.h"
 
 class BBossManager : public Singleton<BBossManager> {
   public:
@@ -11,10 +12,19 @@ class BBossManager : public Singleton<BBossManager> {
 
     // Selects the row of the id (none when absent).
     void setBossInfo(long long id);
+    // The world boss's hit points left (from its last state reply) become the row's current hit
+    // points, which the boss starts from; held within 0 and the row's maximum.
+    void setBossCurrentHp(long long hp);
     BBossInfo* getBossInfo() const { return info_; }
-    Boss* getBoss() const { return boss_; }
-    // Takes a created boss (the map layer creates it from the row's look).
+    Boss* getBoss() const { return boss_.get(); }
+    // Takes a boss created elsewhere (tests build one from their own look).
     void setBoss(Boss* boss) { boss_ = boss; }
+
+    // Creates the boss from the row and the look of its type, once; without either there is no
+    // boss and the battle runs on without one.
+    void createBoss();
+    // Battle layer 0 at z 800, at the right end of the layer on ground lane 1.
+    void addBossToMap();
 
     void setBossRemainTime(float seconds) { remain_ = seconds; }
     float getBossRemainTime() const { return remain_; }
@@ -26,6 +36,9 @@ class BBossManager : public Singleton<BBossManager> {
 
   private:
     BBossInfo* info_ = nullptr;
-    Boss* boss_ = nullptr;
+    // Observed: the battle layer owns the boss once it is on the map.
+    engine::WeakRef<Boss> boss_;
+    // Holds a created boss until it is on the map.
+    engine::RefPtr<Boss> created_;
     float remain_ = 0;
 };

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 
+#include "Logic/Battle/BArmySoldiersManager.h"
+#include "Logic/Battle/BattleContext.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleHud.h"
 #include "Logic/Battle/BattleMapManager.h"
 #include "Tables/TableBattleBuildProperty.h"
 #include "Tables/TableConstant.h"
+#include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Supports/ResHelper.h"
 #include "Views/Supports/SceneRegistry.h"
+#include "engine/Director.h"
 
 namespace {
 void releaseBuildings() {
@@ -17,6 +22,13 @@ void releaseBuildings() {
 }
 GAME_JOIN_RESET("BBuildingsManager", releaseBuildings);
 const std::vector<BattleBuilding*> kNoBuildings;
+constexpr int kCampZ = 1000;
+constexpr int kFlagZ = 1100;
+constexpr int kGateZ = 5000;
+constexpr int kOurDoorZ = 10000;
+constexpr int kConstWallPercent = 37;
+// The particle file of our gate, named without its ".plist" suffix.
+constexpr const char* kOurDoorParticles = "bossDoor";
 }  // namespace
 
 BBuildingsManager::BBuildingsManager() {
@@ -53,6 +65,29 @@ void BBuildingsManager::setLootTotals(int gold, int crystal, int magicCrystal) {
     magic_ = magicCrystal;
 }
 
+void BBuildingsManager::readLineUp(int side, const Json::Value& lineUp, bool storageDefence) {
+    if (!isBattleSide(side)) return;
+    using JsonAccess::getInt;
+    freeBattleBuildingInfos(side);
+    for (BattleBuildingInfo*& info : infos_[side]) info = new BattleBuildingInfo();
+    *infos_[side][eBattleBuildingCamp] = {getInt(lineUp, "mainLevel"), getInt(lineUp, "mainHP"),
+                                          getInt(lineUp, "mainDF")};
+    *infos_[side][eBattleBuildingWall] = {0, getInt(lineUp, "wallHP"), getInt(lineUp, "wallDF")};
+    // Both storages are built from this one record, so each holds half.
+    *infos_[side][eBattleBuildingStorage] = {0, getInt(lineUp, "resHP") / 2,
+                                             storageDefence ? getInt(lineUp, "resDF") / 2 : 0};
+    if (side == eBattleGroupEnemy)
+        setLootTotals(getInt(lineUp, "gold"), getInt(lineUp, "crystal"), getInt(lineUp, "magicCrystal"));
+}
+
+void BBuildingsManager::initBattleBuildingInfos(int side, const Json::Value& lineUp) {
+    readLineUp(side, lineUp, true);
+}
+
+void BBuildingsManager::initBattleBuildingInfosForPVE(int side, const Json::Value& lineUp) {
+    readLineUp(side, lineUp, false);
+}
+
 BattleBuilding* BBuildingsManager::makeBuilding(int kind, const BattleBuildingInfo* info, int side) {
     sBattleBuildItemInfo* row = nullptr;
     if (!TableBattleBuildProperty::getInstance()->TryGetTableItemByID(kind, &row) || !row || !info) {
@@ -61,7 +96,9 @@ BattleBuilding* BBuildingsManager::makeBuilding(int kind, const BattleBuildingIn
         return nullptr;
     }
     BattleBuilding* b = BattleBuilding::create(row, info);
-    if (b) b->setBattleGroupType(static_cast<BattleGroupType>(side));
+    if (!b) return nullptr;
+    b->setBattleGroupType(static_cast<BattleGroupType>(side));
+    owned_.emplace_back(b);
     return b;
 }
 
@@ -72,6 +109,15 @@ void BBuildingsManager::createCamp(int side) {
     camp->initBloodValue(static_cast<float>(infos_[side][eBattleBuildingCamp]->HP));
     camps_[side] = camp;
     buildings_[side].push_back(camp);
+}
+
+void BBuildingsManager::createArmyGroup(int side) {
+    if (!isBattleSide(side) || !BArmySoldiersManager::getInstance()->hasArmySoldiersGroup(side)) return;
+    BattleBuilding* flag =
+        makeBuilding(eBattleBuildingArmyGroup, infos_[side][eBattleBuildingArmyGroup], side);
+    if (!flag) return;
+    flag->setScale(1.5f);
+    flags_[side] = flag;
 }
 
 void BBuildingsManager::createEnemyStorage() {
@@ -85,7 +131,28 @@ void BBuildingsManager::createEnemyStorage() {
 void BBuildingsManager::createEnemyWall() {
     wall_ =
         makeBuilding(eBattleBuildingWall, infos_[eBattleGroupEnemy][eBattleBuildingWall], eBattleGroupEnemy);
-    if (wall_) buildings_[eBattleGroupEnemy].push_back(wall_);
+    if (!wall_) return;
+    buildings_[eBattleGroupEnemy].push_back(wall_);
+    if (engine::Sprite* overlay = engine::Sprite::create("BattleCommons/WallAsis.png")) {
+        overlay->setAnchorPoint(engine::Vec2(0.5f, 0));
+        wallOverlay_ = overlay;
+    }
+    ResHelper::getInstance()->loadAniResByName("DoorInBattle");
+    if (engine::Armature* gate = engine::Armature::create("DoorInBattle")) {
+        gate->getAnimation()->play("Default");
+        gate->setAnchorPoint(engine::Vec2(0.5f, 0));
+        gate_ = gate;
+    }
+}
+
+void BBuildingsManager::createOurDoor() {
+    engine::ParticleSystem* door = engine::ParticleSystem::create(std::string(kOurDoorParticles) + ".plist");
+    if (!door) return;
+    door->setPositionType(engine::PositionType::GROUPED);
+    door->setScaleY(2.0f);
+    ourDoor_ = door;
+    ourDoorBatch_ = engine::ParticleBatchNode::createWithTexture(door->getTexture(), 500);
+    ourDoorBatch_->addChild(door);
 }
 
 void BBuildingsManager::addCampsToMap() {
@@ -95,14 +162,28 @@ void BBuildingsManager::addCampsToMap() {
     const float W = map->getLayerWidth(eBMapLayerBattle);
     const float G = map->getGroundYLinePosOnBattleLayer(0).y;
     if (camps_[0]) {
-        layer->addChild(camps_[0], 1000);
+        layer->addChild(camps_[0], kCampZ);
         camps_[0]->setPosition(0, G);
     }
     if (camps_[1]) {
-        layer->addChild(camps_[1], 1000);
+        layer->addChild(camps_[1], kCampZ);
         camps_[1]->setPosition(W, G);
     }
     gLogf(eLogGameObj, "length = {:f}", W);
+}
+
+void BBuildingsManager::addArmyGroupsToMap() {
+    BattleMapManager* map = BattleMapManager::getInstance();
+    engine::Node* layer = map->getLayer(eBMapLayerBattle);
+    if (!layer) return;
+    const float W = map->getLayerWidth(eBMapLayerBattle);
+    for (int side = 0; side < 2; ++side) {
+        BattleBuilding* flag = flags_[side];
+        if (!flag) continue;
+        if (!flag->getParent()) layer->addChild(flag, kFlagZ);
+        const float w = flag->getAniBoundingBoxInMap().size.width;
+        flag->setPosition(side == eBattleGroupOur ? w * 0.2f : W - w * 0.2f, 150);
+    }
 }
 
 void BBuildingsManager::addEnemyStorageToMap() {
@@ -127,25 +208,48 @@ void BBuildingsManager::addEnemyWallToMap() {
     engine::Node* layer = map->getLayer(eBMapLayerBattle);
     if (!layer || !wall_) return;
     const double W = map->getLayerWidth(eBMapLayerBattle);
-    const double x = TableConstant::getInstance()->getNumById(37) * 0.01 * W;
+    const double x = TableConstant::getInstance()->getNumById(kConstWallPercent) * 0.01 * W;
+    const float G = map->getGroundYLinePosOnBattleLayer(0).y;
     layer->addChild(wall_, 0);
-    wall_->setPosition(static_cast<float>(x), map->getGroundYLinePosOnBattleLayer(0).y);
+    wall_->setPosition(static_cast<float>(x), G);
+    if (gate_) {
+        layer->addChild(gate_.get(), kGateZ);
+        gate_->setPosition(static_cast<float>(x), G * 1.2f);
+    }
+    if (wallOverlay_) {
+        layer->addChild(wallOverlay_.get(), kGateZ);
+        wallOverlay_->setPosition(static_cast<float>(x) + wall_->getAniSize().width / 3, 0);
+    }
+}
+
+void BBuildingsManager::addOurDoorToMap() {
+    engine::Node* layer = BattleMapManager::getInstance()->getLayer(eBMapLayerBattle);
+    if (!layer || !ourDoorBatch_) return;
+    layer->addChild(ourDoorBatch_.get(), kOurDoorZ);
+    ourDoor_->setPosition(0, -layer->getPositionY());
 }
 
 void BBuildingsManager::createAndPlaceAll() {
+    if (BattleContext::isWorldBoss()) {
+        createOurDoor();
+        addOurDoorToMap();
+        return;
+    }
     createCamp(eBattleGroupOur);
     createCamp(eBattleGroupEnemy);
+    createArmyGroup(eBattleGroupOur);
+    createArmyGroup(eBattleGroupEnemy);
     createEnemyStorage();
     createEnemyWall();
     addCampsToMap();
+    addArmyGroupsToMap();
     addEnemyStorageToMap();
     addEnemyWallToMap();
 }
 
 void BBuildingsManager::update(float dt) {
     if (!BattleEngine::getInstance()->isBattleTimeCounting()) return;
-    for (BattleBuilding* b : {camps_[0], camps_[1], wall_, storages_[0], storages_[1]})
-        if (b) b->update(dt);
+    forEachBuilding([dt](BattleBuilding* b) { b->update(dt); });
     if (storages_[0] && storages_[1] && storages_[0]->getBloodValue() == 0 &&
         storages_[1]->getBloodValue() == 0) {
         if (BattleHudPort* hud = BattleHud::current()) {
@@ -169,6 +273,11 @@ void BBuildingsManager::deleteBuildingFromVecBuildings(int side, BattleBuilding*
 
 BattleBuilding* BBuildingsManager::getCamp(int side) const {
     return isBattleSide(side) ? camps_[side] : nullptr;
+}
+
+std::optional<double> BBuildingsManager::getEnemyWallFrontX() const {
+    if (!wall_) return std::nullopt;
+    return static_cast<double>(wall_->getPositionX()) - static_cast<double>(wall_->getAniSize().width) / 3;
 }
 
 bool BBuildingsManager::isEnemyWallDestroyed() const {
@@ -204,11 +313,45 @@ int BBuildingsManager::getEnemyStoragesTotalLoseBlood() const {
 }
 
 void BBuildingsManager::pauseAll() {
-    for (BattleBuilding* b : {camps_[0], camps_[1], wall_, storages_[0], storages_[1]})
-        if (b) b->pause();
+    forEachBuilding([](BattleBuilding* b) { b->pause(); });
 }
 
 void BBuildingsManager::resumeAll() {
-    for (BattleBuilding* b : {camps_[0], camps_[1], wall_, storages_[0], storages_[1]})
-        if (b) b->resume();
+    forEachBuilding([](BattleBuilding* b) { b->resume(); });
+}
+
+BattleBuilding* BBuildingsManager::buildingOf(int kind, int side) const {
+    if (kind == eBattleBuildingWall) return wall_;
+    if (kind == eBattleBuildingStorage) return storages_[0];
+    if (kind == eBattleBuildingCamp) return getCamp(side);
+    return nullptr;
+}
+
+bool BBuildingsManager::getBuildingPos(int kind, int side, int& x, int& y, int& width, int& height) const {
+    const BattleBuilding* b = buildingOf(kind, side);
+    if (!b) return false;
+    const engine::Size s = b->getAniSize();
+    x = static_cast<int>(b->getPositionX());
+    y = static_cast<int>(b->getPositionY());
+    width = static_cast<int>(s.width);
+    height = static_cast<int>(s.height);
+    return true;
+}
+
+bool BBuildingsManager::getBuildingRect(int kind, int side, engine::Rect& rect) const {
+    const BattleBuilding* b = buildingOf(kind, side);
+    if (!b) return false;
+    engine::Vec2 origin = b->getPosition();
+    if (const engine::Node* map = BattleMapManager::getInstance()->getBattleSceneMap())
+        origin = origin + map->getPosition();
+    engine::Size size = b->getAniSize();
+    float x = origin.x - size.width / 2;
+    if (x < 0) {
+        size.width += x;
+        x = 0;
+    }
+    const float visible = engine::Director::getInstance()->getVisibleSize().width;
+    if (x + size.width > visible) size.width -= x + size.width - visible;
+    rect = engine::Rect(x, origin.y, size.width, size.height);
+    return true;
 }

@@ -33,6 +33,9 @@ class BattleHudPort {
     virtual void moveWaterCrystal(int amount) = 0;
     virtual void moveMagicCrystal(int amount) = 0;
 
+    // Crystal collected from a drop joins the player's take (the HUD caps the running total).
+    virtual void addWaterCrystalGetNum(int amount) {}
+
     // The boss's bar (percent of its maximum HP).
     virtual void setBossBloodPercent(float percent) = 0;
 

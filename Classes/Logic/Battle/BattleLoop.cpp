@@ -3,6 +3,7 @@
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
+#include "Logic/Battle/BDropsManager.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
@@ -22,6 +23,7 @@ void runFrame(float dt) {
     BArmySoldiersManager::getInstance()->update(dt);
     BBossManager::getInstance()->update(dt);
     BBuildingsManager::getInstance()->update(dt);
+    BDropsManager::getInstance()->update(dt);
     BuffStatesManager::getInstance()->update(dt);
 }
 
