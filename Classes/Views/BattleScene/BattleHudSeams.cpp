@@ -5,6 +5,7 @@
 
 #include "Logic/Base/StateID.h"
 #include "Logic/Base/StateMachine.h"
+#include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/Hero.h"
 #include "Tables/TableSoldiersDetails.h"
@@ -81,6 +82,41 @@ void pauseDrops() {
 void resumeDrops() {
     if (state().hooks.resumeDrops) return state().hooks.resumeDrops();
     unwired("resumeDrops");
+}
+
+bool isArmyExist() {
+    if (state().hooks.isArmyExist) return state().hooks.isArmyExist();
+    unwired("isArmyExist");
+    return false;
+}
+
+namespace {
+double rate(const std::function<double()>& fn, const char* name) {
+    if (fn) return fn();
+    unwired(name);
+    return 0;
+}
+}  // namespace
+
+double armyExpAddRate() {
+    return rate(state().hooks.armyExpAddRate, "armyExpAddRate");
+}
+
+double armyRobResAddRate() {
+    return rate(state().hooks.armyRobResAddRate, "armyRobResAddRate");
+}
+
+double armyReputationAddRate() {
+    return rate(state().hooks.armyReputationAddRate, "armyReputationAddRate");
+}
+
+int ourArmySoldiersNum() {
+    if (state().hooks.ourArmySoldiersNum) return state().hooks.ourArmySoldiersNum();
+    unwired("ourArmySoldiersNum");
+    int n = 0;
+    for (const BSoldierInfo* info : BArmySoldiersManager::getInstance()->getArmySoldierInfos(eBattleGroupOur))
+        n += info->count;
+    return n;
 }
 
 }  // namespace BattleHudSeams

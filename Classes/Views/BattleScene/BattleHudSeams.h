@@ -25,6 +25,13 @@ struct Hooks {
     // The drops hold still / go on around a big-skill cut-in. Unfilled: nothing.
     std::function<void()> pauseDrops;
     std::function<void()> resumeDrops;
+    // Our army support, as the result dialog reads it. Unfilled: no army (rates 0, not a member),
+    // the soldier count from our army soldier records.
+    std::function<bool()> isArmyExist;
+    std::function<double()> armyExpAddRate;
+    std::function<double()> armyRobResAddRate;
+    std::function<double()> armyReputationAddRate;
+    std::function<int()> ourArmySoldiersNum;
 };
 
 void set(Hooks hooks);
@@ -37,5 +44,10 @@ int armyIconId();
 int enemySoldiersWaterCrystal();
 void pauseDrops();
 void resumeDrops();
+bool isArmyExist();
+double armyExpAddRate();
+double armyRobResAddRate();
+double armyReputationAddRate();
+int ourArmySoldiersNum();
 
 }  // namespace BattleHudSeams
