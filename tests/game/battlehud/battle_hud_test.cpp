@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "BattleHudFixture.h"
+#include "Logic/Base/EventManager.h"
 #include "Logic/Base/StateID.h"
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
@@ -26,9 +27,12 @@ BattleEngine* engineRules() {
     return BattleEngine::getInstance();
 }
 
-bool enabled(engine::Node* n) {
-    auto* b = dynamic_cast<Button*>(n);
-    return b && b->isEnabled();
+// Counts the press events raised while it is installed.
+int pressEvents = 0;
+void listenForPresses() {
+    pressEvents = 0;
+    EventManager::getInstance()->addEventListener(EVENT_TYPE_PRESS_OBJECT, nullptr,
+                                                  [](EVENT_TYPE, EventListener*) { ++pressEvents; });
 }
 
 }  // namespace
@@ -213,6 +217,7 @@ TEST_F(BattleHudTest, SkillButtonIsGatedBySwitchSilenceDeathAndCoolDown) {
     EXPECT_FALSE(hud->getHeroHeads()[1]->isVisible());
     EXPECT_EQ(hud->getSkillReadyAnimations()[1], nullptr);
 
+    listenForPresses();
     hud->onSkillCallBack(b);
     EXPECT_TRUE(casts.empty()) << "still cooling down";
     ASSERT_TRUE(f->stepUntil([&] { return hud->isHeroSkillButtonReady(0); }, 600));
@@ -225,12 +230,14 @@ TEST_F(BattleHudTest, SkillButtonIsGatedBySwitchSilenceDeathAndCoolDown) {
     hud->setHeroButtonSilenceEnable(0, false);
     hud->onSkillCallBack(b);
     EXPECT_TRUE(casts.empty()) << "the tutorial switch and silence hold the skill";
+    EXPECT_EQ(pressEvents, 0) << "a held press raises no event";
     hud->setHeroButtonSilenceEnable(0, true);
     f->step(30);
     EXPECT_FALSE(hud->getSilenceOverlays()[0]->isVisible());
 
     hud->onSkillCallBack(b);
     ASSERT_EQ(casts.size(), 1u);
+    EXPECT_EQ(pressEvents, 1);
     EXPECT_EQ(casts[0], slot.hero);
     EXPECT_FALSE(b->isEnabled());
     EXPECT_FLOAT_EQ(hud->getSkillCDBars()[0]->getPercentage(), 0) << "the cool-down bar restarts";
@@ -242,6 +249,7 @@ TEST_F(BattleHudTest, SkillButtonIsGatedBySwitchSilenceDeathAndCoolDown) {
     slot.hero->loseBloodValue(slot.hero->getBloodValue());
     hud->onSkillCallBack(b);
     EXPECT_EQ(casts.size(), 1u) << "a dead hero casts nothing";
+    EXPECT_EQ(pressEvents, 1);
 }
 
 TEST_F(BattleHudTest, SkillCoolDownBarsFreezeOnceTheBattleHasAResult) {

@@ -10,11 +10,13 @@
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BattleBuilding.h"
 #include "Logic/Battle/Boss.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Views/BattleScene/BattleResultDialog.h"
 #include "Views/Supports/Label.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/SimpleAudio.h"
+#include "platform/Analytics.h"
 
 using namespace battlehud;
 
@@ -255,4 +257,34 @@ TEST_F(ResultDialogTest, AWorldBossShowsTimeAndDamageWithoutStarsAndTheReturnGoe
     engine::SimpleAudio::getInstance()->playBackgroundMusic("battle.mp3", true);
     d->onReturnButtonCallBack(d->getReturnButton());
     EXPECT_EQ(screen->getNextSceneName(), kSceneLogin);
+}
+
+TEST_F(ResultDialogTest, AnalyticsCountEverySpentSoldierAndOneSoulStoneEventPerResult) {
+    struct Case {
+        BattleType type;
+        int deployed;
+        const char* perType;
+    };
+    for (const Case& c : {Case{ePvpBattleType, 3, "PVP士兵消耗"}, Case{ePveBattleType, 0, "PVE士兵消耗"}}) {
+        SCOPED_TRACE(c.type);
+        battle(c.type, eBattleResultWin, kTwoHeroes);
+        UserManager::getInstance()->setOuterNet(true);
+        addRecord(0, 5);
+        BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur)[0]->deployed = c.deployed;
+        platform::AnalyticsRecorder::clear();
+        ASSERT_NE(show(json(R"({"star": 1, "skillPoint": 2, "heros": []})")), nullptr);
+        std::map<std::string, int> events;
+        for (const platform::AnalyticsCall& call :
+             platform::AnalyticsRecorder::callsOf("TDCCTalkingDataGA::onEvent"))
+            if (!call.args.empty()) ++events[call.args[0]];
+        EXPECT_EQ(events["英雄魂石"], 1);
+        EXPECT_EQ(events["士兵"], c.deployed);
+        EXPECT_EQ(events[c.perType], c.deployed);
+        int rewards = 0;
+        for (const platform::AnalyticsCall& call :
+             platform::AnalyticsRecorder::callsOf("TDCCVirtualCurrency::onReward"))
+            rewards += call.args.size() > 1 && call.args[1].find("掠夺") != std::string::npos;
+        EXPECT_EQ(rewards, 3) << "the three loot rewards";
+        hud = nullptr;
+    }
 }
