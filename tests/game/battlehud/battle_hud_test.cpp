@@ -273,14 +273,17 @@ TEST_F(BattleHudTest, TheAutoSwitchShowsOnlyWhenOfferedAndToggles) {
     f->step();
 
     engineRules()->setAutoBattleExist(true);
+    // A battle still running (someone of ours alive, the camps standing) keeps the switch live.
+    f->addBuildings();
+    ASSERT_NE(f->addHero(eBattleGroupOur, 0, 1, 1, 300), nullptr);
     buildAndOpen();
     ASSERT_TRUE(hud->getAutoButton()->isVisible());
     EXPECT_FALSE(hud->getOperateButton()->isVisible());
-    hud->onAutoBattleCallBack(hud->getAutoButton());
+    press(hud->getAutoButton());
     EXPECT_TRUE(engineRules()->getAutoBattle());
     EXPECT_TRUE(hud->getOperateButton()->isVisible());
     EXPECT_FALSE(hud->getAutoButton()->isVisible());
-    hud->onAutoBattleCallBack(hud->getOperateButton());
+    press(hud->getOperateButton());
     EXPECT_FALSE(engineRules()->getAutoBattle());
     EXPECT_TRUE(hud->getAutoButton()->isVisible());
 }
@@ -290,7 +293,7 @@ TEST_F(BattleHudTest, QuitAsksAndCancelGivesTheSwitchBackWhileOkEndsTheBattleLos
     ASSERT_NE(f->addHero(eBattleGroupOur, 0, 1, 1, 300), nullptr);
     buildAndOpen();
     engineRules()->start();
-    hud->onExitGameCallBack(hud->getQuitButton());
+    press(hud->getQuitButton());
     EXPECT_EQ(hud->getAskType(), ASK_TYPE_EXIT_BATTLE);
     EXPECT_FALSE(hud->getSwitchMenu()->isEnabled()) << "the switch is held while the question shows";
     hud->onInfoBoxButtonClick(eInfoBoxButtonCancel);
