@@ -749,9 +749,19 @@ void BattleUILayer::onSkillCallBack(engine::Ref* sender) {
 void BattleUILayer::onSoldierCallBack(engine::Ref* sender) {
     const int i = indexOf(soldierButtons_, sender);
     if (i < 0 || !BattleEngine::getInstance()->getCanPressSoldier()) return;
+    sendSoldier(i, true);
+}
+
+bool BattleUILayer::autoDeploySoldier(int index) {
+    if (index < 0 || index >= static_cast<int>(soldierClocks_.size()) || !soldierClocks_[index]) return false;
+    if (soldierClocks_[index]->getPercentage() < 100) return false;
+    return sendSoldier(index, false);
+}
+
+bool BattleUILayer::sendSoldier(int i, bool pressed) {
     const std::vector<BSoldierInfo*>& records =
         BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur);
-    if (i >= static_cast<int>(records.size()) || !soldierClocks_[i]) return;
+    if (i >= static_cast<int>(records.size()) || !soldierClocks_[i]) return false;
     BSoldierInfo* record = records[i];
     Button* b = soldierButtons_[i];
     engine::ProgressTimer* clock = soldierClocks_[i];
@@ -765,9 +775,9 @@ void BattleUILayer::onSoldierCallBack(engine::Ref* sender) {
     if (record->deployed >= record->count) {
         clock->stopAllActions();
         clock->setPercentage(0);
-        return;
+        return sent;
     }
-    EventManager::getInstance()->onEvent(EVENT_TYPE_PRESS_OBJECT);
+    if (pressed) EventManager::getInstance()->onEvent(EVENT_TYPE_PRESS_OBJECT);
     // A soldier just sent starts its cool-down from empty.
     if (sent) clock->setPercentage(0);
     clock->stopAllActions();
@@ -775,6 +785,7 @@ void BattleUILayer::onSoldierCallBack(engine::Ref* sender) {
     clock->runAction(engine::Sequence::create(
         engine::ProgressFromTo::create(std::max(0.0f, BattleHudSeams::soldierCoolDown(i)), from, 100),
         engine::CallFuncN::create([this](engine::Node* n) { onSoldierCDOverCallBack(n); }), nullptr));
+    return sent;
 }
 
 void BattleUILayer::onSoldierCDOverCallBack(engine::Node* clock) {

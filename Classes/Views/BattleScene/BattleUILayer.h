@@ -118,6 +118,9 @@ class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort
     void onAutoBattleCallBack(engine::Ref* sender);
     void onExitGameCallBack(engine::Ref* sender);
     void onInfoBoxButtonClick(InfoBoxButtonType button) override;
+    // Our auto battle sends soldier record `index` as a press would (no press event), when its clock
+    // is full; true when a soldier went.
+    bool autoDeploySoldier(int index);
     // A soldier button's clock ran full: its button takes presses again.
     void onSoldierCDOverCallBack(engine::Node* clock);
     // Skill button `index`'s cool-down bar ran full.
@@ -172,7 +175,7 @@ class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort
     void lose(int kind, int n);
     void gain(int kind, int n);
     void runSkillCD(int index, float from);
-    void runSoldierClock(int index);
+    bool sendSoldier(int index, bool pressed);
     int indexOf(const std::vector<Button*>& list, engine::Ref* sender) const;
 
     std::vector<engine::Sprite*> heroHeads_;

@@ -401,3 +401,24 @@ TEST_F(BattleHudTest, AWorldBossFightHidesTheLootAndShowsTheBossBarWaitingForThe
     hud->setBossBloodPercent(25);
     EXPECT_FLOAT_EQ(hud->getBossBloodBar()->getPercentage(), 25);
 }
+
+TEST_F(BattleHudTest, AutoBattleSendsSoldiersOnlyWhenTheirClockIsFullAndRaisesNoPressEvent) {
+    addRecord(0, 2);
+    BattleHudSeams::Hooks hooks;
+    hooks.deploySoldier = [&](int) { return f->addSoldier(eBattleGroupOur, 0, 1, 0) != nullptr; };
+    hooks.soldierCoolDown = [](int) { return 1.0f; };
+    BattleHudSeams::set(hooks);
+    buildAndOpen();
+    listenForPresses();
+    BSoldierInfo* record = BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur)[0];
+    EXPECT_TRUE(hud->autoDeploySoldier(0));
+    EXPECT_FALSE(hud->autoDeploySoldier(0)) << "the clock runs";
+    EXPECT_FALSE(hud->autoDeploySoldier(4)) << "no record behind that button";
+    EXPECT_EQ(record->deployed, 1);
+    ASSERT_TRUE(f->stepUntil([&] { return hud->getSoldierButtons()[0]->isEnabled(); }, 120));
+    EXPECT_TRUE(hud->autoDeploySoldier(0));
+    EXPECT_EQ(record->deployed, 2);
+    EXPECT_FALSE(hud->getSoldierButtons()[0]->isEnabled());
+    EXPECT_FLOAT_EQ(hud->getSoldierCDClocks()[0]->getPercentage(), 0);
+    EXPECT_EQ(pressEvents, 0);
+}
