@@ -18,6 +18,7 @@
 #include "Platform/PluginChannel.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/BattleScene/BattleResultDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeWiring.h"
@@ -65,6 +66,7 @@ void StartupSeams::wireAll() {
         if (LoginScene* scene = LoginScene::running()) scene->askUserInfo();
     });
     registerHomeDialogs();
+    registerBattleDialogs();
     SceneRegistry::registerScene(kSceneHome, []() -> Scene* { return HomeScene::create(); });
     HomeWiring::wireAll();
     BattleSeamsWiring::wireAll();
