@@ -73,6 +73,8 @@ const Color3B kCaptionColour(249, 196, 100);
 const Color3B kLevelColour(255, 255, 0);
 constexpr const char* kSlotFrame = "frame/frame_142.png";
 constexpr const char* kMarkerFrame = "frame/frame_106.png";
+constexpr const char* kItemFrame = "frame/frame_019.png";
+const Size kItemSize(350, 86);
 constexpr const char* kIconClickSound = "ui_sounds/button_icons_click.mp3";
 
 struct RefreshHook {
@@ -94,7 +96,8 @@ std::string qualityFrame(int quality, const char* state) {
 
 std::string heroHeadFrame(int type) {
     HeroProperty* row = nullptr;
-    if (TableHeroProperty::getInstance()->TryGetTableItemByID(type, &row) && row) return row->picHeadIconNameMin;
+    if (TableHeroProperty::getInstance()->TryGetTableItemByID(type, &row) && row)
+        return row->picHeadIconNameMin;
     gLogf(eLogDialog, "FAILED @ [HomeBattleConfigDialog] --- hero type {} has no look row", type);
     return "";
 }
@@ -119,6 +122,16 @@ Menu* slotMenu(Node* parent) {
 // Items of a two-column list, lower-left corners from the top of the content.
 Vec2 itemCorner(int i, float row, float contentHeight) {
     return Vec2(i % 2 == 0 ? 0 : kSecondColumnX, contentHeight - kItemTop - row * static_cast<float>(i / 2));
+}
+
+// A list item on its frame; without the art, an empty item of the frame's size still takes taps.
+ScrollViewItem* listItem(const Vec2& corner) {
+    if (ScrollViewItem* item = ScrollViewItem::createScrollViewItemWithFrameName(kItemFrame, corner))
+        return item;
+    ScrollViewItem* item = ScrollViewItem::create();
+    item->setContentSize(kItemSize);
+    item->setPosition(Vec2(corner.x + kItemSize.width / 2, corner.y + kItemSize.height / 2));
+    return item;
 }
 
 HomeScene* homeScene(const char* what) {
@@ -163,14 +176,14 @@ bool HomeBattleConfigDialog::init() {
     bg->addChild(title);
 
     Menu* menu = slotMenu(bg);
-    Button* close = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                      nullptr, static_cast<Dialog*>(this), &Dialog::onCloseButton,
-                                                      Vec2(s.width - 30, s.height - 28), 0);
+    Button* close = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
+        &Dialog::onCloseButton, Vec2(s.width - 30, s.height - 28), 0);
     close->setName("BattleConfigClose");
     menu->addChild(close);
-    returnButton_ = Button::createButtonWithFrameName("button/button_normal_038.png", "button/button_press_038.png",
-                                                      nullptr, this, &HomeBattleConfigDialog::onReturnButton,
-                                                      Vec2(0, 0), 0);
+    returnButton_ = Button::createButtonWithFrameName("button/button_normal_038.png",
+                                                      "button/button_press_038.png", nullptr, this,
+                                                      &HomeBattleConfigDialog::onReturnButton, Vec2(0, 0), 0);
     const Size rs = returnButton_->getContentSize();
     returnButton_->setPosition(Vec2(rs.width / 2, s.height - rs.height / 2));
     returnButton_->setName("BattleConfigReturn");
@@ -184,15 +197,15 @@ bool HomeBattleConfigDialog::init() {
     soldierPage_->setVisible(false);
     bg->addChild(soldierPage_, 1);
 
-    nextButton_ = Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
-                                                    nullptr, this, &HomeBattleConfigDialog::onNextButton,
-                                                    Vec2(682, 62), 0);
+    nextButton_ = Button::createButtonWithFrameName("button/button_normal_002.png",
+                                                    "button/button_press_002.png", nullptr, this,
+                                                    &HomeBattleConfigDialog::onNextButton, Vec2(682, 62), 0);
     nextButton_->setText(txt(kNextText).c_str(), 20, Color3B::WHITE);
     nextButton_->setName("BattleConfigNext");
     slotMenu(heroPage_)->addChild(nextButton_);
-    startButton_ = Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
-                                                     nullptr, this, &HomeBattleConfigDialog::onNextButton,
-                                                     Vec2(682, 62), 0);
+    startButton_ = Button::createButtonWithFrameName("button/button_normal_002.png",
+                                                     "button/button_press_002.png", nullptr, this,
+                                                     &HomeBattleConfigDialog::onNextButton, Vec2(682, 62), 0);
     startButton_->setText(txt(kStartText).c_str(), 20, Color3B::WHITE);
     startButton_->setName("BattleConfigStart");
     slotMenu(soldierPage_)->addChild(startButton_);
@@ -202,7 +215,8 @@ bool HomeBattleConfigDialog::init() {
         listFrame->setPosition(Vec2(s.width / 2, 329));
         bg->addChild(listFrame);
     }
-    if (Sprite9* slotFrame = Sprite9::createWithSprite9FrameName("frame/frame_042.png", Rect(15, 15, 30, 30))) {
+    if (Sprite9* slotFrame =
+            Sprite9::createWithSprite9FrameName("frame/frame_042.png", Rect(15, 15, 30, 30))) {
         slotFrame->setContentSize(Size(706, 102));
         slotFrame->setPosition(Vec2(s.width / 2, 82));
         bg->addChild(slotFrame);
@@ -263,9 +277,7 @@ void HomeBattleConfigDialog::buildHeroList() {
     const std::vector<long long>& fresh = HerosManager::getInstance()->getNewHeroList();
     for (int i = 0; i < n; ++i) {
         const HeroInfo& hero = *ownHeroes_[static_cast<std::size_t>(i)];
-        ScrollViewItem* item =
-            ScrollViewItem::createScrollViewItemWithFrameName("frame/frame_019.png", itemCorner(i, kHeroRow, h));
-        if (!item) item = ScrollViewItem::create();
+        ScrollViewItem* item = listItem(itemCorner(i, kHeroRow, h));
         item->setTag(i);
         item->setName("BattleConfigHeroItem");
         item->addTouchDelegate(kListTouchPriority);
@@ -277,7 +289,8 @@ void HomeBattleConfigDialog::buildHeroList() {
         engine::Sprite* marker = dialogkit::sprite(kMarkerFrame);
         marker->setPosition(Vec2(230, 40));
         bool chosen = false;
-        for (const sPrewarHeroInfo& slot : lineupHeroes_) chosen = chosen || (slot.id != 0 && slot.id == hero.id);
+        for (const sPrewarHeroInfo& slot : lineupHeroes_)
+            chosen = chosen || (slot.id != 0 && slot.id == hero.id);
         marker->setVisible(chosen);
         item->addChild(marker, kMarkerZ);
         heroMarkers_.push_back(marker);
@@ -316,9 +329,7 @@ void HomeBattleConfigDialog::buildSoldierList() {
     soldierPage_->addChild(soldierView_);
     for (int i = 0; i < n; ++i) {
         const sPrewarSoldiersInfo& entry = available_[static_cast<std::size_t>(i)];
-        ScrollViewItem* item = ScrollViewItem::createScrollViewItemWithFrameName("frame/frame_019.png",
-                                                                                 itemCorner(i, kSoldierRow, h));
-        if (!item) item = ScrollViewItem::create();
+        ScrollViewItem* item = listItem(itemCorner(i, kSoldierRow, h));
         item->setTag(i);
         item->setName("BattleConfigSoldierItem");
         item->addTouchDelegate(kListTouchPriority);
@@ -327,7 +338,8 @@ void HomeBattleConfigDialog::buildSoldierList() {
         const Size is = icon->getContentSize();
         icon->setPosition(Vec2(is.width / 2 + 9, is.width / 2 + 4));
         item->addChild(icon);
-        const SoldiersInstituteInfo* row = TableSoldiersInstitute::getInstance()->TryGetTableItemByID(entry.type);
+        const SoldiersInstituteInfo* row =
+            TableSoldiersInstitute::getInstance()->TryGetTableItemByID(entry.type);
         LabelTTF* name = dialogkit::label(row ? txt(row->name) : std::string(), 20, kNameColour);
         name->setPosition(Vec2(140, 60));
         item->addChild(name);
@@ -380,19 +392,21 @@ void HomeBattleConfigDialog::flyIcon(engine::Sprite* icon, Node* item, engine::S
                       Vec2(0, scroll));
     page->addChild(icon, kIconZ);
     WeakRef<HomeBattleConfigDialog> self(this);
-    icon->runAction(Sequence::create(EaseInOut::create(MoveTo::create(kFlySeconds, slot->getPosition()), 3.0f),
-                                     CallFunc::create([self, then = std::move(then)] {
-                                         if (self.get()) then();
-                                     }),
-                                     RemoveSelf::create()));
+    icon->runAction(
+        Sequence::create(EaseInOut::create(MoveTo::create(kFlySeconds, slot->getPosition()), 3.0f),
+                         CallFunc::create([self, then = std::move(then)] {
+                             if (self.get()) then();
+                         }),
+                         RemoveSelf::create()));
 }
 
 void HomeBattleConfigDialog::riseAndFade(engine::Sprite* icon, engine::Sprite* slot) {
     icon->setPosition(slot->getPosition());
     slot->getParent()->addChild(icon, kIconZ);
-    icon->runAction(Sequence::create(
-        Spawn::create(EaseSineOut::create(MoveBy::create(kFlySeconds, Vec2(0, 100))), FadeOut::create(kFlySeconds)),
-        RemoveSelf::create()));
+    icon->runAction(
+        Sequence::create(Spawn::create(EaseSineOut::create(MoveBy::create(kFlySeconds, Vec2(0, 100))),
+                                       FadeOut::create(kFlySeconds)),
+                         RemoveSelf::create()));
 }
 
 void HomeBattleConfigDialog::setFightConfigDataByIndex(int index) {
@@ -412,7 +426,8 @@ void HomeBattleConfigDialog::setFightConfigDataByIndex(int index) {
         }
         const sPrewarSoldiersInfo& entry = available_[static_cast<std::size_t>(index)];
         flyIcon(soldierIcon(entry, entry.count), soldierItems_[static_cast<std::size_t>(index)],
-                soldierSlots_[static_cast<std::size_t>(slot)], [this] { initSoldiersBattleConfigFightData(); });
+                soldierSlots_[static_cast<std::size_t>(slot)],
+                [this] { initSoldiersBattleConfigFightData(); });
         return;
     }
     if (index >= static_cast<int>(ownHeroes_.size())) return;
@@ -438,8 +453,8 @@ void HomeBattleConfigDialog::setFightConfigDataByIndex(int index) {
     lineupHeroes_ = config()->getBattleConfigurationInfo().heroes;
     heroMarkers_[static_cast<std::size_t>(index)]->setVisible(true);
     const int slot = free;
-    flyIcon(heroIcon(*hero), heroItems_[static_cast<std::size_t>(index)], heroSlots_[static_cast<std::size_t>(slot)],
-            [this, slot] { createHeroFightInfoByIndex(slot); });
+    flyIcon(heroIcon(*hero), heroItems_[static_cast<std::size_t>(index)],
+            heroSlots_[static_cast<std::size_t>(slot)], [this, slot] { createHeroFightInfoByIndex(slot); });
     if (HomeScene* home = HomeScene::running()) home->showBattlePower(getAllConfigHeroTempFighting());
 }
 
@@ -473,8 +488,8 @@ void HomeBattleConfigDialog::createHeroFightInfoByIndex(int slot) {
     icon->setPosition(Vec2(fs.width / 2, fs.height / 2));
     frame->addChild(icon);
     Button* button = Button::createButtonWithFrameName(
-        qualityFrame(hero->quality, "normal").c_str(), qualityFrame(hero->quality, "press").c_str(), nullptr, this,
-        &HomeBattleConfigDialog::onFightHeroOrSoldierButton, Vec2(fs.width / 2, fs.height / 2), slot);
+        qualityFrame(hero->quality, "normal").c_str(), qualityFrame(hero->quality, "press").c_str(), nullptr,
+        this, &HomeBattleConfigDialog::onFightHeroOrSoldierButton, Vec2(fs.width / 2, fs.height / 2), slot);
     button->setSound(kIconClickSound);
     button->setName("BattleConfigHeroSlot");
     slotMenu(frame)->addChild(button);
@@ -488,9 +503,9 @@ void HomeBattleConfigDialog::initSoldiersBattleConfigFightData() {
         const sPrewarSoldiersInfo& entry = lineupSoldiers_[static_cast<std::size_t>(k)];
         engine::Sprite* frame = soldierSlots_[static_cast<std::size_t>(k)];
         const Size fs = frame->getContentSize();
-        Button* button = Button::createButtonWithFrameName(entry.icon.c_str(), entry.icon.c_str(), nullptr, this,
-                                                           &HomeBattleConfigDialog::onFightHeroOrSoldierButton,
-                                                           Vec2(fs.width / 2, fs.height / 2), k);
+        Button* button = Button::createButtonWithFrameName(
+            entry.icon.c_str(), entry.icon.c_str(), nullptr, this,
+            &HomeBattleConfigDialog::onFightHeroOrSoldierButton, Vec2(fs.width / 2, fs.height / 2), k);
         button->setSound(kIconClickSound);
         button->setName("BattleConfigSoldierSlot");
         slotMenu(frame)->addChild(button);
@@ -544,7 +559,8 @@ void HomeBattleConfigDialog::onNextButton(Ref*) {
         return;
     }
     int filled = 0;
-    for (const sPrewarHeroInfo& h : config()->getBattleConfigurationInfo().heroes) filled += h.id != 0 ? 1 : 0;
+    for (const sPrewarHeroInfo& h : config()->getBattleConfigurationInfo().heroes)
+        filled += h.id != 0 ? 1 : 0;
     const int empty = kHeroSlots - std::min(filled, kHeroSlots);
     if (empty == kHeroSlots) {
         noticeText(kNoHeroText);
@@ -584,9 +600,8 @@ void HomeBattleConfigDialog::saveHeroAndSoldierBattleConfig() {
     if (page_ == 1) {
         // Always one id per slot, 0 for an empty one, whatever the stored line-up holds.
         for (int k = 0; k < kHeroSlots; ++k)
-            setting.append(Json::Int64(k < static_cast<int>(info.heroes.size())
-                                           ? info.heroes[static_cast<std::size_t>(k)].id
-                                           : 0));
+            setting.append(Json::Int64(
+                k < static_cast<int>(info.heroes.size()) ? info.heroes[static_cast<std::size_t>(k)].id : 0));
         request["cmd"] = CMD_SAVE_HERO_CONFIG;
     } else {
         for (const sPrewarSoldiersInfo& s : info.soldiers)
@@ -615,7 +630,8 @@ void HomeBattleConfigDialog::launch() {
         case eWorldBossBattleConfig: {
             WorldBoss* boss = WorldBossManager::getInstance()->getCurWorldBoss();
             if (!boss) {
-                gLogf(eLogDialog, "FAILED @ [HomeBattleConfigDialog] --- boss launch without a current world boss");
+                gLogf(eLogDialog,
+                      "FAILED @ [HomeBattleConfigDialog] --- boss launch without a current world boss");
                 break;
             }
             net->AddCmd(CMD_WORLD_BOSS_ATTACK)->AddParam("bid", boss->id);
@@ -629,7 +645,8 @@ void HomeBattleConfigDialog::launch() {
             net->SendCommand(this, &HomeBattleConfigDialog::responseEventForCloseBt, false);
             break;
         default:
-            gLogf(eLogDialog, "FAILED @ [HomeBattleConfigDialog] --- start in mode {} launches nothing", mode_);
+            gLogf(eLogDialog, "FAILED @ [HomeBattleConfigDialog] --- start in mode {} launches nothing",
+                  mode_);
             break;
     }
 }
@@ -673,6 +690,7 @@ void HomeBattleConfigDialog::responseEventForCloseBt(int cmd, Json::Value reply)
         return;
     }
     if (cmd != CMD_SAVE_HERO_CONFIG && cmd != CMD_SAVE_SOLDIER_CONFIG) return;
+    ++answeredSaves_;
     Scene* scene = getOwner();
     switch (pending_) {
         case eConfigActionNext:
@@ -703,7 +721,8 @@ void HomeBattleConfigDialog::responseEventForCloseBt(int cmd, Json::Value reply)
                         hook.fn(level);
                     } else if (!hook.noted) {
                         hook.noted = true;
-                        gLogAlwaysf("FAILED @ [HomeBattleConfigDialog] --- unwired: the level dialog's refresh");
+                        gLogAlwaysf(
+                            "FAILED @ [HomeBattleConfigDialog] --- unwired: the level dialog's refresh");
                     }
                 }
             } else if (mode_ == eWorldBossBattleConfig) {

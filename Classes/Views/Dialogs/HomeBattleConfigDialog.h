@@ -93,6 +93,8 @@ class HomeBattleConfigDialog : public Dialog, public InfoBoxListener {
 
     int getPage() const { return page_; }
     int getPendingAction() const { return pending_; }
+    // Save replies (2003, 2004) handled so far.
+    int getAnsweredSaves() const { return answeredSaves_; }
     engine::Node* getHeroPage() const { return heroPage_; }
     engine::Node* getSoldierPage() const { return soldierPage_; }
     Button* getNextButton() const { return nextButton_; }
@@ -126,6 +128,7 @@ class HomeBattleConfigDialog : public Dialog, public InfoBoxListener {
     int pending_ = eConfigActionNone;
     int mode_ = eNoneBattleConfig;
     int levelId_ = -1;
+    int answeredSaves_ = 0;
     ScrollView* heroView_ = nullptr;
     ScrollViewPanel* heroPanel_ = nullptr;
     std::vector<ScrollViewItem*> heroItems_;

@@ -88,7 +88,8 @@ bool HomePvpBattleConfigDialog::init() {
     top->setAnchorPoint(Vec2(0.5f, 1));
     top->setPosition(Vec2(fs.width / 2, fs.height));
     frame_->addChild(top);
-    placed(top, "frame/frame_131.png", Vec2(top->getContentSize().width / 2, top->getContentSize().height / 2));
+    placed(top, "frame/frame_131.png",
+           Vec2(top->getContentSize().width / 2, top->getContentSize().height / 2));
     return true;
 }
 
@@ -106,9 +107,9 @@ void HomePvpBattleConfigDialog::initPvpBattleConfigUi() {
     menu->setPosition(Vec2(0, 0));
     menu->setTouchPriority(kDialogMenuTouchPriority);
     content_->addChild(menu);
-    Button* close = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                      nullptr, static_cast<Dialog*>(this), &Dialog::onCloseButton,
-                                                      Vec2(fs.width - 32, fs.height - 40), 0);
+    Button* close = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
+        &Dialog::onCloseButton, Vec2(fs.width - 32, fs.height - 40), 0);
     close->setName("RivalClose");
     menu->addChild(close);
 
@@ -127,9 +128,9 @@ void HomePvpBattleConfigDialog::initPvpBattleConfigUi() {
     findButton_->setText(txt(1179).c_str(), 20, Color3B::WHITE);
     findButton_->setName("RivalFind");
     menu->addChild(findButton_);
-    Button* attack = Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
-                                                       nullptr, this, &HomePvpBattleConfigDialog::toTouchAttack,
-                                                       Vec2(673, 30), 0);
+    Button* attack = Button::createButtonWithFrameName(
+        "button/button_normal_002.png", "button/button_press_002.png", nullptr, this,
+        &HomePvpBattleConfigDialog::toTouchAttack, Vec2(673, 30), 0);
     attack->setText(txt(1180).c_str(), 20, Color3B::WHITE);
     attack->setName("RivalAttack");
     menu->addChild(attack);
@@ -147,14 +148,15 @@ void HomePvpBattleConfigDialog::initRivalUiDate() {
     } headers[] = {{1170, Vec2(131, 478)}, {1171, Vec2(530, 478)}, {1176, Vec2(130, 167)}};
     for (const auto& h : headers) {
         engine::Sprite* plate = placed(content_, "frame/frame_069.png", h.at);
-        centred(plate, txt(h.text), Vec2(plate->getContentSize().width / 2, plate->getContentSize().height / 2));
+        centred(plate, txt(h.text),
+                Vec2(plate->getContentSize().width / 2, plate->getContentSize().height / 2));
     }
     engine::Sprite* probe = dialogkit::sprite("frame/frame_070.png");
     const float step = probe->getContentSize().height + kRowGap;
     const struct {
         Vec2 at;
-        int caption;         // text id, or 0 for an icon
-        const char* icon;    // icon frame
+        int caption;       // text id, or 0 for an icon
+        const char* icon;  // icon frame
         float captionX;
         std::string value;
     } rows[] = {
@@ -182,10 +184,11 @@ void HomePvpBattleConfigDialog::initRivalUiDate() {
 
 void HomePvpBattleConfigDialog::initRivalHeroAndSoldiersDate() {
     if (troopView_) troopView_->removeFromParent();
-    const sBattleConfigurationInfo& enemy = BattleConfigurationManager::getInstance()->getEnemyBattleConfigurationInfo();
+    const sBattleConfigurationInfo& enemy =
+        BattleConfigurationManager::getInstance()->getEnemyBattleConfigurationInfo();
     troopPanel_ = ScrollViewPanel::createScrollViewPanel();
-    troopView_ = ::ScrollView::createScrollView(Size(673, 58), Size(318, 58), ScrollViewDirection::HORIZONTAL, this,
-                                                troopPanel_);
+    troopView_ = ::ScrollView::createScrollView(Size(673, 58), Size(318, 58), ScrollViewDirection::HORIZONTAL,
+                                                this, troopPanel_);
     troopView_->setName("RivalTroops");
     troopView_->setPosition(Vec2(51, 62));
     troopView_->setTouchEnabled(false);
@@ -228,7 +231,8 @@ void HomePvpBattleConfigDialog::initRivalHeroAndSoldiersDate() {
     if (enemy.icon >= 0) {
         engine::Sprite* cell = item(enemy.soldiers.empty() ? 0 : kSoldierShift);
         if (enemy.icon > 0) {
-            engine::Sprite* icon = dialogkit::sprite(ArmyManager::getArmyIconStringByType(enemy.icon).c_str());
+            engine::Sprite* icon =
+                dialogkit::sprite(ArmyManager::getArmyIconStringByType(enemy.icon).c_str());
             icon->setScale(kTroopIconScale);
             icon->setPosition(Vec2(29, 29));
             cell->addChild(icon);
@@ -267,10 +271,12 @@ void HomePvpBattleConfigDialog::toTouchAttack(Ref*) {
     Scene* scene = getOwner();
     if (!scene) return;
     RefPtr<HomePvpBattleConfigDialog> keep(this);
-    if (auto* setup = dynamic_cast<HomeBattleConfigDialog*>(scene->getDialogByName(kHomeBattleConfigDialogName)))
+    if (auto* setup =
+            dynamic_cast<HomeBattleConfigDialog*>(scene->getDialogByName(kHomeBattleConfigDialogName)))
         setup->setBattleConfigMode(ePvpBattleConfig);
     else
-        gLogf(eLogDialog, "FAILED @ [HomePvpBattleConfigDialog] --- no set-up dialog {}", kHomeBattleConfigDialogName);
+        gLogf(eLogDialog, "FAILED @ [HomePvpBattleConfigDialog] --- no set-up dialog {}",
+              kHomeBattleConfigDialogName);
     scene->showDialog(kHomeBattleConfigDialogName);
 }
 

@@ -67,7 +67,8 @@ float addition(const Json::Value& reply, unsigned i) {
 
 WorldBoss* currentBoss(int cmd) {
     WorldBoss* boss = WorldBossManager::getInstance()->getCurWorldBoss();
-    if (!boss) gLogf(eLogScene, "FAILED @ [HomeScene] --- boss launch reply {} without a current world boss", cmd);
+    if (!boss)
+        gLogf(eLogScene, "FAILED @ [HomeScene] --- boss launch reply {} without a current world boss", cmd);
     return boss;
 }
 }  // namespace
@@ -76,8 +77,8 @@ void HomeScene::battleOwnLineup(const Json::Value& reply) {
     BHerosManager::getInstance()->initBattleHero(reply, 0);
     initBuildings(reply, 0);
     initSoldiers(reply, 0);
-    call(battleSide().setArmyAddRates, "the battle army-support rates", addition(reply, 0), addition(reply, 1),
-         addition(reply, 2));
+    call(battleSide().setArmyAddRates, "the battle army-support rates", addition(reply, 0),
+         addition(reply, 1), addition(reply, 2));
     // A new chain starts counting here, so an earlier chain whose hero detail failed leaves
     // nothing behind.
     _nWaitHeroInfoNum = 0;
@@ -182,7 +183,8 @@ void HomeScene::responseEvent_Battle_BOSS(int cmd, Json::Value reply) {
             BBossManager* bosses = BBossManager::getInstance();
             bosses->setBossInfo(boss->id);
             if (BBossInfo* row = bosses->getBossInfo())
-                row->hp = static_cast<int>(std::clamp<long long>(boss->hp, 0, std::numeric_limits<int>::max()));
+                row->hp =
+                    static_cast<int>(std::clamp<long long>(boss->hp, 0, std::numeric_limits<int>::max()));
             else
                 gLogf(eLogScene, "FAILED @ [HomeScene] --- world boss {} has no stat row", boss->id);
             BattleEngine::getInstance()->setDamageAdditionPercent(boss->hurtRate);
