@@ -7,7 +7,9 @@
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/ScrollViewItem.h"
+#include "Views/Supports/TeachManager.h"
 #include "engine/LabelTTF.h"
+#include "engine/ScrollView.h"
 
 namespace launch {
 namespace {
@@ -213,6 +215,49 @@ TEST_F(SetupDialogTest, PageAndModeTable) {
     }
     flushRequests();
     for (int cmd : launchCmds()) EXPECT_TRUE(cmd == 2003 || cmd == 2004) << cmd;
+}
+
+TEST_F(SetupDialogTest, TutorialRectanglesAndListSwitches) {
+    connectAs({"mayor"});
+    giveArmy(uids[0], {0});
+    enterHome(1);
+    HomeBattleConfigDialog* d = openSetup(eNoneBattleConfig);
+    ASSERT_NE(d, nullptr);
+    struct RectCase {
+        int posType, n;
+        engine::Node* node;  // null: an empty rectangle
+    };
+    const RectCase cases[] = {
+        {HomeBattleConfigDialog::kPosHeroList, 0, d->getHeroItems()[0]},
+        {HomeBattleConfigDialog::kPosHeroList, 1, nullptr},
+        {HomeBattleConfigDialog::kPosSoldierList, 0, d->getSoldierItems()[0]},
+        {HomeBattleConfigDialog::kPosSoldierList, -1, nullptr},
+        {HomeBattleConfigDialog::kPosDialogButton, HomeBattleConfigDialog::kButStart, d->getStartButton()},
+        {HomeBattleConfigDialog::kPosDialogButton, HomeBattleConfigDialog::kButNext, d->getNextButton()},
+        {HomeBattleConfigDialog::kPosDialogButton, 8, nullptr},
+        {13, 0, nullptr},
+    };
+    for (const RectCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.posType << " " << c.n);
+        engine::Rect r(1, 1, 1, 1);
+        d->getButtonRect(c.posType, r, c.n);
+        const engine::Rect want = c.node ? TeachManager::getNodeWorldRect(c.node) : engine::Rect();
+        EXPECT_EQ(r.origin.x, want.origin.x);
+        EXPECT_EQ(r.size.width, want.size.width);
+        EXPECT_EQ(r.size.height, want.size.height);
+        if (c.node) EXPECT_GT(r.size.width, 0);
+    }
+    auto* heroes = dynamic_cast<engine::ScrollView*>(driver->findByName("BattleConfigHeroList", d));
+    auto* soldiers = dynamic_cast<engine::ScrollView*>(driver->findByName("BattleConfigSoldierList", d));
+    ASSERT_TRUE(heroes && soldiers);
+    d->setScrollviewEnable(HomeBattleConfigDialog::kPosHeroList, false);
+    d->setScrollviewEnable(13, false);
+    EXPECT_FALSE(heroes->isTouchEnabled());
+    EXPECT_TRUE(soldiers->isTouchEnabled());
+    d->setScrollviewEnable(HomeBattleConfigDialog::kPosSoldierList, false);
+    d->setScrollviewEnable(HomeBattleConfigDialog::kPosHeroList, true);
+    EXPECT_TRUE(heroes->isTouchEnabled());
+    EXPECT_FALSE(soldiers->isTouchEnabled());
 }
 
 TEST_F(SetupDialogTest, RivalPanelCoolDownFindButtonAndRebuild) {
