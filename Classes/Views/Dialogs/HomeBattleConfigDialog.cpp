@@ -37,6 +37,7 @@
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 
 using namespace engine;
 using namespace battlecmd;
@@ -159,7 +160,7 @@ HomeBattleConfigDialog* HomeBattleConfigDialog::create() {
 
 bool HomeBattleConfigDialog::init() {
     if (!Dialog::init(kHomeBattleConfigDialogName)) return false;
-    dialogkit::loadFrames();
+    loadBattleFrontFrames();
     bg = dialogkit::sprite("frame/frame_002.png");
     bg->setPosition(VisibleRect::center());
     addChild(bg);
@@ -766,6 +767,12 @@ void HomeBattleConfigDialog::onEnter() {
 
 void HomeBattleConfigDialog::onExit() {
     Dialog::onExit();
+}
+
+void loadBattleFrontFrames() {
+    dialogkit::loadFrames();
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    if (!cache->getSpriteFrameByName(kItemFrame)) cache->addSpriteFramesWithFile("newBattleFronts.plist");
 }
 
 void registerBattleFrontDialogs() {

@@ -145,5 +145,8 @@ class HomeBattleConfigDialog : public Dialog, public InfoBoxListener {
     std::vector<engine::Sprite*> soldierMarkers_;
 };
 
+// Loads the atlas of the set-up dialog's and the rival panel's own frames (once per cache).
+void loadBattleFrontFrames();
+
 // Registers the set-up dialog and the raid rival panel under their names.
 void registerBattleFrontDialogs();

@@ -65,7 +65,7 @@ HomePvpBattleConfigDialog* HomePvpBattleConfigDialog::create() {
 
 bool HomePvpBattleConfigDialog::init() {
     if (!Dialog::init(kHomePvpBattleConfigDialogName)) return false;
-    dialogkit::loadFrames();
+    loadBattleFrontFrames();
     bg = Node::create();
     bg->setContentSize(kPanelSize);
     bg->setAnchorPoint(Vec2(0.5f, 0.5f));

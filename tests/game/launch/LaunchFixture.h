@@ -150,9 +150,12 @@ class LaunchTest : public homescene::HomeSceneTest {
         ZQSocketManager::getInstance()->AddCmd(kMarkerCmd);
         ZQSocketManager::getInstance()->SendCommand(nullptr, nullptr, false);
         ASSERT_TRUE(waitFor(kMarkerCmd, before + 1));
-        // Touches stay off while a request is unanswered.
-        ASSERT_TRUE(stepUntil(
-            [] { return engine::Director::getInstance()->getTouchDispatcher()->isDispatchEvents(); }));
+        ASSERT_TRUE(touchesOn());
+    }
+    // Touches stay off while a request is unanswered.
+    bool touchesOn() {
+        return stepUntil(
+            [] { return engine::Director::getInstance()->getTouchDispatcher()->isDispatchEvents(); });
     }
     static constexpr int kMarkerCmd = 1057;
     bool switched() const { return home && home->getNextSceneName() == kSceneBattleTransfer; }

@@ -26,7 +26,9 @@ class SetupDialogTest : public LaunchTest {
         const auto all = notices();
         return std::find(all.begin(), all.end(), dialogkit::text(text)) != all.end();
     }
+    // A tap once touches are on: the scene's own periodic requests turn them off while unanswered.
     void tap(engine::Node* item) {
+        ASSERT_TRUE(touchesOn());
         driver->tap(item->convertToWorldSpace(
             engine::Vec2(item->getContentSize().width / 2, item->getContentSize().height / 2)));
     }
