@@ -18,7 +18,6 @@
 #include "Tables/TableSoldiersInstitute.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
-#include "Utils/ResetRegistry.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HomePvpBattleConfigDialog.h"
 #include "Views/HomeScene/HomeBattleLaunch.h"
@@ -78,15 +77,6 @@ constexpr const char* kItemFrame = "frame/frame_019.png";
 const Size kItemSize(350, 86);
 constexpr const char* kIconClickSound = "ui_sounds/button_icons_click.mp3";
 
-struct RefreshHook {
-    std::function<void(Dialog*)> fn;
-    bool noted = false;
-};
-RefreshHook& refreshHook() {
-    static RefreshHook h;
-    return h;
-}
-
 std::string txt(int id) {
     return dialogkit::text(id);
 }
@@ -141,12 +131,6 @@ HomeScene* homeScene(const char* what) {
     return home;
 }
 }  // namespace
-
-GAME_JOIN_RESET("HomeBattleConfigDialog", [] { refreshHook() = RefreshHook(); });
-
-void HomeBattleConfigDialog::setLevelDialogRefresh(std::function<void(Dialog*)> refresh) {
-    refreshHook().fn = std::move(refresh);
-}
 
 HomeBattleConfigDialog* HomeBattleConfigDialog::create() {
     auto* d = new HomeBattleConfigDialog();
@@ -716,16 +700,7 @@ void HomeBattleConfigDialog::responseEventForCloseBt(int cmd, Json::Value reply)
             if (!scene) break;
             if (mode_ == ePveBattleConfig) {
                 scene->showDialog(kPVEInfoDialog);
-                if (Dialog* level = scene->getDialogByName(kPVEInfoDialog)) {
-                    RefreshHook& hook = refreshHook();
-                    if (hook.fn) {
-                        hook.fn(level);
-                    } else if (!hook.noted) {
-                        hook.noted = true;
-                        gLogAlwaysf(
-                            "FAILED @ [HomeBattleConfigDialog] --- unwired: the level dialog's refresh");
-                    }
-                }
+                HomeBattleLaunch::refreshLevelDialog(scene->getDialogByName(kPVEInfoDialog));
             } else if (mode_ == eWorldBossBattleConfig) {
                 scene->showDialog(kWorldBossNameDialog);
             } else if (mode_ == ePvpBattleConfig) {

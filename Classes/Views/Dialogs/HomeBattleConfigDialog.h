@@ -88,9 +88,6 @@ class HomeBattleConfigDialog : public Dialog, public InfoBoxListener {
     void onEnter() override;
     void onExit() override;
 
-    // The level dialog's list rebuild after it is shown again by return ("PVEInfoDialog").
-    static void setLevelDialogRefresh(std::function<void(Dialog*)> refresh);
-
     int getPage() const { return page_; }
     int getPendingAction() const { return pending_; }
     // Save replies (2003, 2004) handled so far.

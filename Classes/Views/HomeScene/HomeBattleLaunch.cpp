@@ -13,6 +13,7 @@
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
 #include "Logic/Home/Managers/GlobleManager.h"
 #include "Logic/Home/Managers/HeroInfo.h"
+#include "Logic/Home/Managers/PVEManager.h"
 #include "Logic/Home/Managers/WorldBoss.h"
 #include "Logic/Home/Managers/WorldBossManager.h"
 #include "Net/ZQSocketManager.h"
@@ -30,24 +31,35 @@ using namespace battlecmd;
 
 namespace HomeBattleLaunch {
 namespace {
-BattleSide& sideState() {
-    static BattleSide s;
+struct State {
+    BattleSide side;
+    std::function<void(Dialog*)> refresh;
+};
+State& state() {
+    static State s;
     return s;
 }
 }  // namespace
 
 void setBattleSide(BattleSide side) {
-    sideState() = std::move(side);
+    state().side = std::move(side);
 }
 const BattleSide& battleSide() {
-    return sideState();
+    return state().side;
+}
+void setLevelDialogRefresh(std::function<void(Dialog*)> refresh) {
+    state().refresh = std::move(refresh);
+}
+void refreshLevelDialog(Dialog* level) {
+    if (level) HomeSceneSeams::call(state().refresh, "the level dialog's refresh", level);
 }
 
 }  // namespace HomeBattleLaunch
 
-GAME_JOIN_RESET("HomeBattleLaunch", [] { HomeBattleLaunch::sideState() = {}; });
+GAME_JOIN_RESET("HomeBattleLaunch", [] { HomeBattleLaunch::state() = {}; });
 
 namespace {
+constexpr const char* kPVEInfoDialogName = "PVEInfoDialog";
 using HomeBattleLaunch::battleSide;
 using HomeSceneSeams::call;
 
@@ -101,15 +113,30 @@ void HomeScene::askBattleHeroes(int group, void (HomeScene::*handler)(int, Json:
 
 void HomeScene::battleHeroDetail(const Json::Value& reply, int battleType, bool campaignEnemy) {
     BHerosManager::getInstance()->setHeroInfoByJson(reply);
+    // A detail nobody waits for (a chain already launched) launches nothing a second time.
+    if (_nWaitHeroInfoNum <= 0) {
+        gLogf(eLogScene, "FAILED @ [HomeScene] --- hero detail {} outside a launch", getInt64(reply, "hid"));
+        return;
+    }
     --_nWaitHeroInfoNum;
     if (_nWaitHeroInfoNum > 0) return;
-    _nWaitHeroInfoNum = 0;
     GlobleManager::getInstance()->setBattleType(static_cast<BattleType>(battleType));
     engine::UserDefault::getInstance()->flush();
     BHerosManager::getInstance()->countAttriAndSetToBattlObj(campaignEnemy);
     call(battleSide().setArmyExist, "the battle's army flag", ArmyManager::getInstance()->getArmyId() > 0);
     gLogAlwaysf("OK @ [HomeScene] --- battle type {} launched", battleType);
     toNextScene(kSceneBattleTransfer);
+}
+
+void HomeScene::battleLevelInfo(const Json::Value& reply) {
+    PVEManager* pve = PVEManager::getInstance();
+    pve->setPVERewardInfo(reply);
+    pve->setPVE_costPower(getInt(reply, "costPower"));
+    call(battleSide().initEnemyBSoldierInfos_PVE, "the campaign enemy soldiers", reply);
+    BHerosManager::getInstance()->initEnemyBattleHeros_PVE(reply);
+    call(battleSide().initBattleBuildingInfosForPVE, "the campaign enemy buildings", 1, reply);
+    showDialog(kPVEInfoDialogName);
+    HomeBattleLaunch::refreshLevelDialog(getDialogByName(kPVEInfoDialogName));
 }
 
 void HomeScene::responseEvent_Battle_PVE(int cmd, Json::Value reply) {

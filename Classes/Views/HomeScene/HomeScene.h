@@ -157,6 +157,7 @@ class HomeScene : public Scene, public HomeUIHost {
     void battleOwnLineup(const Json::Value& reply);
     void askBattleHeroes(int group, void (HomeScene::*handler)(int, Json::Value));
     void battleHeroDetail(const Json::Value& reply, int battleType, bool campaignEnemy);
+    void battleLevelInfo(const Json::Value& reply);
 
     engine::Node* _pBattlePowerNoteTip = nullptr;
     bool _bRequestEnemyConfig = false;

@@ -4,6 +4,7 @@
 #include "LaunchFixture.h"
 #include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BattleEngine.h"
+#include "Logic/Home/Managers/PVEManager.h"
 #include "Logic/Home/Managers/WorldBoss.h"
 #include "Logic/Home/Managers/WorldBossManager.h"
 #include "Views/Dialogs/DialogKit.h"
@@ -180,14 +181,40 @@ TEST_F(LaunchTest, WorldBossAsksItsTrendBeforeTheLineup) {
     EXPECT_NEAR(BBossManager::getInstance()->getBossRemainTime(), static_cast<float>(boss->timeLeft), 1.0f);
 }
 
-TEST_F(LaunchTest, ABossChainWithoutACurrentBossStops) {
+TEST_F(LaunchTest, ABossChainWithoutACurrentBossOrAStrayHeroDetailLaunchesNothing) {
     connectAs({"mayor"});
     enterHome(1);
     WorldBossManager::getInstance()->setCurWorldBoss(nullptr);
     for (int cmd : {2053, 2056}) home->responseEvent_Battle_BOSS(cmd, json(R"({"result": 0})"));
+    home->responseEvent_Battle_PVE(1502, json(R"({"result": 0, "hid": 1})"));
+    EXPECT_EQ(home->getWaitHeroInfoNum(), 0);
     flushRequests();
     EXPECT_TRUE(launchCmds().empty());
     EXPECT_FALSE(switched());
+}
+
+TEST_F(LaunchTest, LevelInfoLoadsTheEnemySideBeforeTheLevelDialogShows) {
+    connectAs({"mayor"});
+    enterHome(1);
+    std::vector<Dialog*> refreshed;
+    HomeBattleLaunch::setLevelDialogRefresh([&](Dialog* d) { refreshed.push_back(d); });
+    HomeBattleLaunch::BattleSide side = HomeBattleLaunch::battleSide();
+    side.initEnemyBSoldierInfos_PVE = [this](const Json::Value&) { battle.push_back("enemy soldiers"); };
+    side.initBattleBuildingInfosForPVE = [this](int group, const Json::Value&) {
+        battle.push_back("buildings " + std::to_string(group));
+    };
+    HomeBattleLaunch::setBattleSide(side);
+    home->responseEvent_PVE(2001, json(R"({"result": -5, "costPower": 9})"));
+    EXPECT_EQ(curDialog(), "");
+    EXPECT_TRUE(battle.empty());
+    home->responseEvent_PVE(2001, json(R"({"result": 0, "costPower": 6, "heroList": [
+        {"type": 0, "quality": 1, "level": 1}, {"type": 1, "quality": 2, "level": 3}]})"));
+    EXPECT_EQ(PVEManager::getInstance()->getPVE_costPower(), 6);
+    ASSERT_EQ(BHerosManager::getInstance()->getBattleHeroSizeByType(1), 2);
+    EXPECT_EQ(BHerosManager::getInstance()->getBattleHeroInfoByIndex(1, 1)->level, 3);
+    EXPECT_EQ(battle, (std::vector<std::string>{"enemy soldiers", "buildings 1"}));
+    EXPECT_EQ(curDialog(), kPVEInfoDialog);
+    EXPECT_EQ(refreshed, (std::vector<Dialog*>{home->getCurDialog()}));
 }
 
 }  // namespace

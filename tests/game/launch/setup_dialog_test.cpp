@@ -175,7 +175,7 @@ TEST_F(SetupDialogTest, PageAndModeTable) {
     connectAs({"mayor"});
     enterHome(1);
     std::vector<Dialog*> refreshed;
-    HomeBattleConfigDialog::setLevelDialogRefresh([&](Dialog* level) { refreshed.push_back(level); });
+    HomeBattleLaunch::setLevelDialogRefresh([&](Dialog* level) { refreshed.push_back(level); });
     const std::string setup = kHomeBattleConfigDialogName;
     const std::vector<PageModeCase> cases = {
         {ePveBattleConfig, 1, kNext, setup, 2},
