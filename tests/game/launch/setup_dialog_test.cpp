@@ -105,6 +105,13 @@ TEST_F(SetupDialogTest, NoHeroGivesNotice1221AndThreeOwnedHeroesSaveAtOnce) {
     enterHome(3);
     HomeBattleConfigDialog* d = openSetup(eNoneBattleConfig);
     ASSERT_NE(d, nullptr);
+    // A slot whose hero is not among the owned ones is left as it is, line-up included.
+    auto& slots = BattleConfigurationManager::getInstance()->getBattleConfigurationInfo().heroes;
+    const long long kept = slots[2].id;
+    slots[2].id = 987654;
+    d->removeBattleHeroByIndex(2);
+    EXPECT_EQ(slots[2].id, 987654);
+    slots[2].id = kept;
     for (int k = 0; k < 3; ++k) d->removeBattleHeroByIndex(k);
     d->onNextButton(nullptr);
     EXPECT_TRUE(hasNotice(1221));
