@@ -74,6 +74,8 @@ class LaunchTest(PlayerTest):
         self.assertEqual([h["id"] for h in theirs["heros"]], self.owned(bob)[:1])
         self.assertEqual(theirs["id"], bob.uid)
         self.assertEqual(self.lineup(999)["result"], -5)
+        support = self.alice.ask({"cmd": 1098, "id": bob.uid})
+        self.assertEqual((support["id"], support["soldiers"], support["icon"]), (bob.uid, [], -1))
 
         hero = self.owned(bob)[0]
         self.assertEqual(self.alice.ask({"cmd": 1502, "hid": hero})["result"], -5, "no raid started yet")

@@ -36,7 +36,7 @@ def _known_player(ctx, uid):
     return bool(ctx.world.rows("players", {"uid": uid}))
 
 
-def _army_icon(ctx, uid):
+def army_icon(ctx, uid):
     army = ctx.world.army_of(uid)
     rows = ctx.world.rows("armies", {"id": army}) if army else []
     return rows[0]["icon"] if rows else -1
@@ -66,7 +66,7 @@ def fight_configuration(ctx, message):
     if asked > 0 and not _known_player(ctx, uid):
         raise Refused(INVALID, "no such player")
     return ok(CMD_GET_FIGHT_CONFIGURATION, id=asked, heros=_lineup_heroes(ctx, uid, asked <= 0),
-              soldiers=ctx.world.lineup_soldiers(uid), additions=ADDITIONS, icon=_army_icon(ctx, uid))
+              soldiers=ctx.world.lineup_soldiers(uid), additions=ADDITIONS, icon=army_icon(ctx, uid))
 
 
 @handler(CMD_SAVE_HERO_CONFIG)
