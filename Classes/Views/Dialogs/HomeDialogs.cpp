@@ -1,6 +1,7 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
 #include "Views/Dialogs/HomePayStoreDialog.h"
 #include "Views/Dialogs/ResourceDialog.h"
@@ -19,4 +20,5 @@ void registerHomeDialogs() {
     Scene::registerUnModalDialog(kResourcesBuyDialogName,
                                  []() -> UnModalDialog* { return ResourcesBuyDialog::create(); });
     registerHomeChatPanel();
+    registerBattleFrontDialogs();
 }

@@ -111,6 +111,11 @@ class HomeScene : public Scene, public HomeUIHost {
     void responseEvent_Other(int cmd, Json::Value reply);
     // The barracks production dialog's requests and the two that fill it.
     void responseEvent_SoldierProduct(int cmd, Json::Value reply);
+    // The battle launch chains (HomeBattleLaunch.cpp).
+    void responseEvent_Battle_PVE(int cmd, Json::Value reply);
+    void responseEvent_Battle_PVP(int cmd, Json::Value reply);
+    void responseEvent_Battle_BOSS(int cmd, Json::Value reply);
+    int getWaitHeroInfoNum() const { return _nWaitHeroInfoNum; }
 
     void onInfoBoxButtonClick(InfoBoxButtonType button) override;
     void onEnter() override;
@@ -148,6 +153,11 @@ class HomeScene : public Scene, public HomeUIHost {
     // Asks for the production list of the selected building when it is a barracks.
     void requestSelectedBarracksList();
     Dialog* dialogNamed(const char* name);
+    // Battle launch steps (HomeBattleLaunch.cpp).
+    void battleOwnLineup(const Json::Value& reply);
+    void askBattleHeroes(int group, void (HomeScene::*handler)(int, Json::Value));
+    void battleHeroDetail(const Json::Value& reply, int battleType, bool campaignEnemy);
+    void battleLevelInfo(const Json::Value& reply);
 
     engine::Node* _pBattlePowerNoteTip = nullptr;
     bool _bRequestEnemyConfig = false;

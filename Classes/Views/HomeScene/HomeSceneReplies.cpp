@@ -33,6 +33,7 @@
 #include "Utils/JsonAccess.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Views/HomeScene/HomeBattleLaunch.h"
 #include "Views/HomeScene/HomeMapLayer.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
@@ -402,8 +403,13 @@ void HomeScene::onFightConfiguration(const Json::Value& reply) {
 }
 
 void HomeScene::responseEvent_PVE(int cmd, Json::Value reply) {
-    if (getInt(reply, "result") != 0 || cmd != CMD_PVE_LEVEL_LIST) return;
+    if (getInt(reply, "result") != 0) return;
     engine::RefPtr<HomeScene> keep(this);
+    if (cmd == battlecmd::CMD_PVE_LEVEL_INFO) {
+        battleLevelInfo(reply);
+        return;
+    }
+    if (cmd != CMD_PVE_LEVEL_LIST) return;
     PVEManager::getInstance()->setPVELevelList(reply);
     HomeSceneSeams::call(HomeSceneSeams::pve().initLevelAndChapterButtons, "the campaign map's buttons");
     HomeSceneSeams::call(HomeSceneSeams::scriptRunner(), "the tutorial script", std::string("runTeachStep"));

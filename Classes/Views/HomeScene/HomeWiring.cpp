@@ -7,6 +7,7 @@
 #include "Net/ZQSocketManager.h"
 #include "Utils/LogHelper.h"
 #include "Views/Dialogs/HomePayStoreDialog.h"
+#include "Views/Dialogs/HomePvpBattleConfigDialog.h"
 #include "Views/Dialogs/ResourceDetails.h"
 #include "Views/Dialogs/ResourceDialog.h"
 #include "Views/HomeScene/HomeScene.h"
@@ -36,6 +37,14 @@ void initPayStore(Dialog* d) {
         store->initPayStoreUi();
     else
         gLogAlwaysf("FAILED @ [HomeWiring] --- the dialog named {} is not the rune shop",
+                    d ? d->getName() : std::string());
+}
+
+void initRivalPanel(Dialog* d) {
+    if (auto* panel = dynamic_cast<HomePvpBattleConfigDialog*>(d))
+        panel->initPvpBattleConfigUi();
+    else
+        gLogAlwaysf("FAILED @ [HomeWiring] --- the dialog named {} is not the raid rival panel",
                     d ? d->getName() : std::string());
 }
 
@@ -79,6 +88,7 @@ HomeSceneSeams::Hud hudSeams() {
 HomeUIDialogHooks hudDialogHooks() {
     HomeUIDialogHooks h;
     h.initPayStoreUi = initPayStore;
+    h.initPvpBattleConfigUi = initRivalPanel;
     h.setResource = [](UnModalDialog* d, std::vector<ResourceDetails*> rewards) {
         if (auto* dialog = dynamic_cast<ResourceDialog*>(d)) {
             dialog->setResource(std::move(rewards));
@@ -112,6 +122,7 @@ void HomeWiring::wireAll() {
     HomeSceneSeams::setHud(hudSeams());
     HomeSceneSeams::Dialogs dialogs;
     dialogs.initPayStoreUi = initPayStore;
+    dialogs.initPvpBattleConfigUi = initRivalPanel;
     HomeSceneSeams::setDialogs(std::move(dialogs));
     setHomeUIDialogHooks(hudDialogHooks());
     BuildingsManager::setHomeHooks(cityHooks());

@@ -1,11 +1,21 @@
-"""Line-ups and the raid rival. Replies, in the keys the client reads:
+"""Line-ups, the raid rival and the raid start. Replies, in the keys the client reads:
 
-  2002 line-up      asked {"id": 0 own, or a rival's pid}: "id", "heros" [] (hero ids in the
-                    line-up's slots), "soldiers" [], "additions" [] (the sample world keeps
-                    no line-ups yet)
+  2002 line-up      asked {"id": 0 own, or a rival's pid}: "id" (as asked), "heros"
+                    [{"id", "type", "level", "quality"}] (own: the three slots, id 0 for an
+                    empty one; a rival's: only filled slots), "soldiers" [{"type", "level",
+                    "count"}] (chosen types the army still holds), "additions" [3 floats],
+                    "icon" (army icon, -1 without an army); -5 for an id naming no player
+  2003 save heroes  {"setting": [3 hero ids, 0 empty]}: {} (-5 unless three ids of owned
+                    heroes, each at most once; nothing is changed then)
+  2004 save soldiers {"setting": [soldier types]}: {} (-5 for more than six, a repeat or a
+                    type the army does not hold)
   2007 find rival   "id" (int64, the rival's pid), "nickName", "honor", "ranking",
-                    "fighting", "gold", "crystal", "magicCrystal", "guildName"; refused -5
-                    when no other player exists
+                    "fighting" (the rival's line-up heroes), "gold", "crystal",
+                    "magicCrystal" (a tenth of each), "guildName"; -5 when no other player
+                    exists
+  2008 raid start   {"id": rival pid}: "online" (0 when the id names no player), "status"
+                    (0 may be raided, 1-3 the rival's raid guard); an accepted start makes
+                    the rival's line-up heroes readable by 1502
 """
 
 from world import Refused
@@ -14,12 +24,61 @@ from world.results import INVALID
 from . import handler, int_arg, ok
 
 CMD_GET_FIGHT_CONFIGURATION = 2002
+CMD_SAVE_HERO_CONFIG = 2003
+CMD_SAVE_SOLDIER_CONFIG = 2004
 CMD_FIND_RIVAL = 2007
+CMD_PVP_START = 2008
+
+ADDITIONS = [0.0, 0.0, 0.0]
+
+
+def _known_player(ctx, uid):
+    return bool(ctx.world.rows("players", {"uid": uid}))
+
+
+def army_icon(ctx, uid):
+    army = ctx.world.army_of(uid)
+    rows = ctx.world.rows("armies", {"id": army}) if army else []
+    return rows[0]["icon"] if rows else -1
+
+
+def _lineup_heroes(ctx, uid, own):
+    heroes = {h["id"]: h for h in ctx.world.heroes(uid)}
+    out = []
+    for hid in ctx.world.lineup_heroes(uid):
+        h = heroes.get(hid)
+        if h is None:
+            if own:
+                out.append({"id": 0, "type": -1, "level": 0, "quality": 0})
+            continue
+        out.append({"id": h["id"], "type": h["type"], "level": h["level"], "quality": h["star"]})
+    return out
+
+
+def _fighting(ctx, uid):
+    return sum(ctx.world.hero_detail(uid, hid)["ability"] for hid in ctx.world.lineup_heroes(uid) if hid)
 
 
 @handler(CMD_GET_FIGHT_CONFIGURATION)
 def fight_configuration(ctx, message):
-    return ok(CMD_GET_FIGHT_CONFIGURATION, id=int_arg(message, "id", 0), heros=[], soldiers=[], additions=[])
+    asked = int_arg(message, "id", 0)
+    uid = ctx.player if asked <= 0 else asked
+    if asked > 0 and not _known_player(ctx, uid):
+        raise Refused(INVALID, "no such player")
+    return ok(CMD_GET_FIGHT_CONFIGURATION, id=asked, heros=_lineup_heroes(ctx, uid, asked <= 0),
+              soldiers=ctx.world.lineup_soldiers(uid), additions=ADDITIONS, icon=army_icon(ctx, uid))
+
+
+@handler(CMD_SAVE_HERO_CONFIG)
+def save_hero_config(ctx, message):
+    ctx.world.save_lineup_heroes(ctx.player, message.get("setting"))
+    return ok(CMD_SAVE_HERO_CONFIG)
+
+
+@handler(CMD_SAVE_SOLDIER_CONFIG)
+def save_soldier_config(ctx, message):
+    ctx.world.save_lineup_soldiers(ctx.player, message.get("setting"))
+    return ok(CMD_SAVE_SOLDIER_CONFIG)
 
 
 @handler(CMD_FIND_RIVAL)
@@ -28,7 +87,24 @@ def find_rival(ctx, message):
     if not others:
         raise Refused(INVALID, "no rival")
     rival = others[0]
-    res = ctx.world.resources(rival["uid"])
-    return ok(CMD_FIND_RIVAL, id=rival["uid"], nickName=rival.get("nick") or "", honor=rival.get("honor") or 0,
-              ranking=1, fighting=0, gold=res["gold"] // 10, crystal=res["crystal"] // 10,
-              magicCrystal=res["magic"] // 10, guildName="")
+    uid = rival["uid"]
+    res = ctx.world.resources(uid)
+    army = ctx.world.army_of(uid)
+    names = ctx.world.rows("armies", {"id": army}) if army else []
+    return ok(CMD_FIND_RIVAL, id=uid, nickName=rival.get("nick") or "", honor=rival.get("honor") or 0,
+              ranking=rival.get("ranking") or 0, fighting=_fighting(ctx, uid), gold=res["gold"] // 10,
+              crystal=res["crystal"] // 10, magicCrystal=res["magic"] // 10,
+              guildName=names[0]["name"] if names else "")
+
+
+@handler(CMD_PVP_START)
+def pvp_start(ctx, message):
+    rival = int_arg(message, "id")
+    if rival is None:
+        raise Refused(INVALID, '"id" must be an integer')
+    if rival == ctx.player or not _known_player(ctx, rival):
+        return ok(CMD_PVP_START, online=0, status=0)
+    status = ctx.world.raid_guard(rival)
+    if status == 0:
+        ctx.world.set_raid_target(ctx.player, rival)
+    return ok(CMD_PVP_START, online=1, status=status)

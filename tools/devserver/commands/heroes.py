@@ -20,7 +20,8 @@
                         -93 skill points short, -7/-8 its resource short)
   1512 buy skill points "rune", "skillPoint" (constant 177 points for constant 178 runes)
 
-Any hero id that is not one of the player's is refused with -5; 1503 to 1505
+1502 also reads a line-up hero of the player's accepted raid rival (2008); any
+other hero id that is not one of the player's is refused with -5; 1503 to 1505
 and 1511 also refuse a hero that has not joined yet.
 """
 
@@ -83,7 +84,10 @@ def detail_reply(d):
 
 @handler(CMD_ASK_HERO_INFO)
 def ask_hero_info(ctx, message):
-    return detail_reply(ctx.world.hero_detail(ctx.player, _hero_id(message)))
+    hid = _hero_id(message)
+    # A raid asks the details of its rival's line-up heroes as well.
+    owner = ctx.world.raid_hero_owner(ctx.player, hid) or ctx.player
+    return detail_reply(ctx.world.hero_detail(owner, hid))
 
 
 @handler(CMD_HERO_TRAINING)

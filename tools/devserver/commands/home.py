@@ -25,7 +25,9 @@ Requests name a building by "id" (int64). Replies, in the keys the client reads:
   1020 collect        "id", "value" (credited, at most the store's room), "remain" (left in
                       the producer); -5 for a building that produces nothing now
   1087 army welfare   "award" [] (the legion camp's chain; no rewards in the sample world)
-  1098 support list   asked {"id": 0}: "list" [] (soldiers sent to the player's army)
+  1098 support list   asked {"id": 0, or a raid rival's pid}: "id" (as asked), "list" and
+                      "soldiers" [] (soldiers sent to that player's army), "icon" (its army's
+                      icon, -1 without an army)
   1096 support CD     "time" (ms until the player may ask for support again, 0 now)
 
 A build finishes on the server clock: the next read after its time shows the
@@ -37,6 +39,7 @@ from world import rules as R
 from world.results import INVALID
 
 from . import handler, int_arg, ok
+from .battle import army_icon
 
 CMD_ASK_BUILDING_LIST = 1003
 CMD_BUILDING_DETAIL = 1004
@@ -164,7 +167,10 @@ def army_welfare(ctx, message):
 
 @handler(CMD_MINE_GROUP_SUPPORT_INFO)
 def support_list(ctx, message):
-    return ok(CMD_MINE_GROUP_SUPPORT_INFO, id=int_arg(message, "id") or 0, list=[])
+    asked = int_arg(message, "id") or 0
+    # A raid asks its rival's too: the battle reads "soldiers" and the army's "icon".
+    return ok(CMD_MINE_GROUP_SUPPORT_INFO, id=asked, list=[], soldiers=[],
+              icon=army_icon(ctx, asked if asked > 0 else ctx.player))
 
 
 @handler(CMD_SUPPORT_SOLDIER_CDTIME)

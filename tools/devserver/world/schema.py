@@ -147,6 +147,12 @@ TABLES = {
         hearten INTEGER NOT NULL DEFAULT 0,
         cd_until INTEGER,
         PRIMARY KEY (boss_id, start, uid)""",
+    "raid_guards": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        status INTEGER NOT NULL DEFAULT 0""",
+    "raid_targets": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        rival INTEGER NOT NULL REFERENCES players(uid)""",
 }
 
 # Tables whose rows belong to one player (world_rows reads them by uid).
