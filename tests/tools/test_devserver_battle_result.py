@@ -10,6 +10,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from test_devserver_world import WorldTest, table  # noqa: E402
+from world import campaign as C  # noqa: E402
 
 HOUR = 3600 * 1000
 DAY = 24 * HOUR
@@ -141,30 +142,47 @@ class BattleResultTest(WorldTest):
     # ---- campaign
 
     def test_campaign_levels_open_in_order_and_three_stars_win_a_soul_stone(self):
-        self.assert_refused_unchanged(campaign(2, tarWall=1))
-        self.assert_refused_unchanged(campaign(11, tarWall=1))
-        gold = self.resources(self.alice)["gold"]
+        self.call("world_player", uid=self.alice.uid, set={"power": 1000, "power_at": 0})
+        self.assert_refused_unchanged(campaign(1, tarWall=1))
+        self.assert_refused_unchanged(campaign(40, tarWall=1))
         self.set_resource(self.alice, "gold", 0)
-        reply = self.alice.ask(campaign(1, tarWall=1, tarStorage=1, tarHome=1))
+        reply = self.alice.ask(campaign(0, tarWall=1, tarStorage=1, tarHome=1))
         self.assertEqual(reply["result"], 0, reply)
         for key in ("fb", "star", "honor", "skillPoint", "heros", "soul"):
             self.assertIn(key, reply)
-        self.assertEqual((reply["fb"], reply["star"], reply["skillPoint"]), (1, 3, 1))
-        types = sorted(r["Type"] for r in table("HeroProperty.json"))
-        self.assertIn(reply["soul"], types)
-        self.assertEqual(self.resources(self.alice)["gold"], min(100, max(gold, 100)))
+        first = C.level(0)
+        self.assertEqual((reply["fb"], reply["star"], reply["skillPoint"]), (0, 3, first["skillPoint"]))
+        self.assertEqual(reply["soul"], -1)  # the first level has no soul stone
+        self.assertEqual(self.resources(self.alice)["gold"], first["gold"])
         levels = self.alice.ask({"cmd": 2000})["fbs"]
         self.assertEqual((levels[0]["star"], levels[1]["open"]), (3, 1))
-        soul_hero = [h for h in self.heroes(self.alice).values() if h["type"] == reply["soul"]][0]
-        self.assertEqual(soul_hero["soul"], 1)
 
         # A lost level gives nothing, records nothing and keeps the best stars.
-        lost = self.alice.ask(campaign(2))
+        lost = self.alice.ask(campaign(1))
         self.assertEqual((lost["star"], lost["soul"], lost["skillPoint"]), (0, -1, 0))
         self.assertTrue(all(h["exp"] == 0 and h["addLevel"] == 0 for h in lost["heros"]))
         self.assertEqual(self.alice.ask({"cmd": 2000})["fbs"][2]["open"], 0)
-        self.alice.ask(campaign(1, tarWall=1))
+        self.alice.ask(campaign(0, tarWall=1))
         self.assertEqual(self.alice.ask({"cmd": 2000})["fbs"][0]["star"], 3)
+
+        # The chapter's last level, won with three stars, gives its soul stone.
+        for i in range(1, 9):
+            self.assertEqual(self.alice.ask(campaign(i, tarWall=1))["result"], 0)
+        before = {h["id"]: h["soul"] for h in self.heroes(self.alice).values()}
+        last = self.alice.ask(campaign(9, tarWall=1, tarStorage=1, tarHome=1))
+        self.assertEqual(last["soul"], C.level(9)["soul"])
+        for h in self.heroes(self.alice).values():
+            self.assertEqual(h["soul"], before[h["id"]] + (1 if h["type"] == last["soul"] else 0))
+
+    def test_a_campaign_result_takes_the_levels_stamina_and_is_refused_when_short(self):
+        cost = C.level(0)["costPower"]
+        now = 100 * DAY
+        self.call("clock", set=now, freeze=True)  # no stamina grows back meanwhile
+        self.call("world_player", uid=self.alice.uid, set={"power": cost - 1, "power_at": now})
+        self.assert_refused_unchanged(campaign(0, tarWall=1))
+        self.call("world_player", uid=self.alice.uid, set={"power": cost, "power_at": now})
+        self.assertEqual(self.alice.ask(campaign(0, tarWall=1))["result"], 0)
+        self.assertEqual(self.call("world_player", uid=self.alice.uid)["player"]["power"], 0)
 
     # ---- world boss
 

@@ -13,14 +13,16 @@ Requests (as the battle scene sends them):
                    "soldier" [{"soldierType", "soldierCount"}], "dieSoldier", "tarSoldier",
                    "tarDieSoldier", "hero", "tarHero", "home", "reportId", "attackParty",
                    "defendParty", "partySoldier"
-  2010 campaign    "fb" (level number), "tarWall", "tarStorage", "tarHome", "tarStoHp",
+  2010 campaign    "fb" (level id 0-39), "tarWall", "tarStorage", "tarHome", "tarStoHp",
                    "tarStoFallHp", "soldier", "party"
   2055 world boss  "bid", "hurt", "isKill", "soldier", "party"
 
 Replies, in the keys the client reads:
   2009  "star", "honor", "skillPoint", "heros" [{"id", "addLevel", "exp", "expRate" (0-1)}]
         in line-up order, and the loot judged: "gold", "crystal", "magicCrystal"
-  2010  as 2009, plus "fb" and "soul" (the hero type whose soul stone was won, -1 none)
+  2010  as 2009, plus "fb" and "soul" (the hero type whose soul stone was won, -1 none); the
+        amounts are the level's own rewards (world/campaign.py), the soul stone only with three
+        stars on a level that has one
   2055  "bid", "hurt" (the damage counted), "isKill" (1 when the boss fell), "heros"
 
 Refused: -5 a malformed claim, no rival for a raid, a campaign level that is not
@@ -32,7 +34,7 @@ from world import Refused
 from world.results import BOSS_CLOSED, INVALID
 
 from . import handler, int_arg, ok
-from .campaign import LEVELS
+from world import campaign as C
 
 CMD_PVP_RESULT = 2009
 CMD_PVE_RESULT = 2010
@@ -43,7 +45,6 @@ LOOT_SHARE_DIVISOR = 10  # the rival's lootable share, as the rival search offer
 HONOR_PER_STAR = 10
 EXP_WIN_BASE, EXP_PER_STAR, EXP_LOSS = 10, 20, 5
 EXP_BOSS = 20
-CAMPAIGN_GOLD, CAMPAIGN_CRYSTAL = 100, 50  # per level number, as the level list shows
 
 
 def _flag(message, key):
@@ -189,31 +190,31 @@ def _record_campaign(world, uid, level, stars):
 def campaign_result(ctx, message):
     world, uid = ctx.world, ctx.player
     level = int_arg(message, "fb")
-    if level is None or not 1 <= level <= LEVELS:
+    info = C.level(level)
+    if info is None:
         raise Refused(INVALID, '"fb" must name a campaign level')
-    played = {r["level_id"] for r in world.rows("campaign", {"uid": uid})}
-    if level != 1 and level - 1 not in played:
+    played = {r["level_id"]: r["stars"] for r in world.rows("campaign", {"uid": uid})}
+    if not C.is_open(played, level):
         raise Refused(INVALID, f"level {level} is not open")
     spent = _spent_soldiers(message)
     stars = _stars(message)
     won = stars > 0
     line_up = _line_up(world, uid)
+    C.spend_power(world, uid, info["costPower"])
     _spend_soldiers(world, uid, spent)
     taken = {"gold": 0, "crystal": 0, "magic": 0}
     soul = -1
     skill_points = 0
     if won:
-        taken.update(_gain(world, uid, {"gold": CAMPAIGN_GOLD * level, "crystal": CAMPAIGN_CRYSTAL * level}))
-        skill_points = level
+        taken.update(_gain(world, uid, {"gold": info["gold"], "crystal": info["crystal"]}))
+        skill_points = info["skillPoint"]
         _add(world, uid, "skill_point", skill_points)
         _record_campaign(world, uid, level, stars)
-        if stars == 3:
-            types = sorted(world.rules.hero_types())
-            if types:
-                soul = types[(level - 1) % len(types)]
-                for h in world.rows("heroes", {"uid": uid, "type": soul}):
-                    world.update_rows("heroes", {"id": h["id"]}, {"soul": h["soul"] + 1})
-    gain = EXP_WIN_BASE + EXP_PER_STAR * stars if won else 0
+        if stars == 3 and "soul" in info:
+            soul = info["soul"]
+            for h in world.rows("heroes", {"uid": uid, "type": soul}):
+                world.update_rows("heroes", {"id": h["id"]}, {"soul": h["soul"] + 1})
+    gain = info["exp"] if won else 0
     heros = _grant_exp(world, line_up, gain)
     return ok(CMD_PVE_RESULT, fb=level, star=stars, honor=0, skillPoint=skill_points, heros=heros, soul=soul,
               gold=taken["gold"], crystal=taken["crystal"], magicCrystal=taken.get("magic", 0))
