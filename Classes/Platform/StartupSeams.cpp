@@ -16,6 +16,7 @@
 #include "Platform/PluginChannel.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/BattleScene/BattleWiring.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeWiring.h"
@@ -84,6 +85,7 @@ void StartupSeams::wireAll() {
     registerHomeDialogs();
     SceneRegistry::registerScene(kSceneHome, []() -> Scene* { return HomeScene::create(); });
     HomeWiring::wireAll();
+    BattleWiring::wireAll();
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {
