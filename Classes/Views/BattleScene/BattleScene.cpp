@@ -37,11 +37,6 @@ BattleUILayer* BattleScene::_pBattleUILayer = nullptr;
 
 namespace {
 
-// The battle singletons, released in this order when the scene is left.
-constexpr const char* kBattleManagers[] = {
-    "BHerosManager",    "BSoldiersManager",  "BArmySoldiersManager", "BBossManager",      "BSkillsManager",
-    "BattleMapManager", "BBuildingsManager", "BDropsManager",        "BuffStatesManager", "BattleEngine"};
-
 int flag(bool on) {
     return on ? 1 : 0;
 }
@@ -334,7 +329,17 @@ void BattleScene::responseResultEvent(int cmd, Json::Value reply) {
 }
 
 void BattleScene::onExit() {
-    for (const char* name : kBattleManagers) SceneRegistry::releaseOne(name);
+    // In this order, so the next battle starts with fresh managers and a fresh engine.
+    Singleton<BHerosManager>::release();
+    Singleton<BSoldiersManager>::release();
+    Singleton<BArmySoldiersManager>::release();
+    Singleton<BBossManager>::release();
+    Singleton<BSkillsManager>::release();
+    Singleton<BattleMapManager>::release();
+    Singleton<BBuildingsManager>::release();
+    SceneRegistry::releaseOne("BDropsManager");
+    Singleton<BuffStatesManager>::release();
+    Singleton<BattleEngine>::release();
     Scene::onExit();
     TextureCache::getInstance()->dumpCachedTextureInfo();
 }

@@ -1,7 +1,26 @@
 #include "Views/BattleScene/BattleTransferScene.h"
 
+#include <algorithm>
+
+#include "Logic/Home/Managers/ActivityManager.h"
+#include "Logic/Home/Managers/ArmyManager.h"
+#include "Logic/Home/Managers/BarracksManager.h"
+#include "Logic/Home/Managers/BattleReportManager.h"
+#include "Logic/Home/Managers/BuildingsManager.h"
+#include "Logic/Home/Managers/ChatManager.h"
+#include "Logic/Home/Managers/EquipManager.h"
+#include "Logic/Home/Managers/FinancesManager.h"
 #include "Logic/Home/Managers/GlobleManager.h"
+#include "Logic/Home/Managers/HerosManager.h"
+#include "Logic/Home/Managers/PVEManager.h"
+#include "Logic/Home/Managers/PersonsManager.h"
+#include "Logic/Home/Managers/RankingManager.h"
+#include "Logic/Home/Managers/SkillsManager.h"
+#include "Logic/Home/Managers/SoldiersManager.h"
+#include "Logic/Home/Managers/TaskManager.h"
+#include "Logic/Home/Managers/TiledMapManager.h"
 #include "Logic/Home/Managers/UserManager.h"
+#include "Logic/Home/Managers/WorldBossManager.h"
 #include "Platform/Platform.h"
 #include "Platform/PluginChannel.h"
 #include "Utils/LogHelper.h"
@@ -25,13 +44,10 @@ constexpr const char* kBackgroundFrame = "TransforBg/BattleTransformJinDuTiaoBG.
 constexpr const char* kBarFrame = "TransforBg/BattleTransformJinDuTiao.png";
 constexpr const char* kCaptionFrame = "TransforBar/loadingjiemian.png";
 
-// The home-side managers, in their release order; each slot is run only when its manager joined.
-constexpr const char* kHomeManagersFirst[] = {"SoldiersManager", "BarracksManager", "BuildingsManager",
-                                              "FinancesManager", "HerosManager",    "SkillsManager"};
-constexpr const char* kHomeManagersThen[] = {"ChatManager",    "BattleReportManager", "EquipManager",
-                                             "ArmyManager",    "WorldBossManager",    "PersonsManager",
-                                             "RankingManager", "TaskManager",         "TiledMapManager",
-                                             "PVEManager",     "ActivityManager"};
+template <class... T>
+void releaseAll() {
+    (Singleton<T>::release(), ...);
+}
 
 Sprite* frameSprite(const char* frame) {
     Sprite* s = Sprite::createWithSpriteFrameName(frame);
@@ -201,9 +217,12 @@ void BattleTransferScene::addResStep() {
 }
 
 void BattleTransferScene::onExit() {
-    for (const char* name : kHomeManagersFirst) SceneRegistry::releaseOne(name);
+    // In this order; the battle reads none of them and the home side asks for them again.
+    releaseAll<SoldiersManager, BarracksManager, BuildingsManager, FinancesManager, HerosManager,
+               SkillsManager>();
     UserManager::getInstance()->getNewBuildOrSoldierInfo().clear();
-    for (const char* name : kHomeManagersThen) SceneRegistry::releaseOne(name);
+    releaseAll<ChatManager, BattleReportManager, EquipManager, ArmyManager, WorldBossManager, PersonsManager,
+               RankingManager, TaskManager, TiledMapManager, PVEManager, ActivityManager>();
     Scene::onExit();
     TextureCache::getInstance()->dumpCachedTextureInfo();
 }
