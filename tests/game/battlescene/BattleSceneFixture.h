@@ -22,6 +22,7 @@
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleMapManager.h"
+#include "Logic/Home/Managers/BattleConfigurationManager.h"
 #include "Logic/Home/Managers/GlobleManager.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Net/ZQSocket.h"
@@ -41,6 +42,7 @@
 #include "Views/Supports/SceneRegistry.h"
 #include "engine/FileUtils.h"
 #include "engine/Seams.h"
+#include "engine/SimpleAudio.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/testing/Driver.h"
 #include "platform/HostConfig.h"
@@ -98,6 +100,9 @@ struct EventLog {
 class BattleSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The line-up manager's release slot is joined where it is defined; the client links that
+        // file through its launch, this binary through this reference.
+        [[maybe_unused]] volatile auto linkLineUps = &BattleConfigurationManager::update;
         Singleton<ZQSocketManager>::release();
         ResetRegistry::resetAll();
         LogHelper::getInstance()->setLevel(std::getenv("BATTLE_TEST_LOG") ? 0 : 1);

@@ -73,13 +73,15 @@ std::vector<std::string> withBoss() {
     return s;
 }
 
+std::string typeName(const ::testing::TestParamInfo<SheetCase>& info) {
+    static const char* const kNames[] = {"Raid", "Campaign", "WorldBoss"};
+    return kNames[info.param.type];
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, TransferStepsTest,
                          ::testing::Values(SheetCase{ePvpBattleType, kNine}, SheetCase{ePveBattleType, kNine},
                                            SheetCase{eWorldBossBattleType, withBoss()}),
-                         [](const auto& info) {
-                             const char* names[] = {"Raid", "Campaign", "WorldBoss"};
-                             return std::string(names[info.param.type]);
-                         });
+                         typeName);
 
 TEST_F(BattleSceneTest, TheSwitchShowsTheBattleBuiltAheadAndLeavesNoHomeManagerBehind) {
     fillLineUps();
