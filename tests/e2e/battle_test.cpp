@@ -80,14 +80,7 @@ TEST_F(BattleRoadTest, ARaidRunsToOneResultMessageItsDialogAndBackHomeWithTheBat
     battle->toNextScene(kSceneLogin);
     ASSERT_TRUE(stepUntil([&] { return running() == kSceneLogin; })) << running();
     driver->step();
-    EXPECT_EQ(BattleScene::_pBattleScene, nullptr);
-    EXPECT_FALSE(BattleEngine::exists());
-    EXPECT_FALSE(BHerosManager::exists());
-    EXPECT_FALSE(BSoldiersManager::exists());
-    EXPECT_FALSE(BSkillsManager::exists());
-    EXPECT_FALSE(BBuildingsManager::exists());
-    EXPECT_FALSE(BattleMapManager::exists());
-    EXPECT_FALSE(BattleConfigurationManager::exists());
+    expectBattleReleased();
     // The reload asks the profile again and goes on to the home scene.
     EXPECT_TRUE(stepUntil([&] { return running() == kSceneHome; }, 20000)) << running();
     EXPECT_EQ(server->received(CMD_PVP_RESULT).size(), 1u);

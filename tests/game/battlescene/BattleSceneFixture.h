@@ -237,6 +237,21 @@ class BattleSceneTest : public ::testing::Test {
         e->setBattleTime(0.01f);
         e->startBattleTime();
     }
+    // Every battle singleton and the line-ups released, the statics cleared: the battle is over.
+    static void expectBattleReleased() {
+        EXPECT_FALSE(BattleEngine::exists());
+        EXPECT_FALSE(BHerosManager::exists());
+        EXPECT_FALSE(BSoldiersManager::exists());
+        EXPECT_FALSE(BArmySoldiersManager::exists());
+        EXPECT_FALSE(BBossManager::exists());
+        EXPECT_FALSE(BSkillsManager::exists());
+        EXPECT_FALSE(BBuildingsManager::exists());
+        EXPECT_FALSE(BattleMapManager::exists());
+        EXPECT_FALSE(BattleConfigurationManager::exists());
+        EXPECT_EQ(BattleScene::_pBattleScene, nullptr);
+        EXPECT_EQ(BattleScene::_pBattleMapLayer, nullptr);
+        EXPECT_EQ(BattleScene::_pBattleUILayer, nullptr);
+    }
     bool stepUntil(const std::function<bool()>& cond, int timeoutMs = 10000) {
         return waitUntil(cond, timeoutMs, [this] { driver->step(); });
     }

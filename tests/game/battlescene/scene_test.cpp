@@ -337,15 +337,7 @@ TEST_F(BattleSceneTest, TheWayHomeIsTheLoginReloadWithEveryBattleSingletonReleas
     ASSERT_TRUE(driver->stepUntil([&] { return !loginReloads.empty(); }, 120));
     driver->step();
     EXPECT_EQ(loginReloads, std::vector<bool>{true});
-    EXPECT_FALSE(BattleEngine::exists());
-    EXPECT_FALSE(BHerosManager::exists());
-    EXPECT_FALSE(BSoldiersManager::exists());
-    EXPECT_FALSE(BSkillsManager::exists());
-    EXPECT_FALSE(BBuildingsManager::exists());
-    EXPECT_FALSE(BattleMapManager::exists());
-    EXPECT_FALSE(BattleConfigurationManager::exists());
-    EXPECT_EQ(BattleScene::_pBattleScene, nullptr);
-    EXPECT_EQ(BattleScene::_pBattleMapLayer, nullptr);
+    expectBattleReleased();
 }
 
 }  // namespace
