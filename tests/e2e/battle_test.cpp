@@ -84,6 +84,8 @@ TEST_F(BattleRoadTest, ARaidRunsToOneResultMessageItsDialogAndBackHomeWithTheBat
     // The reload asks the profile again and goes on to the home scene.
     EXPECT_TRUE(stepUntil([&] { return running() == kSceneHome; }, 20000)) << running();
     EXPECT_EQ(server->received(CMD_PVP_RESULT).size(), 1u);
+    // Each screen replaced the one before: nothing is left underneath.
+    EXPECT_EQ(driver->director().getSceneStackSize(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "BattleSceneFixture.h"
 #include "Logic/Battle/Boss.h"
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
+#include "platform/Analytics.h"
 
 namespace battlescene {
 namespace {
@@ -338,6 +339,34 @@ TEST_F(BattleSceneTest, TheWayHomeIsTheLoginReloadWithEveryBattleSingletonReleas
     driver->step();
     EXPECT_EQ(loginReloads, std::vector<bool>{true});
     expectBattleReleased();
+}
+
+TEST_F(BattleSceneTest, EnteringPlaysTheMusicRaisesTheEntryAndBeginsTheMissionOfTheType) {
+    struct Case {
+        BattleType type;
+        bool analytics;
+        std::vector<std::string> missions;
+    };
+    const Case cases[] = {{ePveBattleType, true, {"PVE第7关战斗"}},
+                          {ePvpBattleType, true, {"PVP战斗"}},
+                          {eWorldBossBattleType, true, {"BOSS战斗"}},
+                          {eNullBattleType, true, {}},
+                          {ePvpBattleType, false, {}}};
+    GlobleManager::getInstance()->setCurPVELevel(7);
+    for (const Case& c : cases) {
+        if (c.type == eWorldBossBattleType) BBossManager::getInstance()->setBossInfo(bossId());
+        UserManager::getInstance()->setOuterNet(c.analytics);
+        platform::AnalyticsRecorder::clear();
+        events.events.clear();
+        ASSERT_NE(enterBattle(c.type), nullptr);
+        std::vector<std::string> missions;
+        for (const auto& call : platform::AnalyticsRecorder::callsOf("TDCCMission::onBegin"))
+            missions.push_back(call.args.at(0));
+        EXPECT_EQ(missions, c.missions) << c.type;
+        EXPECT_EQ(events.count(EVENT_TYPE_ENTER_BATTLE_SCENE), 1);
+        EXPECT_EQ(engine::SimpleAudio::getInstance()->getBackgroundMusic(), kBattleMusic);
+        EXPECT_EQ(driver->director().getSceneStackSize(), 0u);
+    }
 }
 
 }  // namespace
