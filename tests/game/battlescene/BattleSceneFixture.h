@@ -173,6 +173,10 @@ class BattleSceneTest : public ::testing::Test {
         m->AddCmd(9)->AddParam("name", "captain")->AddParam("pass", "banners");
         m->SendCommand(nullptr, nullptr, false);
         ASSERT_TRUE(server->waitReceived(9, 1));
+        // The reconnection logs in again as this player.
+        const Json::Value player = server->call("world_player", {{"name", "captain"}});
+        ASSERT_TRUE(player["ok"].asBool()) << player;
+        user->setUid(player["uid"].asInt64());
         driver->step();
         server->clearRecords();
     }

@@ -219,6 +219,27 @@ TEST_F(ResultMessageTest, WhileTheLinkIsDownTheMessageWaitsAndGoesOutOnceWhenThe
     EXPECT_EQ(keysOf(messages(CMD_PVP_RESULT).front()), kRaidKeys);
 }
 
+TEST_F(ResultMessageTest, AnAnswerLostWithTheLinkComesAfterTheReconnectionAndOpensTheDialogOnce) {
+    fillLineUps();
+    connect();
+    scene = enterBattle(ePvpBattleType);
+    ASSERT_NE(scene, nullptr);
+    server->call("reply_mode", {{"cmd", CMD_PVP_RESULT}, {"mode", "silent"}, {"times", 1}});
+    runOutTheClock();
+    ASSERT_TRUE(arrived(CMD_PVP_RESULT));
+    EXPECT_TRUE(scene->isAwaitingResultReply());
+    server->call("drop", {{"listener", "game"}});
+    // The reconnection sends the unanswered text again: the same message, not a new one.
+    ASSERT_TRUE(stepUntil([&] { return !dialogReplies.empty(); }));
+    driver->step(30);
+    const std::vector<Json::Value> sent = messages(CMD_PVP_RESULT);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], sent[1]);
+    EXPECT_EQ(dialogReplies.size(), 1u);
+    EXPECT_EQ(events.count(EVENT_TYPE_BATTLE_END), 1);
+    EXPECT_FALSE(scene->isAwaitingResultReply());
+}
+
 struct AnswerCase {
     const char* name;
     int result;
