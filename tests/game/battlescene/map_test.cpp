@@ -34,11 +34,12 @@ TEST_P(BackgroundTest, BuildsTheFourLayersOfTheDrawnRowWithTheirRatiosAndWidths)
         const char* picture;
         int z;
         float ratio;
+        float offsetY;  // the row's "...PosY"
     };
-    const Layer layers[] = {{eBMapLayerVision, "vision", -1, 0.3f},
-                            {eBMapLayerMiddle, "middle", 1, 0.6f},
-                            {eBMapLayerBattle, "ground", 2, 1.0f},
-                            {eBMapLayerShort, "short_a", 3, 2.0f}};
+    const Layer layers[] = {{eBMapLayerVision, "vision", -1, 0.3f, 360},
+                            {eBMapLayerMiddle, "middle", 1, 0.6f, 240},
+                            {eBMapLayerBattle, "ground", 2, 1.0f, 100},
+                            {eBMapLayerShort, "short_a", 3, 2.0f, 0}};
     for (const Layer& l : layers) {
         auto* sprite = dynamic_cast<engine::Sprite*>(mm->getLayer(l.type));
         ASSERT_NE(sprite, nullptr) << l.picture;
@@ -46,6 +47,7 @@ TEST_P(BackgroundTest, BuildsTheFourLayersOfTheDrawnRowWithTheirRatiosAndWidths)
         EXPECT_EQ(sprite->getParent(), scene);
         EXPECT_EQ(sprite->getZOrder(), l.z) << l.picture;
         EXPECT_FLOAT_EQ(scene->getRatio(sprite).x, l.ratio) << l.picture;
+        EXPECT_EQ(scene->getOffset(sprite), engine::Vec2(0, l.offsetY)) << l.picture;
         EXPECT_TRUE(sprite->isAliased());
         EXPECT_EQ(sprite->getAnchorPoint(), engine::Vec2(0, 0));
     }
