@@ -19,6 +19,7 @@
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 #include "Views/BattleScene/BattleResultDialog.h"
+#include "Views/BattleScene/BattleWiring.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeWiring.h"
@@ -71,6 +72,7 @@ void StartupSeams::wireAll() {
     HomeWiring::wireAll();
     BattleSeamsWiring::wireAll();
     PVEWiring::wireAll();
+    BattleWiring::wireAll();
 
     Charge::setFirstPurchaseHook([] { ActivityManager::getInstance()->markFirstPayBought(); });
     HerosManager::setLineUpSource([] {

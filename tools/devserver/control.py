@@ -13,6 +13,7 @@ import collections
 import commands
 import protocol
 from transport import DEFAULT_MALFORMED, ControlError, Fault, Mode, Out
+from world import Refused
 
 
 class ControlOps:
@@ -383,6 +384,17 @@ class ControlOps:
             "workers": {"all": total, "free": free},
             "buildings": world.rows("buildings", {"uid": uid}),
         }
+
+    def op_world_account(self, req):
+        """Creates (or checks) the account "name" with "password", as a first login would."""
+        name, password = req.get("name"), req.get("password", "dev")
+        if not isinstance(name, str) or not isinstance(password, str):
+            raise ControlError('"name" and "password" must be strings')
+        try:
+            uid = self._world().log_in(name, password)
+        except Refused as refused:
+            raise ControlError(str(refused))
+        return {"uid": uid}
 
     def op_world_resource(self, req):
         world = self._world()

@@ -44,7 +44,7 @@ GAME_JOIN_RESET("BattleConfigurationManager", [] {
     Singleton<BattleConfigurationManager>::release();
     addRatesHook() = AddRatesHook();
 });
-[[maybe_unused]] static const bool joinedRelease = SceneRegistry::joinRelease(
+[[maybe_unused]] static const bool joinedRelease = SceneRegistry::defineRelease(
     "BattleConfigurationManager", [] { Singleton<BattleConfigurationManager>::release(); });
 
 void BattleConfigurationManager::readLineup(const Json::Value& reply, sBattleConfigurationInfo& out,
