@@ -7,6 +7,7 @@
 
 #include "../game/battlescene/BattleSceneFixture.h"
 #include "Platform/StartupSeams.h"
+#include "Views/BattleScene/BattleResultDialog.h"
 #include "Views/Supports/ResAsyncManager.h"
 
 namespace {
@@ -61,7 +62,11 @@ TEST_F(BattleRoadTest, ARaidRunsToOneResultMessageItsDialogAndBackHomeWithTheBat
 
     // What "ReadyGo" starts, with a clock that runs out at once.
     runOutTheClock();
-    ASSERT_TRUE(stepUntil([&] { return !dialogReplies.empty(); }));
+    BattleResultDialog* shown = nullptr;
+    ASSERT_TRUE(stepUntil([&] {
+        shown = dynamic_cast<BattleResultDialog*>(battle->getDialogByName(kBattleResultDialogName));
+        return shown != nullptr;
+    }));
     driver->step(60);
     const std::vector<Json::Value> sent = server->received(CMD_PVP_RESULT);
     ASSERT_EQ(sent.size(), 1u);
@@ -74,9 +79,12 @@ TEST_F(BattleRoadTest, ARaidRunsToOneResultMessageItsDialogAndBackHomeWithTheBat
     for (const char* list :
          {"tarDieSoldier", "tarSoldier", "tarHero", "hero", "dieSoldier", "soldier", "partySoldier"})
         EXPECT_EQ(m[list], Json::Value(Json::arrayValue)) << list;
-    // The answer went to the result dialog, once.
-    ASSERT_EQ(dialogReplies.size(), 1u);
-    EXPECT_EQ(dialogReplies.front()["result"].asInt(), 0);
+    // The server's judgement of a raid that took nothing is what the result dialog shows.
+    EXPECT_EQ(shown->getResult(), eBattleResultLose);
+    EXPECT_EQ(shown->getStars(), 0);
+    EXPECT_EQ(shown->getHonor(), 0);
+    EXPECT_EQ(shown->getSkillPoints(), 0);
+    EXPECT_EQ(shown->getGold(), 0);
     EXPECT_EQ(events.count(EVENT_TYPE_BATTLE_END), 1);
 
     // The dialog's return button.

@@ -5,6 +5,7 @@
 
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
+#include "Logic/Battle/BDropsManager.h"
 #include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleContext.h"
@@ -357,6 +358,8 @@ void BHerosManager::removeQueued(int side) {
         heros_[side][index] = nullptr;
         deadIds_[side].push_back(hero->getHeroID());
         if (SkillObj* spe = hero->getSpeSkill()) BSkillsManager::getInstance()->deleteSpeSkillsBySkill(spe);
+        // An enemy hero leaves its drop where it fell (ours leave none).
+        BDropsManager::getInstance()->leaveDropForUnit(hero);
         hero->leaveBattle();
     }
     removals_[side].clear();

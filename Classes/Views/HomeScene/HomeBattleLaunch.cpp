@@ -207,11 +207,12 @@ void HomeScene::responseEvent_Battle_BOSS(int cmd, Json::Value reply) {
         case CMD_WORLD_BOSS_TREND: {
             WorldBoss* boss = currentBoss(cmd);
             if (!boss) break;
+            // The boss starts the battle from what is left of it; its row's "hp" stays the maximum.
+            boss->setTrendInfoByJson(reply);
             BBossManager* bosses = BBossManager::getInstance();
             bosses->setBossInfo(boss->id);
-            if (BBossInfo* row = bosses->getBossInfo())
-                row->hp =
-                    static_cast<int>(std::clamp<long long>(boss->hp, 0, std::numeric_limits<int>::max()));
+            if (bosses->getBossInfo())
+                bosses->setBossCurrentHp(boss->hp);
             else
                 gLogf(eLogScene, "FAILED @ [HomeScene] --- world boss {} has no stat row", boss->id);
             BattleEngine::getInstance()->setDamageAdditionPercent(boss->hurtRate);

@@ -11,6 +11,7 @@
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
 #include "Logic/Home/Managers/HerosManager.h"
 #include "Logic/Home/Managers/SoldiersManager.h"
+#include "Tables/TableBossDetail.h"
 #include "Tables/TableHeroProperty.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/Dialogs/HomePvpBattleConfigDialog.h"
@@ -40,6 +41,7 @@ class LaunchTest : public homescene::HomeSceneTest {
     void SetUp() override {
         HomeSceneTest::SetUp();
         ASSERT_TRUE(TableHeroProperty::getInstance()->LoadTableFromJsonFile());
+        ASSERT_TRUE(TableBossDetail::getInstance()->LoadTableFromJsonFile());
         registerBattleFrontDialogs();
         for (const char* name : {kPVEInfoDialog, kWorldBossNameDialog})
             Scene::registerDialog(name, [name]() -> Dialog* { return homecity::NamedDialog::create(name); });
@@ -69,6 +71,7 @@ class LaunchTest : public homescene::HomeSceneTest {
                                  kHomePvpBattleConfigDialogName})
             Scene::unregisterDialog(name);
         Singleton<TableHeroProperty>::release();
+        Singleton<TableBossDetail>::release();
         HomeSceneTest::TearDown();
     }
 

@@ -165,7 +165,7 @@ TEST_F(LaunchTest, WorldBossAsksItsTrendBeforeTheLineup) {
     WorldBoss* boss = WorldBossManager::getInstance()->getBossList().front();
     server->call("clock", {{"set", Json::Int64(boss->start + 1000)}});
     WorldBossManager::getInstance()->setCurWorldBoss(boss);
-    boss->hp = 777;
+    boss->hp = 777;  // the trend reply's value takes its place
     boss->hurtRate = 0.25f;
     HomeBattleConfigDialog* d = openSetup(eWorldBossBattleConfig);
     ASSERT_NE(d, nullptr);
@@ -179,6 +179,12 @@ TEST_F(LaunchTest, WorldBossAsksItsTrendBeforeTheLineup) {
     // The boss's time left counts down with the frames since its trend was taken.
     EXPECT_GT(BBossManager::getInstance()->getBossRemainTime(), 0.0f);
     EXPECT_NEAR(BBossManager::getInstance()->getBossRemainTime(), static_cast<float>(boss->timeLeft), 1.0f);
+    // The battle starts from the hit points the boss has left; its row keeps the maximum.
+    const BBossInfo* row = BBossManager::getInstance()->getBossInfo();
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(boss->hp, 777);
+    EXPECT_EQ(row->curHp, boss->hp);
+    EXPECT_GE(row->hp, row->curHp);
 }
 
 TEST_F(LaunchTest, ABossChainWithoutACurrentBossOrAStrayHeroDetailLaunchesNothing) {
