@@ -19,7 +19,7 @@ bool bySeq(const auto& a, const auto& b) {
 }
 }  // namespace
 
-int BattleUnitIndex::bucketOf(float x) {
+int BattleUnitIndex::slowBucketOf(float x) {
     if (!std::isfinite(x)) return kOddBucket;
     const double b = std::floor(static_cast<double>(x) / kBucketWidth);
     if (b <= kLowest) return kLowest;
@@ -102,13 +102,13 @@ void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*
     int runs = 0;
     auto take = [&](const Bucket& v, bool filter) {
         const std::size_t before = got.size();
-        for (const Entry& e : v) {
-            if (filter) {
+        if (filter) {
+            for (const Entry& e : v) {
                 const float x = e.unit->getPositionX();
-                // A position that is not a number is offered, as the odd bucket's are.
-                if (x < fLo || x > fHi) continue;
+                if (x >= fLo && x <= fHi) got.push_back(e);
             }
-            got.push_back(e);
+        } else {
+            got.insert(got.end(), v.begin(), v.end());
         }
         if (got.size() != before) ++runs;
     };
@@ -121,8 +121,12 @@ void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*
         from = std::max(bLo == kOddBucket ? s.first : bLo, s.first);
         to = std::min(bHi == kOddBucket ? last : bHi, last);
     }
-    for (long long b = from; b <= to; ++b)
-        take(s.buckets[static_cast<std::size_t>(b - s.first)], bounded);
+    for (long long b = from; b <= to; ++b) {
+        // A bucket wholly inside the range needs no look at its units' positions.
+        const double left = static_cast<double>(b) * kBucketWidth;
+        const bool inside = bounded && left >= fLo && left + kBucketWidth <= fHi;
+        take(s.buckets[static_cast<std::size_t>(b - s.first)], bounded && !inside);
+    }
     // Each bucket is in scan order already; only several of them need sorting together.
     if (runs > 1) std::sort(got.begin(), got.end(), bySeq<Entry, Entry>);
     out.reserve(got.size());

@@ -29,9 +29,19 @@ class BattleUnitIndex {
     std::size_t size(int side) const;
     void clear();
 
-    static int bucketOf(float x);
+    // floor(x / width); INT_MIN for a position that is not a number, clamped to the int range.
+    static int bucketOf(float x) {
+        // x / 128 is exact in double, so the bucket edges are exact too.
+        const double q = static_cast<double>(x) * (1.0 / kBucketWidth);
+        if (q > -1e9 && q < 1e9) {
+            const int t = static_cast<int>(q);
+            return q < t ? t - 1 : t;
+        }
+        return slowBucketOf(x);
+    }
 
   private:
+    static int slowBucketOf(float x);
     struct Entry {
         uint64_t seq;
         BattleObj* unit;
