@@ -121,11 +121,14 @@ void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*
         from = std::max(bLo == kOddBucket ? s.first : bLo, s.first);
         to = std::min(bHi == kOddBucket ? last : bHi, last);
     }
+    const Bucket* bucket = s.buckets.data();
     for (long long b = from; b <= to; ++b) {
+        const Bucket& v = bucket[b - s.first];
+        if (v.empty()) continue;  // much of a wide range is empty ground
         // A bucket wholly inside the range needs no look at its units' positions.
         const double left = static_cast<double>(b) * kBucketWidth;
         const bool inside = bounded && left >= fLo && left + kBucketWidth <= fHi;
-        take(s.buckets[static_cast<std::size_t>(b - s.first)], bounded && !inside);
+        take(v, bounded && !inside);
     }
     // Each bucket is in scan order already; only several of them need sorting together.
     if (runs > 1) std::sort(got.begin(), got.end(), bySeq<Entry, Entry>);
