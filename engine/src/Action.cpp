@@ -22,6 +22,7 @@ struct ActionManager::Element {
     std::vector<Action*> actions;  // retained; null slots are compacted later
     bool paused = false;
     bool removed = false;
+    bool holed = false;  // listed in holed_
 };
 
 namespace {
@@ -62,7 +63,16 @@ ActionManager::Element& ActionManager::elementFor(Node* target) {
 void ActionManager::markRemoved(Element* e) {
     if (e->removed) return;
     e->removed = true;
+    ++removedPending_;
     index_.erase(e->key);
+    dirty_ = true;
+}
+
+void ActionManager::markHoled(Element* e) {
+    if (!e->holed) {
+        e->holed = true;
+        holed_.push_back(e);
+    }
     dirty_ = true;
 }
 
@@ -70,11 +80,16 @@ void ActionManager::compact() {
     // Physical removal waits until no walk is under way.
     if (updating_ || !dirty_) return;
     dirty_ = false;
-    for (auto& e : elements_) {
+    // Only lists with nulled slots can have changed; an element whose list ran empty goes.
+    for (Element* e : holed_) {
+        e->holed = false;
         e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
-        if (!e->removed && e->actions.empty() && !e->paused) markRemoved(e.get());
+        if (!e->removed && e->actions.empty() && !e->paused) markRemoved(e);
     }
+    holed_.clear();
     dirty_ = false;
+    if (removedPending_ == 0) return;
+    removedPending_ = 0;
     elements_.erase(
         std::remove_if(elements_.begin(), elements_.end(), [](const auto& e) { return e->removed; }),
         elements_.end());
@@ -101,7 +116,7 @@ void ActionManager::removeAction(Action* action) {
     if (it == e->actions.end()) return;
     // Null the slot rather than erase it so that a walk over this list stays valid.
     *it = nullptr;
-    dirty_ = true;
+    markHoled(e);
     action->stop();
     action->release();
 }
@@ -205,7 +220,7 @@ void ActionManager::update(float dt) {
             if (e->removed || j >= e->actions.size() || e->actions[j] != a) continue;
             if (a->isDone()) {
                 e->actions[j] = nullptr;
-                dirty_ = true;
+                markHoled(e);
                 a->stop();
                 a->release();
             }

@@ -102,9 +102,6 @@ Vec2 GLView::worldToFrame(const Vec2& world) const {
 // --- Director ---
 
 namespace {
-// Atomic because other threads may peek at it; creation and destruction stay on the main thread.
-std::atomic<Director*> g_director{nullptr};
-
 // The main-thread queue lives as long as the process, apart from any director, so that a thread
 // posting while a director is being destroyed never touches freed memory. `open` is set while a
 // director exists; posts made while it is clear are dropped.
@@ -131,21 +128,14 @@ struct MainThreadQueue {
 };
 }  // namespace
 
-Director* Director::getInstance() {
-    Director* d = g_director.load();
-    if (!d) {
-        d = new Director();
-        g_director.store(d);
-    }
+Director* Director::createInstance() {
+    auto* d = new Director();
+    instance_.store(d);
     return d;
 }
 
-Director* Director::peekInstance() {
-    return g_director.load();
-}
-
 void Director::destroyInstance() {
-    Director* d = g_director.load();
+    Director* d = instance_.load();
     if (!d) return;
     // End the scenes while the services still exist, so exit hooks can unregister.
     d->next_.reset();
@@ -158,7 +148,7 @@ void Director::destroyInstance() {
     ImeDispatcher::instance().reset();
     // Closed before the director goes: later posts are dropped, and tasks it never ran go too.
     MainThreadQueue::instance().reset(false);
-    g_director = nullptr;
+    instance_ = nullptr;
     delete d;
 }
 

@@ -1,17 +1,11 @@
 #include "engine/Ref.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace engine {
 
 Ref::~Ref() {
     if (alive_) *alive_ = false;
-}
-
-void Ref::release() {
-    assert(refCount_ > 0);
-    if (--refCount_ == 0) delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -215,8 +215,7 @@ void Scheduler::scheduleUpdateForTarget(Node* target, int priority, bool paused)
     if (updating_) {
         pendingUpdates_.push_back(std::move(u));
     } else {
-        updates_.push_back(std::move(u));
-        updatesUnsorted_ = true;
+        appendUpdate(std::move(u));
     }
 }
 
@@ -258,11 +257,23 @@ bool Scheduler::isTargetPaused(const Ref* target) const {
     return !pausedTargets_.empty() && pausedTargets_.count(target) != 0;
 }
 
+namespace {
+template <class E>
+bool updatesBefore(const E& a, const E& b) {
+    return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
+}
+}  // namespace
+
 void Scheduler::sortUpdates() {
-    std::sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
-        return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
-    });
+    std::sort(updates_.begin(), updates_.end(), updatesBefore<std::unique_ptr<UpdateEntry>>);
     updatesUnsorted_ = false;
+}
+
+// The newest entry has the highest order: the list only needs sorting when it ranks before the
+// last one by priority.
+void Scheduler::appendUpdate(std::unique_ptr<UpdateEntry> u) {
+    if (!updates_.empty() && updatesBefore(u, updates_.back())) updatesUnsorted_ = true;
+    updates_.push_back(std::move(u));
 }
 
 // Dead entries are dropped once a frame, after the walk, so removals stay cheap.
@@ -295,7 +306,7 @@ void Scheduler::update(float rawDt) {
             kill(u);
             continue;
         }
-        if (isTargetPaused(u->key)) continue;
+        if (!pausedTargets_.empty() && pausedTargets_.count(u->key)) continue;
         RefPtr<Node> hold(n);
         n->update(static_cast<float>(dt));
     }
@@ -308,7 +319,7 @@ void Scheduler::update(float rawDt) {
             kill(t);
             continue;
         }
-        if (isTargetPaused(t->key)) continue;
+        if (!pausedTargets_.empty() && pausedTargets_.count(t->key)) continue;
         t->elapsed += dt;
         double due = t->delayDone ? t->interval : t->delay;
         if (t->elapsed + kTimeEpsilon < due) continue;
@@ -344,8 +355,7 @@ void Scheduler::update(float rawDt) {
         if (u->dead) {
             forget(u.get());
         } else {
-            updates_.push_back(std::move(u));
-            updatesUnsorted_ = true;
+            appendUpdate(std::move(u));
         }
     }
     pendingUpdates_.clear();

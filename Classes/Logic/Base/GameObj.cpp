@@ -32,11 +32,6 @@ bool GameObj::init(std::string aniName) {
     return true;
 }
 
-engine::Armature* GameObj::getAni() const {
-    engine::Armature* a = armature.get();
-    return a && a->getParent() == this ? a : nullptr;
-}
-
 void GameObj::showAni(std::string movement) {
     engine::Armature* a = getAni();
     if (!a) return;

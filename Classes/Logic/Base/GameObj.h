@@ -33,7 +33,10 @@ class GameObj : public engine::Node {
     virtual void resumAni();
 
     // Null once the animation has left the object, by whatever path.
-    engine::Armature* getAni() const;
+    engine::Armature* getAni() const {
+        engine::Armature* a = armature.get();
+        return a && a->getParent() == this ? a : nullptr;
+    }
     std::string getName() const { return name; }
     StateMachine* getStateMachine() const { return stateMachine; }
 

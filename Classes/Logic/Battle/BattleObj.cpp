@@ -501,17 +501,18 @@ engine::Rect BattleObj::getAniBoundingBoxInMap() const {
 }
 
 float BattleObj::getAniWidth() const {
-    if (!getAni()) return 0.0f;
+    engine::Armature* a = getAni();
+    if (!a) return 0.0f;
     const uint64_t frame = engine::Director::getInstance()->getTotalFrames();
-    const float playhead = getAni()->getAnimation()->getCurrentFrame();
+    const float playhead = a->getAnimation()->getCurrentFrame();
     WidthCache& c = widthCache_;
-    if (c.frame != frame || c.playhead != playhead || c.scaleX != getAni()->getScaleX() ||
-        c.scaleY != getAni()->getScaleY()) {
+    if (c.frame != frame || c.playhead != playhead || c.scaleX != a->getScaleX() ||
+        c.scaleY != a->getScaleY()) {
         c.frame = frame;
         c.playhead = playhead;
-        c.scaleX = getAni()->getScaleX();
-        c.scaleY = getAni()->getScaleY();
-        c.width = getAni()->boundingBox().size.width;
+        c.scaleX = a->getScaleX();
+        c.scaleY = a->getScaleY();
+        c.width = a->boundingBox().size.width;
     }
     return c.width;
 }

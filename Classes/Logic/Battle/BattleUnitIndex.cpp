@@ -10,13 +10,16 @@ namespace {
 // Units at a position that is not a number are kept apart and offered to every query.
 constexpr int kOddBucket = INT_MIN;
 constexpr int kLowest = INT_MIN + 1;
+// Buckets this far from 0 live in the array; a unit flung further sits with the odd ones, which
+// every query offers, so the index never grows without bound.
+constexpr int kDenseLimit = 1 << 16;
+
+bool bySeq(const auto& a, const auto& b) {
+    return a.seq < b.seq;
+}
 }  // namespace
 
-bool BattleUnitIndex::bySeq(const BattleObj* a, const BattleObj* b) {
-    return a->unitIndexSeq_ < b->unitIndexSeq_;
-}
-
-int BattleUnitIndex::bucketOf(float x) {
+int BattleUnitIndex::slowBucketOf(float x) {
     if (!std::isfinite(x)) return kOddBucket;
     const double b = std::floor(static_cast<double>(x) / kBucketWidth);
     if (b <= kLowest) return kLowest;
@@ -24,31 +27,52 @@ int BattleUnitIndex::bucketOf(float x) {
     return static_cast<int>(b);
 }
 
+bool BattleUnitIndex::dense(int bucket) {
+    return bucket > -kDenseLimit && bucket < kDenseLimit;
+}
+
+BattleUnitIndex::Bucket& BattleUnitIndex::bucketFor(Side& s, int bucket) {
+    if (!dense(bucket)) return s.odd;
+    if (s.buckets.empty()) {
+        s.first = bucket;
+        s.buckets.resize(1);
+    } else if (bucket < s.first) {
+        s.buckets.insert(s.buckets.begin(), static_cast<std::size_t>(s.first - bucket), Bucket());
+        s.first = bucket;
+    } else if (bucket - s.first >= static_cast<int>(s.buckets.size())) {
+        s.buckets.resize(static_cast<std::size_t>(bucket - s.first) + 1);
+    }
+    return s.buckets[static_cast<std::size_t>(bucket - s.first)];
+}
+
 void BattleUnitIndex::insert(BattleObj* unit, int side, uint64_t seq) {
     if (!unit || (side != 0 && side != 1) || unit->unitIndexSide_ >= 0) return;
     unit->unitIndexSide_ = side;
     unit->unitIndexSeq_ = seq;
     unit->unitIndexBucket_ = bucketOf(unit->getPositionX());
-    // Each bucket stays in scan order, so a query only merges the buckets it takes.
-    auto& v = buckets_[side][unit->unitIndexBucket_];
-    v.insert(std::upper_bound(v.begin(), v.end(), unit, bySeq), unit);
-    ++count_[side];
+    // Each bucket stays in scan order.
+    Bucket& v = bucketFor(sides_[side], unit->unitIndexBucket_);
+    const Entry e{seq, unit};
+    v.insert(std::upper_bound(v.begin(), v.end(), e, bySeq<Entry, Entry>), e);
+    ++sides_[side].count;
 }
 
 void BattleUnitIndex::remove(BattleObj* unit) {
     if (!unit || unit->unitIndexSide_ < 0) return;
-    const int side = unit->unitIndexSide_;
-    auto it = buckets_[side].find(unit->unitIndexBucket_);
-    if (it != buckets_[side].end()) {
-        auto& v = it->second;
-        auto pos = std::lower_bound(v.begin(), v.end(), unit, bySeq);
-        while (pos != v.end() && *pos != unit && (*pos)->unitIndexSeq_ == unit->unitIndexSeq_) ++pos;
-        if (pos == v.end() || *pos != unit) pos = std::find(v.begin(), v.end(), unit);
-        if (pos != v.end()) {
-            v.erase(pos);
-            --count_[side];
+    Side& s = sides_[unit->unitIndexSide_];
+    const int b = unit->unitIndexBucket_;
+    Bucket* v = nullptr;
+    if (!dense(b)) {
+        v = &s.odd;
+    } else if (b >= s.first && b - s.first < static_cast<int>(s.buckets.size())) {
+        v = &s.buckets[static_cast<std::size_t>(b - s.first)];
+    }
+    if (v) {
+        auto pos = std::find_if(v->begin(), v->end(), [unit](const Entry& e) { return e.unit == unit; });
+        if (pos != v->end()) {
+            v->erase(pos);
+            --s.count;
         }
-        if (v.empty()) buckets_[side].erase(it);
     }
     unit->unitIndexSide_ = -1;
 }
@@ -65,34 +89,62 @@ void BattleUnitIndex::moved(BattleObj* unit) {
 
 void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*>& out) const {
     out.clear();
-    if ((side != 0 && side != 1) || count_[side] == 0) return;
-    const auto& map = buckets_[side];
-    auto take = [&](int b) {
-        auto it = map.find(b);
-        if (it == map.end()) return;
-        const std::size_t mid = out.size();
-        out.insert(out.end(), it->second.begin(), it->second.end());
-        std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(mid), out.end(), bySeq);
+    if ((side != 0 && side != 1) || sides_[side].count == 0) return;
+    const Side& s = sides_[side];
+    // Exact bounds would do for a search whose own test is a truncated distance; the slack keeps
+    // the answer a superset when float rounding puts a unit a hair outside.
+    const bool bounded = std::isfinite(lo) && std::isfinite(hi);
+    const float loose = 1.0f;
+    const float fLo = bounded ? lo - loose - std::fabs(lo) * 1e-6f : lo;
+    const float fHi = bounded ? hi + loose + std::fabs(hi) * 1e-6f : hi;
+    std::vector<Entry>& got = scratch_;
+    got.clear();
+    int runs = 0;
+    auto take = [&](const Bucket& v, bool filter) {
+        const std::size_t before = got.size();
+        if (filter) {
+            for (const Entry& e : v) {
+                const float x = e.unit->getPositionX();
+                if (x >= fLo && x <= fHi) got.push_back(e);
+            }
+        } else {
+            got.insert(got.end(), v.begin(), v.end());
+        }
+        if (got.size() != before) ++runs;
     };
-    take(kOddBucket);
-    const int from = bucketOf(lo), to = bucketOf(hi);
-    if (from == kOddBucket || to == kOddBucket ||
-        static_cast<long long>(to) - from > static_cast<long long>(map.size())) {
-        for (const auto& [b, units] : map)
-            if (b != kOddBucket) take(b);
-    } else {
-        for (long long b = from; b <= to; ++b) take(static_cast<int>(b));
+    take(s.odd, false);
+    int from = 0, to = -1;
+    if (!s.buckets.empty()) {
+        const int last = s.first + static_cast<int>(s.buckets.size()) - 1;
+        const int bLo = bounded ? bucketOf(fLo) : INT_MIN;
+        const int bHi = bounded ? bucketOf(fHi) : INT_MAX;
+        from = std::max(bLo == kOddBucket ? s.first : bLo, s.first);
+        to = std::min(bHi == kOddBucket ? last : bHi, last);
     }
+    const Bucket* bucket = s.buckets.data();
+    for (long long b = from; b <= to; ++b) {
+        const Bucket& v = bucket[b - s.first];
+        if (v.empty()) continue;  // much of a wide range is empty ground
+        // A bucket wholly inside the range needs no look at its units' positions.
+        const double left = static_cast<double>(b) * kBucketWidth;
+        const bool inside = bounded && left >= fLo && left + kBucketWidth <= fHi;
+        take(v, bounded && !inside);
+    }
+    // Each bucket is in scan order already; only several of them need sorting together.
+    if (runs > 1) std::sort(got.begin(), got.end(), bySeq<Entry, Entry>);
+    out.reserve(got.size());
+    for (const Entry& e : got) out.push_back(e.unit);
 }
 
 std::size_t BattleUnitIndex::size(int side) const {
-    return side == 0 || side == 1 ? count_[side] : 0;
+    return side == 0 || side == 1 ? sides_[side].count : 0;
 }
 
 void BattleUnitIndex::clear() {
-    for (auto& side : buckets_)
-        for (auto& [b, units] : side)
-            for (BattleObj* u : units) u->unitIndexSide_ = -1;
-    for (auto& side : buckets_) side.clear();
-    count_[0] = count_[1] = 0;
+    for (Side& s : sides_) {
+        for (const Bucket& v : s.buckets)
+            for (const Entry& e : v) e.unit->unitIndexSide_ = -1;
+        for (const Entry& e : s.odd) e.unit->unitIndexSide_ = -1;
+        s = Side();
+    }
 }

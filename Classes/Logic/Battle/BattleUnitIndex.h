@@ -1,11 +1,14 @@
 #pragma once
 // Where the soldiers of each side stand, in buckets along x, so a target search looks only at the
-// soldiers near it instead of every soldier of the side. A query gives a superset of the units in
-// its range, in the order the side lists hold them (their scan order), so a search that filters
-// them exactly finds what a scan of the whole lists would.
+// soldiers near it instead of every soldier of the side. A query gives the units whose x lies in
+// its range (with a small slack, plus any unit at a position that is not a number), in the order
+// the side lists hold them (their scan order), so a search that filters them exactly finds what a
+// scan of the whole lists would.
+//
+// The buckets are one array per side, so a query walks the buckets it covers without hashing, and
+// its scratch space is kept between queries: a steady frame allocates nothing here.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class BattleObj;
@@ -26,10 +29,35 @@ class BattleUnitIndex {
     std::size_t size(int side) const;
     void clear();
 
-    static int bucketOf(float x);
+    // floor(x / width); INT_MIN for a position that is not a number, clamped to the int range.
+    static int bucketOf(float x) {
+        // x / 128 is exact in double, so the bucket edges are exact too.
+        const double q = static_cast<double>(x) * (1.0 / kBucketWidth);
+        if (q > -1e9 && q < 1e9) {
+            const int t = static_cast<int>(q);
+            return q < t ? t - 1 : t;
+        }
+        return slowBucketOf(x);
+    }
 
   private:
-    static bool bySeq(const BattleObj* a, const BattleObj* b);
-    std::unordered_map<int, std::vector<BattleObj*>> buckets_[2];
-    std::size_t count_[2] = {0, 0};
+    static int slowBucketOf(float x);
+    struct Entry {
+        uint64_t seq;
+        BattleObj* unit;
+    };
+    using Bucket = std::vector<Entry>;
+    struct Side {
+        // buckets[i] holds bucket number first + i.
+        std::vector<Bucket> buckets;
+        int first = 0;
+        // Units at a position that is not a number, or beyond the array's reach.
+        Bucket odd;
+        std::size_t count = 0;
+    };
+    Bucket& bucketFor(Side& s, int bucket);
+    static bool dense(int bucket);
+
+    Side sides_[2];
+    mutable std::vector<Entry> scratch_;
 };

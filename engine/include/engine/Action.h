@@ -89,9 +89,13 @@ class ActionManager {
     Element* find(const Node* target) const;
     Element& elementFor(Node* target);
     void markRemoved(Element* e);
+    // A slot of e's list was nulled; the sweep only visits such elements.
+    void markHoled(Element* e);
     void compact();
 
     std::vector<std::unique_ptr<Element>> elements_;
+    std::vector<Element*> holed_;
+    std::size_t removedPending_ = 0;  // removed elements not yet erased
     std::unordered_map<const Node*, Element*> index_;
     bool updating_ = false;
     bool dirty_ = false;

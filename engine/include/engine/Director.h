@@ -15,6 +15,7 @@
 // While the animation is stopped mainLoop does nothing at all. While paused, steps 4 and 5 are
 // skipped and the clock stands still.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,9 +79,13 @@ class GLView : public Ref {
 
 class Director {
   public:
-    static Director* getInstance();
+    // Inline: called for every node's scheduler and action manager, many times a frame.
+    static Director* getInstance() {
+        Director* d = instance_.load(std::memory_order_acquire);
+        return d ? d : createInstance();
+    }
     // The instance when one exists, without creating one.
-    static Director* peekInstance();
+    static Director* peekInstance() { return instance_.load(std::memory_order_acquire); }
     // Ends the running scene and every engine service; the next getInstance() starts afresh.
     static void destroyInstance();
 
@@ -144,6 +149,10 @@ class Director {
     double getDeltaTime() const { return deltaTime_; }
 
   private:
+    static Director* createInstance();
+    // Atomic because other threads may peek at it; creation and destruction stay on the main thread.
+    static inline std::atomic<Director*> instance_{nullptr};
+
     Director();
     ~Director();
     void applySceneSwitch();

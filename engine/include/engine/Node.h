@@ -19,6 +19,7 @@
 // actions, marks it not running and exits the children; overrides do their own work first and
 // call Node::onExit() last. cleanup() stops actions and timers of the node and its subtree.
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -128,6 +129,8 @@ class Node : public Ref {
 
     virtual void setScale(float s) { setScale(s, s); }
     void setScale(float sx, float sy) {
+        // Bit-equal values change nothing; -0 and 0 or NaNs still count as a change.
+        if (sameBits(sx, scaleX_) && sameBits(sy, scaleY_)) return;
         scaleX_ = sx, scaleY_ = sy;
         transformChanged();
     }
@@ -239,6 +242,9 @@ class Node : public Ref {
     Node* parent_ = nullptr;
 
   private:
+    static bool sameBits(float a, float b) {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    }
     void sortChildren() const;
     // One of the node's own geometry values changed.
     void transformChanged();

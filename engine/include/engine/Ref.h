@@ -6,6 +6,7 @@
 // RefPtr holders retain. WeakRef observes without owning and reads null once the object is gone.
 // Everything here is main-thread only.
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -19,7 +20,10 @@ class Ref {
     Ref& operator=(const Ref&) = delete;
 
     void retain() { ++refCount_; }
-    void release();
+    void release() {
+        assert(refCount_ > 0);
+        if (--refCount_ == 0) delete this;
+    }
     // Hands one reference to the current autorelease pool, released when the frame ends.
     Ref* autorelease();
     unsigned getReferenceCount() const { return refCount_; }

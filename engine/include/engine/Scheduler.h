@@ -96,6 +96,7 @@ class Scheduler {
     void forget(const UpdateEntry* u);
     void compact();
     void sortUpdates();
+    void appendUpdate(std::unique_ptr<UpdateEntry> u);
 
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<Timer>> pendingTimers_;
