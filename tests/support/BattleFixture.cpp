@@ -121,6 +121,9 @@ BattleFixture::BattleFixture(const Options& options) : options_(options) {
                                                     "/Resources/1024_768/pics/pvr_android/");
     engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) +
                                                     "/Resources/1024_768/particles/");
+    // The rising numbers' fonts, as the client's start-up finds them.
+    engine::FileUtils::getInstance()->addSearchPath(std::string(GAME_SOURCE_DIR) +
+                                                    "/Resources/1024_768/fonts/");
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
         "1024_768/pics/pvr_android/newBattleUI1.plist");
     loadTables();
