@@ -18,6 +18,7 @@
 #include "Views/Supports/TeachManager.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/Director.h"
+#include "engine/LayerColor.h"
 #include "engine/Menu.h"
 #include "engine/Scheduler.h"
 
@@ -321,6 +322,13 @@ TEST_F(BattleHudTest, AnAutoSpecialRestartsTheButtonsBarAndADeathCoversTheButton
     EXPECT_FALSE(hud->getSkillReadyAnimations()[0] && hud->getSkillReadyAnimations()[0]->isVisible());
     EXPECT_EQ(hud->getDeadOverlays()[0]->getOpacity(), 255);
     EXPECT_FLOAT_EQ(hud->getDeadOverlays()[0]->getScale(), 1.0f);
+    int covers = 0;
+    for (engine::Node* child : hud->getSkillButtons()[0]->getChildren())
+        if (auto* cover = dynamic_cast<engine::LayerColor*>(child)) {
+            ++covers;
+            EXPECT_EQ(cover->getOpacity(), 180);
+        }
+    EXPECT_EQ(covers, 1) << "the button is covered once";
 }
 
 TEST_F(BattleHudTest, SkillCoolDownBarsFreezeOnceTheBattleHasAResult) {
