@@ -6,6 +6,7 @@
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
+#include "Logic/Battle/BDropsManager.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
@@ -326,6 +327,7 @@ class HeroSkillState : public HeroAnimatedState {
         BArmySoldiersManager::getInstance()->resumeAll();
         BBossManager::getInstance()->resumeAll();
         BBuildingsManager::getInstance()->resumeAll();
+        BDropsManager::getInstance()->resumeAll();
         BHerosManager::getInstance()->resumeAll();
         BSkillsManager::getInstance()->resumeAll();
         BSoldiersManager::getInstance()->resumeAll();

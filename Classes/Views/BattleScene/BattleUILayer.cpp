@@ -9,6 +9,7 @@
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBossManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
+#include "Logic/Battle/BDropsManager.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
@@ -17,6 +18,7 @@
 #include "Logic/Battle/BattleMapManager.h"
 #include "Logic/Battle/Boss.h"
 #include "Logic/Battle/Hero.h"
+#include "Logic/Battle/HeroStates.h"
 #include "Logic/Battle/SkillObj.h"
 #include "Platform/Platform.h"
 #include "Platform/PluginChannel.h"
@@ -36,6 +38,7 @@
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/LayerColor.h"
 #include "engine/Menu.h"
 #include "engine/ParallaxNode.h"
 #include "engine/ProgressTimer.h"
@@ -95,8 +98,9 @@ engine::Size sizeOf(const engine::Node* n) {
 BattleUILayer* BattleUILayer::creat() {
     auto* layer = new BattleUILayer();
     BattleHud::setCurrent(layer);
+    SoldierButtons::setCurrent(layer);
     if (!layer->init()) {
-        if (BattleHud::current() == layer) BattleHud::setCurrent(nullptr);
+        layer->unregister();
         delete layer;
         return nullptr;
     }
@@ -109,7 +113,12 @@ BattleUILayer* BattleUILayer::current() {
 }
 
 BattleUILayer::~BattleUILayer() {
+    unregister();
+}
+
+void BattleUILayer::unregister() {
     if (BattleHud::current() == this) BattleHud::setCurrent(nullptr);
+    if (SoldierButtons::current() == this) SoldierButtons::setCurrent(nullptr);
 }
 
 bool BattleUILayer::init() {
@@ -134,7 +143,7 @@ void BattleUILayer::onEnter() {
 
 void BattleUILayer::onExit() {
     // The base removes every child: nothing may reach them afterwards.
-    if (BattleHud::current() == this) BattleHud::setCurrent(nullptr);
+    unregister();
     Layer::onExit();
     heroHeads_.clear();
     skillButtons_.clear();
@@ -149,6 +158,7 @@ void BattleUILayer::onExit() {
     soldierClocks_.clear();
     skillReady_.clear();
     bloodWarnings_.clear();
+    deadCovers_ = {};
     lootPanels_ = {};
     remainLabels_ = {};
     gainLabels_ = {};
@@ -451,7 +461,7 @@ void BattleUILayer::setUpHeroes() {
                 engine::EaseSineInOut::create(engine::ScaleTo::create(0.5f, 1.3f)),
                 engine::EaseSineInOut::create(engine::ScaleTo::create(1.0f, 1.0f)), nullptr));
         }
-        runSkillCD(i, 0);
+        runSkillCD(i, 0, skill->getSkillCDTime());
         const engine::Size bs = sizeOf(b);
         const Vec2 mid(bs.width / 2, bs.height / 2);
         engine::Sprite* warning = sprite("Else/BloodWarning.png");
@@ -486,13 +496,11 @@ void BattleUILayer::setUpHeroes() {
     }
 }
 
-void BattleUILayer::runSkillCD(int index, float from) {
-    Skill* skill = BSkillsManager::getInstance()->getSpeSkillByIndex(eBattleGroupOur, index);
+void BattleUILayer::runSkillCD(int index, float from, float seconds) {
     engine::ProgressTimer* cd = skillCDBars_[index];
     cd->stopAllActions();
     cd->setPercentage(from);
-    const float seconds = skill ? std::max(0.0f, skill->getSkillCDTime()) : 0.0f;
-    cd->runAction(engine::Sequence::create(engine::ProgressFromTo::create(seconds, from, 100),
+    cd->runAction(engine::Sequence::create(engine::ProgressFromTo::create(std::max(0.0f, seconds), from, 100),
                                            engine::CallFunc::create([this, index] { onSkillCDOver(index); }),
                                            nullptr));
 }
@@ -610,7 +618,7 @@ void BattleUILayer::showArmyPaopao() {
     if (armyBubble_) armyBubble_->setVisible(true);
 }
 
-bool BattleUILayer::isShowingArmyPaopao() const {
+bool BattleUILayer::isShowingArmyPaopao() {
     return armyBubble_ && armyBubble_->isVisible();
 }
 
@@ -634,7 +642,7 @@ void BattleUILayer::gain(int kind, int n) {
     // Water crystal also drops from the enemy's units.
     if (kind == eLootWaterCrystal)
         cap += static_cast<long long>(BHerosManager::getInstance()->getEnemyAllHerosWaterCrystalNum()) +
-               BattleHudSeams::enemySoldiersWaterCrystal();
+               BSoldiersManager::getInstance()->getEnemyAllSoldiersWaterCrystalNum();
     const long long next = std::min<long long>(static_cast<long long>(gained_[kind]) + std::max(0, n), cap);
     gained_[kind] = static_cast<int>(std::max<long long>(0, next));
     if (gainLabels_[kind]) gainLabels_[kind]->setStringWithNum(gained_[kind], "+");
@@ -742,50 +750,89 @@ void BattleUILayer::onSkillCallBack(engine::Ref* sender) {
     skillButtons_[i]->setEnabled(false);
     skill->startSkillCD();
     if (skillReady_[i]) skillReady_[i]->setVisible(false);
-    runSkillCD(i, 0);
-    BattleHudSeams::castBigSkill(BHerosManager::getInstance()->getHeroByIndex(eBattleGroupOur, i));
+    runSkillCD(i, 0, skill->getSkillCDTime());
+    Hero* hero = BHerosManager::getInstance()->getHeroByIndex(eBattleGroupOur, i);
+    if (auto* machine = dynamic_cast<HeroStateMachine*>(hero ? hero->getStateMachine() : nullptr)) {
+        machine->startSpecialSkill();
+    } else {
+        gLogAlwaysf("FAILED @ [BattleUILayer] --- our hero {} has no hero state machine; no special skill",
+                    i);
+    }
+}
+
+void BattleUILayer::runHeroSkillCoolDown(int index, float seconds) {
+    if (index < 0 || index >= static_cast<int>(skillCDBars_.size()) || !skillCDBars_[index]) return;
+    if (skillReady_[index]) skillReady_[index]->setVisible(false);
+    skillButtons_[index]->setEnabled(false);
+    // The skill's cool-down restarted: the bar does too, or the ready mark would come back at once.
+    runSkillCD(index, 0, seconds);
+}
+
+void BattleUILayer::showHeroButtonDead(int index) {
+    if (index < 0 || index >= static_cast<int>(skillButtons_.size()) || deadCovers_[index]) return;
+    Button* b = skillButtons_[index];
+    const engine::Size bs = sizeOf(b);
+    engine::LayerColor* cover =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, 180), bs.width, bs.height);
+    cover->setPosition(Vec2(0, 0));
+    b->addChild(cover);
+    deadCovers_[index] = cover;
+    if (skillReady_[index]) skillReady_[index]->setVisible(false);
+    skillCDBars_[index]->stopAllActions();
+    if (engine::Sprite* dead = deadOverlays_[index]) {
+        dead->stopAllActions();
+        dead->runAction(engine::EaseSineIn::create(engine::Spawn::create(
+            engine::FadeIn::create(0.2f), engine::ScaleTo::create(0.2f, 1.0f), nullptr)));
+    }
 }
 
 void BattleUILayer::onSoldierCallBack(engine::Ref* sender) {
     const int i = indexOf(soldierButtons_, sender);
     if (i < 0 || !BattleEngine::getInstance()->getCanPressSoldier()) return;
-    sendSoldier(i, true);
-}
-
-bool BattleUILayer::autoDeploySoldier(int index) {
-    if (index < 0 || index >= static_cast<int>(soldierClocks_.size()) || !soldierClocks_[index]) return false;
-    if (soldierClocks_[index]->getPercentage() < 100) return false;
-    return sendSoldier(index, false);
-}
-
-bool BattleUILayer::sendSoldier(int i, bool pressed) {
     const std::vector<BSoldierInfo*>& records =
         BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur);
-    if (i >= static_cast<int>(records.size()) || !soldierClocks_[i]) return false;
-    BSoldierInfo* record = records[i];
-    Button* b = soldierButtons_[i];
-    engine::ProgressTimer* clock = soldierClocks_[i];
+    if (i >= static_cast<int>(records.size()) || !soldierClocks_[i]) return;
+    soldierButtons_[i]->setEnabled(false);
+    const BSoldierInfo* record = records[i];
+    // The manager refuses (null) while the record cools down or is used up.
+    if (BSoldiersManager::getInstance()->deploySoldier(i, eBattleGroupOur)) {
+        setSoldierIconInfo(soldierButtons_[i], record->level, std::max(0, record->count - record->deployed),
+                           nullptr);
+        // A soldier just sent starts its cool-down from empty.
+        soldierClocks_[i]->setPercentage(0);
+    }
+    if (record->deployed < record->count) EventManager::getInstance()->onEvent(EVENT_TYPE_PRESS_OBJECT);
+    runSoldierCD(i, record->coolDownTime);
+}
+
+bool BattleUILayer::isSoldierButtonReady(int index) {
+    if (index < 0 || index >= static_cast<int>(soldierClocks_.size()) || !soldierClocks_[index]) return false;
+    return soldierClocks_[index]->getPercentage() >= 100;
+}
+
+void BattleUILayer::onSoldierDeployed(int index, int level, int remaining, float coolDown) {
+    if (index < 0 || index >= static_cast<int>(soldierClocks_.size()) || !soldierClocks_[index]) return;
+    Button* b = soldierButtons_[index];
     b->setEnabled(false);
-    bool sent = false;
-    if (clock->getPercentage() >= 100 && record->deployed < record->count) {
-        sent = BattleHudSeams::deploySoldier(i);
-        if (sent)
-            setSoldierIconInfo(b, record->level, std::max(0, record->count - record->deployed), nullptr);
-    }
-    if (record->deployed >= record->count) {
-        clock->stopAllActions();
-        clock->setPercentage(0);
-        return sent;
-    }
-    if (pressed) EventManager::getInstance()->onEvent(EVENT_TYPE_PRESS_OBJECT);
+    setSoldierIconInfo(b, level, std::max(0, remaining), nullptr);
     // A soldier just sent starts its cool-down from empty.
-    if (sent) clock->setPercentage(0);
+    soldierClocks_[index]->setPercentage(0);
+    runSoldierCD(index, coolDown);
+}
+
+void BattleUILayer::runSoldierCD(int i, float coolDown) {
+    const BSoldierInfo* record = BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur)[i];
+    engine::ProgressTimer* clock = soldierClocks_[i];
     clock->stopAllActions();
+    if (record->deployed >= record->count) {
+        // Used up: the button stays disabled for the rest of the battle.
+        clock->setPercentage(0);
+        return;
+    }
     const float from = clock->getPercentage();
     clock->runAction(engine::Sequence::create(
-        engine::ProgressFromTo::create(std::max(0.0f, BattleHudSeams::soldierCoolDown(i)), from, 100),
+        engine::ProgressFromTo::create(std::max(0.0f, coolDown), from, 100),
         engine::CallFuncN::create([this](engine::Node* n) { onSoldierCDOverCallBack(n); }), nullptr));
-    return sent;
 }
 
 void BattleUILayer::onSoldierCDOverCallBack(engine::Node* clock) {
@@ -800,6 +847,10 @@ void BattleUILayer::onArmySoldierCallBack(engine::Ref* sender) {
     if (!army->hasArmySoldiersGroup(eBattleGroupOur)) return;
     army->startArmySoldiers(eBattleGroupOur);
     showArmyPaopao();
+}
+
+void BattleUILayer::pressArmyButton() {
+    if (armyButton_ && armyButton_->isVisible()) onArmySoldierCallBack(armyButton_);
 }
 
 void BattleUILayer::onAutoBattleCallBack(engine::Ref* sender) {
@@ -945,7 +996,7 @@ void BattleUILayer::showSkillBar(SkillObj* skill) {
     BArmySoldiersManager::getInstance()->pauseAll();
     BBossManager::getInstance()->pauseAll();
     BBuildingsManager::getInstance()->pauseAll();
-    BattleHudSeams::pauseDrops();
+    BDropsManager::getInstance()->pauseAll();
     BHerosManager::getInstance()->pauseAll();
     BSkillsManager::getInstance()->pauseAll();
     BSoldiersManager::getInstance()->pauseAll();
@@ -1012,7 +1063,7 @@ void BattleUILayer::endSkillPresentation() {
     BArmySoldiersManager::getInstance()->resumeAll();
     BBossManager::getInstance()->resumeAll();
     BBuildingsManager::getInstance()->resumeAll();
-    BattleHudSeams::resumeDrops();
+    BDropsManager::getInstance()->resumeAll();
     BHerosManager::getInstance()->resumeAll();
     BSkillsManager::getInstance()->resumeAll();
     BSoldiersManager::getInstance()->resumeAll();

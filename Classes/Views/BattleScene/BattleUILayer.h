@@ -3,12 +3,14 @@
 // skill bars and skill buttons, the soldier deploy buttons with their cool-down clocks, the army
 // button and its bubble, the auto switch, the quit button, the "ReadyGo" opening and the big-skill
 // cut-in. Taps become calls on the battle engine and managers; the battle rules drive its bars and
-// labels through BattleHudPort (it registers itself as the live HUD while it exists).
+// labels through BattleHudPort and its soldier and army buttons through SoldierButtonsPort (it
+// registers itself as both while it exists).
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "Logic/Battle/BSoldierDeploy.h"
 #include "Logic/Battle/BattleHud.h"
 #include "Views/Supports/InfoBoxManager.h"
 #include "Views/Supports/Layer.h"
@@ -31,7 +33,7 @@ inline constexpr int kBattleUiTouchPriority = -100;
 inline constexpr int kHudHeroSlots = 3;
 inline constexpr int kHudSoldierSlots = 6;
 
-class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort {
+class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort, public SoldierButtonsPort {
   public:
     enum Loot { eLootGold = 0, eLootWaterCrystal = 1, eLootMagicCrystal = 2, eLootKinds = 3 };
 
@@ -71,13 +73,25 @@ class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort
     bool isHeroSkillButtonReady(int index) override;
     void showBloodWarning(int index) override;
     void hideBloodWarning(int index) override;
+    // The skill-presentation flag: set by showSkillBar, cleared by the hero skill state.
+    bool isSkillBarShowing() override { return skillPresentation_; }
+    void setSkillBarShowing(bool showing) override { skillPresentation_ = showing; }
+    void runHeroSkillCoolDown(int index, float seconds) override;
+    void showHeroButtonDead(int index) override;
+
+    // ---- SoldierButtonsPort
+    bool isSoldierButtonReady(int index) override;
+    void onSoldierDeployed(int index, int level, int remaining, float coolDown) override;
+    void pressArmyButton() override;
+    bool isShowingArmyPaopao() override;
+    void hideArmyPaopao() override;
 
     // ---- loot
     void loseGoldTotalNum(int n) { lose(eLootGold, n); }
     void loseWaterCrystalTotalNum(int n) { lose(eLootWaterCrystal, n); }
     void loseMagicCrystalTotalNum(int n) { lose(eLootMagicCrystal, n); }
     void addGoldGetNum(int n) { gain(eLootGold, n); }
-    void addWaterCrystalGetNum(int n) { gain(eLootWaterCrystal, n); }
+    void addWaterCrystalGetNum(int n) override { gain(eLootWaterCrystal, n); }
     void addMagicCrystalGetNum(int n) { gain(eLootMagicCrystal, n); }
     int getGoldGetNum() const { return gained_[eLootGold]; }
     int getWaterCrystalGetNum() const { return gained_[eLootWaterCrystal]; }
@@ -93,18 +107,16 @@ class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort
     engine::ProgressTimer* getBossBloodBar() const { return bossBar_; }
     engine::ProgressTimer* getBossBloodCacheBar() const { return bossTrail_; }
     void showArmyPaopao();
-    bool isShowingArmyPaopao() const;
-    void hideArmyPaopao();
 
     // ---- the opening, the cut-in, the menus
     void InitReadyGoInfo();
     void enableAllMenus(bool on) override;
     bool isSkillPresentation() const { return skillPresentation_; }
-    void setSkillPresentation(bool on) { skillPresentation_ = on; }
     int getCutInHeroIndex() const { return cutInHero_; }
     // Ends the cut-in's hold at once (what the cut-in's 1.5 s wait runs).
     void showSkillBarOver();
-    // The hero's big skill has ended: menus back, the flag cleared, every manager's objects resume.
+    // The hero's big skill has ended: menus back, the flag cleared, every manager's objects resume
+    // (what the hero skill state does at the skill's end).
     void endSkillPresentation();
 
     // ---- tutorial
@@ -118,9 +130,6 @@ class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort
     void onAutoBattleCallBack(engine::Ref* sender);
     void onExitGameCallBack(engine::Ref* sender);
     void onInfoBoxButtonClick(InfoBoxButtonType button) override;
-    // Our auto battle sends soldier record `index` as a press would (no press event), when its clock
-    // is full; true when a soldier went.
-    bool autoDeploySoldier(int index);
     // A soldier button's clock ran full: its button takes presses again.
     void onSoldierCDOverCallBack(engine::Node* clock);
     // Skill button `index`'s cool-down bar ran full.
@@ -174,8 +183,9 @@ class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort
     void setUpArmy();
     void lose(int kind, int n);
     void gain(int kind, int n);
-    void runSkillCD(int index, float from);
-    bool sendSoldier(int index, bool pressed);
+    void unregister();
+    void runSkillCD(int index, float from, float seconds);
+    void runSoldierCD(int index, float coolDown);
     int indexOf(const std::vector<Button*>& list, engine::Ref* sender) const;
 
     std::vector<engine::Sprite*> heroHeads_;
@@ -208,6 +218,7 @@ class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort
     engine::ProgressTimer* bossBar_ = nullptr;
     engine::ProgressTimer* bossTrail_ = nullptr;
     engine::Sprite* bossFrame_ = nullptr;
+    std::array<engine::Node*, kHudHeroSlots> deadCovers_{};
     Button* autoButton_ = nullptr;
     Button* operateButton_ = nullptr;
     engine::Menu* skillMenu_ = nullptr;

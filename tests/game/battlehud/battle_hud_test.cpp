@@ -9,13 +9,16 @@
 #include "Logic/Base/StateID.h"
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
+#include "Logic/Battle/BDropsManager.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSkillsManager.h"
+#include "Logic/Battle/HeroStates.h"
 #include "Utils/GlobalHelpers.h"
 #include "Views/Supports/Label.h"
 #include "Views/Supports/TeachManager.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/Director.h"
+#include "engine/LayerColor.h"
 #include "engine/Menu.h"
 #include "engine/Scheduler.h"
 
@@ -40,9 +43,11 @@ void listenForPresses() {
 TEST_F(BattleHudTest, TheLiveHudIsTheOneTheRulesReachUntilItLeaves) {
     build();
     EXPECT_EQ(BattleHud::current(), static_cast<BattleHudPort*>(hud));
+    EXPECT_EQ(SoldierButtons::current(), static_cast<SoldierButtonsPort*>(hud));
     EXPECT_EQ(BattleUILayer::current(), hud);
     hud->removeFromParent();
     EXPECT_EQ(BattleHud::current(), nullptr) << "a HUD that left the scene is never reached";
+    EXPECT_EQ(SoldierButtons::current(), nullptr);
     f->step();
 }
 
@@ -76,24 +81,16 @@ TEST_F(BattleHudTest, SoldierRecordsBeyondTheSixButtonsGetNone) {
 }
 
 TEST_F(BattleHudTest, ASoldierKindOfThreeDeploysThreeTimesThenStaysDisabledAtZero) {
-    addRecord(0, 3);
-    int sends = 0;
-    BattleHudSeams::Hooks hooks;
-    hooks.deploySoldier = [&](int index) {
-        ++sends;
-        // The manager counts the soldier as deployed for its record.
-        return f->addSoldier(eBattleGroupOur, 0, 1, 0) != nullptr && index == 0;
-    };
-    hooks.soldierCoolDown = [](int) { return 1.0f; };
-    BattleHudSeams::set(hooks);
+    BSoldierInfo* record = f->addSoldierRecord(eBattleGroupOur, 0, 1, 3, 1.0f);
+    BSoldiersManager::getInstance()->loadAllSoldiersBeforeAndAddToMap();
     buildAndOpen();
     Button* b = hud->getSoldierButtons()[0];
     engine::ProgressTimer* clock = hud->getSoldierCDClocks()[0];
-    BSoldierInfo* record = BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur)[0];
+    const auto& live = BSoldiersManager::getInstance()->getSoldiers(eBattleGroupOur);
 
     engineRules()->setCanPressSoldier(false);
     press(b);
-    EXPECT_EQ(sends, 0) << "the tutorial switch holds the soldier buttons";
+    EXPECT_TRUE(live.empty()) << "the tutorial switch holds the soldier buttons";
     EXPECT_TRUE(b->isEnabled());
     engineRules()->setCanPressSoldier(true);
     f->step(40);  // past the button's re-click guard
@@ -102,19 +99,32 @@ TEST_F(BattleHudTest, ASoldierKindOfThreeDeploysThreeTimesThenStaysDisabledAtZer
         SCOPED_TRACE(round);
         ASSERT_TRUE(b->isEnabled());
         press(b);
-        EXPECT_EQ(sends, round);
+        EXPECT_EQ(live.size(), static_cast<size_t>(round)) << "the manager sent one soldier";
         EXPECT_EQ(record->deployed, round);
         EXPECT_FALSE(b->isEnabled());
         if (round == 3) break;
         EXPECT_LT(clock->getPercentage(), 100) << "the cool-down starts from empty";
-        press(b);
-        EXPECT_EQ(sends, round) << "a press during the cool-down sends nothing";
+        hud->onSoldierCallBack(b);
+        EXPECT_EQ(record->deployed, round) << "a press during the cool-down sends nothing";
         EXPECT_TRUE(f->stepUntil([&] { return b->isEnabled(); }, 120));
         EXPECT_FLOAT_EQ(clock->getPercentage(), 100);
+        EXPECT_FLOAT_EQ(record->coolDownLeft, 0) << "the clock and the record come round together";
     }
     f->step(180);
     EXPECT_FALSE(b->isEnabled()) << "an empty kind stays disabled";
     EXPECT_FLOAT_EQ(clock->getPercentage(), 0);
+}
+
+TEST_F(BattleHudTest, AButtonWhoseRecordStillCoolsDownSendsNothingAndRunsItsClockAgain) {
+    BSoldierInfo* record = f->addSoldierRecord(eBattleGroupOur, 0, 1, 2, 1.0f);
+    BSoldiersManager::getInstance()->loadAllSoldiersBeforeAndAddToMap();
+    buildAndOpen();
+    record->coolDownLeft = 0.5f;  // the record disagrees with the full clock
+    Button* b = hud->getSoldierButtons()[0];
+    hud->onSoldierCallBack(b);
+    EXPECT_EQ(record->deployed, 0);
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(f->stepUntil([&] { return b->isEnabled(); }, 120)) << "the button comes back";
 }
 
 TEST_F(BattleHudTest, LootMovesFromTheStoragesToTheTakeWithinItsBounds) {
@@ -141,13 +151,18 @@ TEST_F(BattleHudTest, LootMovesFromTheStoragesToTheTakeWithinItsBounds) {
 }
 
 TEST_F(BattleHudTest, WaterCrystalTakeAlsoCoversWhatEnemyUnitsCarry) {
+    f->addBuildings();  // the enemy camp's level sets what a soldier carries
     BBuildingsManager::getInstance()->setLootTotals(0, 100, 0);
-    BattleHudSeams::Hooks hooks;
-    hooks.enemySoldiersWaterCrystal = [] { return 40; };
-    BattleHudSeams::set(hooks);
+    f->addSoldierRecord(eBattleGroupEnemy, 0, 1, 3);
+    BSoldiersManager::getInstance()->loadAllSoldiersBeforeAndAddToMap();
+    const int carried = BSoldiersManager::getInstance()->getEnemyAllSoldiersWaterCrystalNum();
+    ASSERT_GT(carried, 0);
     build();
-    hud->addWaterCrystalGetNum(500);
-    EXPECT_EQ(hud->getWaterCrystalGetNum(), 140);
+    // What a collected drop adds, through the port the drops reach.
+    BattleHud::current()->addWaterCrystalGetNum(60);
+    EXPECT_EQ(hud->getWaterCrystalGetNum(), 60);
+    BattleHud::current()->addWaterCrystalGetNum(100000);
+    EXPECT_EQ(hud->getWaterCrystalGetNum(), 100 + carried);
 }
 
 TEST_F(BattleHudTest, ReadyGoStartsTheClockAndTouchAndTheEngineWritesTheClockLabels) {
@@ -194,9 +209,14 @@ struct SkillSlot {
     Skill* skill = nullptr;
 };
 
+// A hero drawn with the fixture's fighter armature, so its special plays "Skill1" to its end.
 SkillSlot addSkilledHero(BattleFixture& f, float cd) {
     SkillSlot s;
-    s.hero = f.addHero(eBattleGroupOur, 0, 1, 1, 300);
+    const HeroDetail* row = f.makeHeroRow(0, 1, 1, [](HeroDetail& r) {
+        r.speed = 0;
+        r.attackInterval = 1.0f;
+    });
+    s.hero = row ? f.addFighter(eBattleGroupOur, row, 300) : nullptr;
     if (!s.hero) return s;
     s.hero->setAttri(eAttriSpeSkillCD, cd);
     s.skill = f.makeSkill(s.hero, eSkillManiSpecial, nullptr, [](SkillDetailsInfo&) {});
@@ -206,10 +226,7 @@ SkillSlot addSkilledHero(BattleFixture& f, float cd) {
 TEST_F(BattleHudTest, SkillButtonIsGatedBySwitchSilenceDeathAndCoolDown) {
     SkillSlot slot = addSkilledHero(*f, 2.0f);
     ASSERT_NE(slot.skill, nullptr);
-    std::vector<Hero*> casts;
-    BattleHudSeams::Hooks hooks;
-    hooks.castBigSkill = [&](Hero* h) { casts.push_back(h); };
-    BattleHudSeams::set(hooks);
+    auto casting = [&] { return slot.hero->getCurStateId() == eStateHeroSkill; };
     build();
     Button* b = hud->getSkillButtons()[0];
     EXPECT_TRUE(b->isVisible());
@@ -219,7 +236,7 @@ TEST_F(BattleHudTest, SkillButtonIsGatedBySwitchSilenceDeathAndCoolDown) {
 
     listenForPresses();
     hud->onSkillCallBack(b);
-    EXPECT_TRUE(casts.empty()) << "still cooling down";
+    EXPECT_FALSE(casting()) << "still cooling down";
     ASSERT_TRUE(f->stepUntil([&] { return hud->isHeroSkillButtonReady(0); }, 600));
     EXPECT_TRUE(BSkillsManager::getInstance()->isSpeSkillCDOver(eBattleGroupOur, 0));
     EXPECT_TRUE(b->isEnabled());
@@ -229,27 +246,89 @@ TEST_F(BattleHudTest, SkillButtonIsGatedBySwitchSilenceDeathAndCoolDown) {
     engineRules()->setCanPressSkill(true);
     hud->setHeroButtonSilenceEnable(0, false);
     hud->onSkillCallBack(b);
-    EXPECT_TRUE(casts.empty()) << "the tutorial switch and silence hold the skill";
+    EXPECT_FALSE(casting()) << "the tutorial switch and silence hold the skill";
     EXPECT_EQ(pressEvents, 0) << "a held press raises no event";
     hud->setHeroButtonSilenceEnable(0, true);
     f->step(30);
     EXPECT_FALSE(hud->getSilenceOverlays()[0]->isVisible());
 
     hud->onSkillCallBack(b);
-    ASSERT_EQ(casts.size(), 1u);
+    EXPECT_TRUE(casting()) << "the press starts the special on the hero's machine";
+    EXPECT_EQ(static_cast<HeroStateMachine*>(slot.hero->getStateMachine())->getCurAttackManifestationType(),
+              eSkillManiSpecial);
     EXPECT_EQ(pressEvents, 1);
-    EXPECT_EQ(casts[0], slot.hero);
+    EXPECT_TRUE(hud->isSkillBarShowing()) << "the skill state asked for the banner";
     EXPECT_FALSE(b->isEnabled());
     EXPECT_FLOAT_EQ(hud->getSkillCDBars()[0]->getPercentage(), 0) << "the cool-down bar restarts";
     EXPECT_FALSE(hud->isHeroSkillButtonReady(0));
     hud->onSkillCallBack(b);
-    EXPECT_EQ(casts.size(), 1u);
+    EXPECT_EQ(pressEvents, 1) << "no second cast during the presentation";
 
-    ASSERT_TRUE(f->stepUntil([&] { return hud->isHeroSkillButtonReady(0); }, 600));
+    ASSERT_TRUE(f->stepUntil([&] { return hud->isHeroSkillButtonReady(0) && !casting(); }, 900));
     slot.hero->loseBloodValue(slot.hero->getBloodValue());
     hud->onSkillCallBack(b);
-    EXPECT_EQ(casts.size(), 1u) << "a dead hero casts nothing";
+    EXPECT_FALSE(casting()) << "a dead hero casts nothing";
     EXPECT_EQ(pressEvents, 1);
+}
+
+TEST_F(BattleHudTest, TheSpecialsEndGivesTheMenusBackAndLetsEveryUnitGoOn) {
+    SkillSlot slot = addSkilledHero(*f, 1.0f);
+    ASSERT_NE(slot.skill, nullptr);
+    Hero* foe = f->addHero(eBattleGroupEnemy, 0, 1, 1, 2500);
+    ASSERT_NE(foe, nullptr);
+    f->addBuildings();
+    BDropsManager::getInstance()->createDropsList();
+    BDropsManager::getInstance()->addDropsToMap();
+    buildAndOpen();
+    ASSERT_TRUE(f->stepUntil([&] { return hud->isHeroSkillButtonReady(0); }, 600));
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    // A drop lying on the field when the special starts holds still with the units.
+    engine::RefPtr<Drop> drop(BDropsManager::getInstance()->popDrop(foe));
+    ASSERT_NE(drop.get(), nullptr);
+    hud->onSkillCallBack(hud->getSkillButtons()[0]);
+    ASSERT_TRUE(hud->isSkillBarShowing());
+    EXPECT_FALSE(hud->getSkillMenu()->isEnabled());
+    EXPECT_TRUE(scheduler->isTargetPaused(foe->getAni()));
+    EXPECT_TRUE(scheduler->isTargetPaused(drop->getAni()));
+    ASSERT_TRUE(f->stepUntil([&] { return !hud->isSkillBarShowing(); }, 900))
+        << "the skill state ends the presentation";
+    EXPECT_NE(slot.hero->getCurStateId(), eStateHeroSkill);
+    for (engine::Menu* m :
+         {hud->getSkillMenu(), hud->getSoldierMenu(), hud->getArmyMenu(), hud->getQuitMenu()})
+        EXPECT_TRUE(m->isEnabled());
+    EXPECT_FALSE(scheduler->isTargetPaused(foe->getAni()));
+}
+
+TEST_F(BattleHudTest, AnAutoSpecialRestartsTheButtonsBarAndADeathCoversTheButton) {
+    SkillSlot slot = addSkilledHero(*f, 1.0f);
+    ASSERT_NE(slot.skill, nullptr);
+    build();
+    ASSERT_TRUE(f->stepUntil([&] { return hud->isHeroSkillButtonReady(0); }, 600));
+    hud->runHeroSkillCoolDown(0, 1.0f);
+    EXPECT_FALSE(hud->isHeroSkillButtonReady(0)) << "the ready mark hides";
+    EXPECT_FALSE(hud->getSkillButtons()[0]->isEnabled());
+    EXPECT_LT(hud->getSkillCDBars()[0]->getPercentage(), 100) << "the skill cools down again";
+    f->step(30);
+    EXPECT_NEAR(hud->getSkillCDBars()[0]->getPercentage(), 50, 5);
+    EXPECT_TRUE(f->stepUntil([&] { return hud->isHeroSkillButtonReady(0); }, 120));
+    hud->runHeroSkillCoolDown(5, 1.0f);  // no such button: ignored
+
+    hud->runHeroSkillCoolDown(0, 1.0f);
+    slot.hero->loseBloodValue(slot.hero->getBloodValue());
+    ASSERT_TRUE(f->stepUntil([&] { return slot.hero->getCurStateId() == eStateHeroDead; }, 30));
+    const float atDeath = hud->getSkillCDBars()[0]->getPercentage();
+    f->step(30);
+    EXPECT_FLOAT_EQ(hud->getSkillCDBars()[0]->getPercentage(), atDeath) << "a dead hero's bar stops";
+    EXPECT_FALSE(hud->getSkillReadyAnimations()[0] && hud->getSkillReadyAnimations()[0]->isVisible());
+    EXPECT_EQ(hud->getDeadOverlays()[0]->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(hud->getDeadOverlays()[0]->getScale(), 1.0f);
+    int covers = 0;
+    for (engine::Node* child : hud->getSkillButtons()[0]->getChildren())
+        if (auto* cover = dynamic_cast<engine::LayerColor*>(child)) {
+            ++covers;
+            EXPECT_EQ(cover->getOpacity(), 180);
+        }
+    EXPECT_EQ(covers, 1) << "the button is covered once";
 }
 
 TEST_F(BattleHudTest, SkillCoolDownBarsFreezeOnceTheBattleHasAResult) {
@@ -402,23 +481,29 @@ TEST_F(BattleHudTest, AWorldBossFightHidesTheLootAndShowsTheBossBarWaitingForThe
     EXPECT_FLOAT_EQ(hud->getBossBloodBar()->getPercentage(), 25);
 }
 
-TEST_F(BattleHudTest, AutoBattleSendsSoldiersOnlyWhenTheirClockIsFullAndRaisesNoPressEvent) {
-    addRecord(0, 2);
-    BattleHudSeams::Hooks hooks;
-    hooks.deploySoldier = [&](int) { return f->addSoldier(eBattleGroupOur, 0, 1, 0) != nullptr; };
-    hooks.soldierCoolDown = [](int) { return 1.0f; };
-    BattleHudSeams::set(hooks);
+TEST_F(BattleHudTest, AutoBattleSendsSoldiersThroughTheButtonsWhenTheirClockIsFull) {
+    BSoldierInfo* record = f->addSoldierRecord(eBattleGroupOur, 0, 1, 2, 1.0f);
+    BSoldiersManager::getInstance()->loadAllSoldiersBeforeAndAddToMap();
+    f->addArmySoldier(eBattleGroupOur, 0, 1, -100, false);
     buildAndOpen();
     listenForPresses();
-    BSoldierInfo* record = BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur)[0];
-    EXPECT_TRUE(hud->autoDeploySoldier(0));
-    EXPECT_FALSE(hud->autoDeploySoldier(0)) << "the clock runs";
-    EXPECT_FALSE(hud->autoDeploySoldier(4)) << "no record behind that button";
+    Button* b = hud->getSoldierButtons()[0];
+    engine::ProgressTimer* clock = hud->getSoldierCDClocks()[0];
+    EXPECT_FALSE(hud->isSoldierButtonReady(4)) << "no record behind that button";
+    engineRules()->setAutoBattle(true);
+    f->step();
     EXPECT_EQ(record->deployed, 1);
-    ASSERT_TRUE(f->stepUntil([&] { return hud->getSoldierButtons()[0]->isEnabled(); }, 120));
-    EXPECT_TRUE(hud->autoDeploySoldier(0));
-    EXPECT_EQ(record->deployed, 2);
-    EXPECT_FALSE(hud->getSoldierButtons()[0]->isEnabled());
-    EXPECT_FLOAT_EQ(hud->getSoldierCDClocks()[0]->getPercentage(), 0);
-    EXPECT_EQ(pressEvents, 0);
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_LT(clock->getPercentage(), 100);
+    EXPECT_FALSE(hud->isSoldierButtonReady(0));
+    EXPECT_TRUE(BArmySoldiersManager::getInstance()->isArmySoldiersStarted(eBattleGroupOur))
+        << "auto battle presses the army button";
+    EXPECT_FALSE(hud->getArmyButton()->isVisible());
+    EXPECT_TRUE(hud->isShowingArmyPaopao());
+
+    ASSERT_TRUE(f->stepUntil([&] { return record->deployed == 2; }, 120));
+    EXPECT_FLOAT_EQ(clock->getPercentage(), 0) << "the last soldier leaves the clock empty";
+    f->step(90);
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(pressEvents, 0) << "auto sends raise no press event";
 }
