@@ -12,6 +12,7 @@
 #include "Logic/Home/Managers/EquipManager.h"
 #include "Logic/Home/Managers/HerosManager.h"
 #include "Logic/Home/Managers/UserManager.h"
+#include "Logic/Script/ScriptScreensWiring.h"
 #include "Logic/Script/ScriptWiring.h"
 #include "Net/Charge.h"
 #include "Platform/Platform.h"
@@ -99,4 +100,5 @@ void StartupSeams::wireAll() {
     });
 
     ScriptWiring::wireAll();
+    ScriptScreensWiring::wireAll();
 }

@@ -3,12 +3,7 @@
 #include <set>
 #include <string>
 
-#include "Logic/Base/StateID.h"
-#include "Logic/Base/StateMachine.h"
 #include "Logic/Battle/BArmySoldiersManager.h"
-#include "Logic/Battle/BSoldiersManager.h"
-#include "Logic/Battle/Hero.h"
-#include "Tables/TableSoldiersDetails.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 
@@ -38,50 +33,10 @@ const Hooks& get() {
     return state().hooks;
 }
 
-bool deploySoldier(int index) {
-    if (state().hooks.deploySoldier) return state().hooks.deploySoldier(index);
-    unwired("deploySoldier");
-    return false;
-}
-
-float soldierCoolDown(int index) {
-    if (state().hooks.soldierCoolDown) return state().hooks.soldierCoolDown(index);
-    unwired("soldierCoolDown");
-    const std::vector<BSoldierInfo*>& records =
-        BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur);
-    if (index < 0 || index >= static_cast<int>(records.size())) return 0;
-    const SoldiersDetailsInfo* row =
-        TableSoldiersDetails::getInstance()->TryGetTableItemByID(records[index]->type, records[index]->level);
-    return row && row->cd > 0 ? row->cd : 0;
-}
-
-void castBigSkill(Hero* hero) {
-    if (!hero) return;
-    if (state().hooks.castBigSkill) return state().hooks.castBigSkill(hero);
-    unwired("castBigSkill");
-    if (StateMachine* machine = hero->getStateMachine()) machine->setCurStateById(eStateHeroSkill, true);
-}
-
 int armyIconId() {
     if (state().hooks.armyIconId) return state().hooks.armyIconId();
     unwired("armyIconId");
     return 1;
-}
-
-int enemySoldiersWaterCrystal() {
-    if (state().hooks.enemySoldiersWaterCrystal) return state().hooks.enemySoldiersWaterCrystal();
-    unwired("enemySoldiersWaterCrystal");
-    return 0;
-}
-
-void pauseDrops() {
-    if (state().hooks.pauseDrops) return state().hooks.pauseDrops();
-    unwired("pauseDrops");
-}
-
-void resumeDrops() {
-    if (state().hooks.resumeDrops) return state().hooks.resumeDrops();
-    unwired("resumeDrops");
 }
 
 bool isArmyExist() {

@@ -29,11 +29,6 @@ GAME_JOIN_RESET("BattleWiring", [] {
 
 namespace {
 
-BSoldierInfo* ourRecord(int index) {
-    const auto& infos = BSoldiersManager::getInstance()->getBSoldierInfos(eBattleGroupOur);
-    return index >= 0 && index < static_cast<int>(infos.size()) ? infos[static_cast<size_t>(index)] : nullptr;
-}
-
 void wireScene() {
     BattleSceneSeams::Hud hud;
     hud.create = [] {
@@ -84,23 +79,7 @@ void wireScene() {
 
 void wireHud() {
     BattleHudSeams::Hooks hooks;
-    hooks.deploySoldier = [](int index) {
-        return BSoldiersManager::getInstance()->deploySoldier(index, eBattleGroupOur) != nullptr;
-    };
-    hooks.soldierCoolDown = [](int index) {
-        const BSoldierInfo* info = ourRecord(index);
-        return info ? info->coolDownTime : 0.0f;
-    };
-    hooks.castBigSkill = [](Hero* hero) {
-        if (auto* machine = hero ? dynamic_cast<HeroStateMachine*>(hero->getStateMachine()) : nullptr)
-            machine->startSpecialSkill();
-    };
     hooks.armyIconId = [] { return BArmySoldiersManager::getInstance()->getArmyIconID(eBattleGroupOur); };
-    hooks.enemySoldiersWaterCrystal = [] {
-        return BSoldiersManager::getInstance()->getEnemyAllSoldiersWaterCrystalNum();
-    };
-    hooks.pauseDrops = [] { BDropsManager::getInstance()->pauseAll(); };
-    hooks.resumeDrops = [] { BDropsManager::getInstance()->resumeAll(); };
     hooks.isArmyExist = [] { return BArmySoldiersManager::getInstance()->isArmyExist(); };
     hooks.armyExpAddRate = [] { return double(BArmySoldiersManager::getInstance()->getArmyExpAddRate()); };
     hooks.armyRobResAddRate = [] {
