@@ -60,6 +60,9 @@ config["updateServer"]["port"] = update["port"]
 json.dump(config, open(run + "/host.json", "w", encoding="utf-8"), indent=2)
 PY
 
+# The road: the login (a new player takes a nickname and a camp), then the campaign battle from
+# the home screen to its result and back home.
+cat host/roads/login.txt host/roads/campaign.txt >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
-  --until-scene HomeScene --stay "${HOME_SECONDS:-5}" --seconds 120 --script host/roads/login.txt "$@"
+  --until-script-end --stay "${HOME_SECONDS:-5}" --seconds 900 --script "$RUN_DIR/road.txt" "$@"
