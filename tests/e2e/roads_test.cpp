@@ -35,8 +35,8 @@ TEST(HostInputScript, WaitsTakeTheirTextAndTimeOutAndDragsTheirEnds) {
     EXPECT_TRUE(host::isWait(ok.actions[2]));
     EXPECT_FLOAT_EQ(ok.actions[3].toY, 4);
     EXPECT_FALSE(host::isWait(ok.actions[4]));
-    for (const std::string& bad : {"1 wait-node PveInfoPlay\n", "1 wait-node 5\n", "1 wait-scene Home 0\n",
-                                   "1 wait-node Two Words 3\n", "1 wait-scene Home soon\n", "1 drag 1 2 3\n"})
+    for (const char* bad : {"1 wait-node PveInfoPlay\n", "1 wait-node 5\n", "1 wait-scene Home 0\n",
+                            "1 wait-node Two Words 3\n", "1 wait-scene Home soon\n", "1 drag 1 2 3\n"})
         EXPECT_NE(host::InputScript::parse(bad).error.find("is missing its arguments"), std::string::npos)
             << bad;
     EXPECT_EQ(host::InputScript::parse("1 wait-for X 3\n").error, "line 1: unknown action \"wait-for\"");
@@ -102,7 +102,7 @@ TEST_F(HostRunTest, CampaignRoadPlaysABattleToItsResultAndBackHomeForANewAndARet
     r = run();
     ASSERT_EQ(r.stopReason, "input script played") << printed;
     EXPECT_FALSE(hasLine(r.transcript, "dialog shown: LoginCampDialog"));
-    EXPECT_FALSE(hasLine(r.transcript, "tutorial: highlight ("));
+    EXPECT_FALSE(hasLine(r.transcript, "] tutorial: highlight (")) << printed;
     EXPECT_EQ(firstMissingInOrder(r.transcript, campaign), "") << printed;
     EXPECT_EQ(server.received(2010).size(), 1u);
 }

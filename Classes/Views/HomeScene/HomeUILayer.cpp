@@ -12,6 +12,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeUIHost.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/Label.h"
@@ -125,7 +126,11 @@ HomeUILayer* HomeUILayer::create() {
     return layer;
 }
 
-HomeUILayer::~HomeUILayer() = default;
+HomeUILayer::~HomeUILayer() {
+    // The scene drops its layers when it switches away, before it exits: the shared pointer at
+    // the HUD must not outlive it (late replies and hooks read it).
+    if (HomeScene::_pHomeUILayer == this) HomeScene::_pHomeUILayer = nullptr;
+}
 
 bool HomeUILayer::init() {
     if (!Layer::init(kHomeUILayerName)) return false;
