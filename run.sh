@@ -60,6 +60,13 @@ config["updateServer"]["port"] = update["port"]
 json.dump(config, open(run + "/host.json", "w", encoding="utf-8"), indent=2)
 PY
 
+# The road: the login (a new player takes a nickname and a camp), then the home part of the
+# tutorial for a player still in it, and the campaign battle from the home screen to its result
+# and back home. New accounts start past the story, the camp and the scripted first battle
+# (step 2); with NEW_ACCOUNT_GUIDE_STEP=0 they play those first (host/roads/tutorial.txt).
+login=host/roads/login.txt
+[ "${NEW_ACCOUNT_GUIDE_STEP:-2}" = 0 ] && login=host/roads/tutorial.txt
+cat "$login" host/roads/campaign.txt >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
-  --until-scene HomeScene --stay "${HOME_SECONDS:-5}" --seconds 120 --script host/roads/login.txt "$@"
+  --until-script-end --stay "${HOME_SECONDS:-5}" --seconds 900 --script "$RUN_DIR/road.txt" "$@"

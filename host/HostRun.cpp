@@ -75,14 +75,17 @@ void waitForReplies() {
 
 const char* HostOptions::usage() {
     return "usage: game --config FILE --writable DIR [--resources DIR] [--frame WxH]\n"
-           "            [--frames N] [--seconds S] [--until-scene NAME [--stay S]] [--realtime]\n"
+           "            [--frames N] [--seconds S] [--until-scene NAME | --until-script-end [--stay S]]\n"
+           "            [--realtime]\n"
            "            [--snapshot DIR] [--script FILE] [--log FILE] [--verbose]\n"
            "  --config      host configuration (JSON; see tools/devserver/dev-host.json)\n"
            "  --writable    the writable folder (settings, downloads, log)\n"
            "  --resources   the packaged data (default $GAME_RESOURCE_ROOT)\n"
            "  --frame       the surface size in pixels (default 1024x768)\n"
            "  --frames, --seconds, --until-scene   stop conditions (first one met; default 60 s)\n"
+           "  --until-script-end   stop once the --script has played all its actions\n"
            "  --stay        seconds of play that still run once the --until-scene scene is reached\n"
+           "                (or the script has ended)\n"
            "  --realtime    60 frames a second of wall time instead of as fast as possible\n"
            "  --snapshot    an SVG picture of the screen at each scene switch and at the end\n"
            "  --script      scripted input (see host/InputScript.h)\n"
@@ -138,6 +141,8 @@ HostOptions HostOptions::parse(const std::vector<std::string>& args, std::string
             o.seconds = s;
         } else if (a == "--until-scene") {
             if (!value(o.untilScene)) return o;
+        } else if (a == "--until-script-end") {
+            o.untilScriptEnd = true;
         } else if (a == "--stay") {
             double s = 0;
             if (!value(v)) return o;
@@ -161,8 +166,10 @@ HostOptions HostOptions::parse(const std::vector<std::string>& args, std::string
             return o;
         }
     }
-    if (o.stay > 0 && o.untilScene.empty())
-        error = "--stay needs --until-scene";
+    if (o.stay > 0 && o.untilScene.empty() && !o.untilScriptEnd)
+        error = "--stay needs --until-scene or --until-script-end";
+    else if (o.untilScriptEnd && (o.scriptPath.empty() || !o.untilScene.empty()))
+        error = "--until-script-end needs a --script and no --until-scene";
     else if (o.configPath.empty())
         error = "--config is required";
     else if (o.writablePath.empty())
@@ -210,8 +217,8 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
 
     engine::Director* director = engine::Director::getInstance();
     const double interval = director->getAnimationInterval();
-    const double limit =
-        options.seconds.value_or(options.frames || !options.untilScene.empty() ? 1e18 : kDefaultSeconds);
+    const double limit = options.seconds.value_or(
+        options.frames || !options.untilScene.empty() || options.untilScriptEnd ? 1e18 : kDefaultSeconds);
     size_t nextAction = 0;
     int shot = 0;
     PluginUser pluginUser(writable);
@@ -250,10 +257,66 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
     };
     transcript.observe(director->getTotalTime());
     if (transcript.sceneChanged()) sceneSwitched();
+    // Waits of the script: later actions come as much later as the waits took. A wait-line reads
+    // the transcript from after the line the previous wait-line matched.
+    double shift = 0;
+    std::optional<double> waitingSince;
+    size_t linesSeen = 0;
+    auto waitDone = [&](const InputAction& a) {
+        if (a.verb == "wait-scene") return transcript.sceneName() == a.node;
+        if (a.verb == "wait-line") {
+            const std::vector<std::string>& lines = transcript.lines();
+            for (; linesSeen < lines.size(); ++linesSeen)
+                // The host's own notes of its input are not what a road waits for.
+                if (lines[linesSeen].find("] input: ") == std::string::npos &&
+                    lines[linesSeen].find(a.node) != std::string::npos) {
+                    ++linesSeen;
+                    return true;
+                }
+            return false;
+        }
+        return waitHolds(a);
+    };
     while (true) {
         const double now = director->getTotalTime();
-        while (nextAction < script.actions.size() && script.actions[nextAction].time <= now + 1e-9)
-            transcript.note(now, play(script.actions[nextAction++]));
+        bool waitFailed = false;
+        while (nextAction < script.actions.size() && script.actions[nextAction].time + shift <= now + 1e-9) {
+            const InputAction& a = script.actions[nextAction];
+            if (!isWait(a)) {
+                transcript.note(now, play(a));
+                ++nextAction;
+                continue;
+            }
+            if (!waitingSince) waitingSince = now;
+            if (waitDone(a)) {
+                transcript.note(
+                    now, fmt::format("input: {} {} after {:.2f} s", a.verb, a.node, now - *waitingSince));
+                shift = now - a.time;
+                waitingSince.reset();
+                ++nextAction;
+                continue;
+            }
+            if (now - *waitingSince >= a.timeout - 1e-9) {
+                if (!a.optional) {
+                    waitFailed = true;
+                    break;
+                }
+                transcript.note(now, fmt::format("input: {} {} not met in {:.2f} s, going on", a.verb, a.node,
+                                                 a.timeout));
+                shift = now - a.time;
+                waitingSince.reset();
+                ++nextAction;
+                continue;
+            }
+            break;
+        }
+        if (waitFailed) {
+            const InputAction& a = script.actions[nextAction];
+            result.stopReason = fmt::format("input script line {}: {} {} timed out after {:.2f} s", a.line,
+                                            a.verb, a.node, a.timeout);
+            result.exitCode = 1;
+            break;
+        }
 
         if (options.frames && frame >= *options.frames) {
             result.stopReason = fmt::format("{} frames run", frame);
@@ -270,6 +333,10 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
                 break;
             }
             // The clock stands still: let the next scripted action come.
+            if (isWait(script.actions[nextAction])) {
+                result.stopReason = "the app stays in the background";
+                break;
+            }
             transcript.note(now, play(script.actions[nextAction++]));
             continue;
         }
@@ -291,6 +358,15 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
                                         ? fmt::format("{} reached, then {:.2f} s in it", options.untilScene,
                                                       director->getTotalTime() - *reachedAt)
                                         : options.untilScene + " reached";
+                break;
+            }
+        }
+        if (options.untilScriptEnd && nextAction >= script.actions.size()) {
+            if (!reachedAt) reachedAt = director->getTotalTime();
+            if (director->getTotalTime() >= *reachedAt + options.stay - 1e-9) {
+                result.stopReason = options.stay > 0 ? fmt::format("input script played, then {:.2f} s",
+                                                                   director->getTotalTime() - *reachedAt)
+                                                     : "input script played";
                 break;
             }
         }

@@ -23,7 +23,9 @@ struct HostOptions {
     std::optional<long long> frames;
     std::optional<double> seconds;
     std::string untilScene;
-    // With untilScene: seconds of play that still run once the scene is reached.
+    // Stops once every action of the script has been played (its waits met).
+    bool untilScriptEnd = false;
+    // With untilScene or untilScriptEnd: seconds of play that still run once it is met.
     double stay = 0;
     bool realTime = false;
     std::string snapshotDir;

@@ -8,6 +8,8 @@
 
 #include "Platform/GameApplication.h"
 #include "Platform/JniEntry.h"
+#include "Views/Supports/TeachLayer.h"
+#include "Views/Supports/TeachManager.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/Ime.h"
@@ -58,6 +60,10 @@ InputScript InputScript::parse(const std::string& text) {
             return script;
         }
         bool ok = true;
+        if (a.verb.size() > 1 && a.verb.rfind("wait-", 0) == 0 && a.verb.back() == '?') {
+            a.optional = true;
+            a.verb.pop_back();
+        }
         if (a.verb == "tap") {
             ok = static_cast<bool>(words >> a.x >> a.y);
         } else if (a.verb == "tap-node") {
@@ -67,11 +73,28 @@ InputScript InputScript::parse(const std::string& text) {
             std::getline(words, a.text);
             const size_t t = a.text.find_first_not_of(' ');
             a.text = t == std::string::npos ? "" : a.text.substr(t);
+        } else if (a.verb == "drag") {
+            ok = static_cast<bool>(words >> a.x >> a.y >> a.toX >> a.toY);
+        } else if (a.verb == "wait-scene" || a.verb == "wait-node" || a.verb == "wait-line") {
+            // The text, then the time-out as its last word.
+            std::string rest;
+            std::getline(words, rest);
+            const size_t from = rest.find_first_not_of(' ');
+            const size_t cut = rest.find_last_of(' ');
+            ok = from != std::string::npos && cut != std::string::npos && cut > from;
+            if (ok) {
+                char* end = nullptr;
+                const std::string last = rest.substr(cut + 1);
+                a.timeout = std::strtod(last.c_str(), &end);
+                a.node = rest.substr(from, cut - from);
+                ok = !last.empty() && end && *end == '\0' && a.timeout > 0 &&
+                     (a.verb == "wait-line" || a.node.find(' ') == std::string::npos);
+            }
         } else if (a.verb == "plugin-login-fails") {
             // The platform's login result code (3 network error, 5 failure, 6 cancelled).
             ok = static_cast<bool>(words >> a.x);
-        } else if (a.verb != "back" && a.verb != "background" && a.verb != "foreground" &&
-                   a.verb != "surface") {
+        } else if (a.verb != "back" && a.verb != "tap-highlight" && a.verb != "background" &&
+                   a.verb != "foreground" && a.verb != "surface") {
             script.error = fmt::format("line {}: unknown action \"{}\"", number, a.verb);
             return script;
         }
@@ -120,6 +143,30 @@ std::string playInput(const InputAction& a) {
         // What was typed is not repeated: it may be a password.
         return fmt::format("input: {} characters typed into {}", a.text.size(), a.node);
     }
+    if (a.verb == "tap-highlight") {
+        TeachLayer* teach = TeachManager::exists() ? TeachManager::getInstance()->getTeachLayer() : nullptr;
+        if (!teach || !teach->isVisibleInTree() || !teach->getRectNode() ||
+            !teach->getRectNode()->isVisibleInTree())
+            return "input: the tutorial highlights nothing";
+        const engine::Rect& r = teach->getTouchRect();
+        const engine::Vec2 at(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+        tapAt(at);
+        return fmt::format("input: tap on the tutorial's highlight at ({:.0f}, {:.0f})", at.x, at.y);
+    }
+    if (a.verb == "drag") {
+        // Begin, a few moves on the way, end: scroll views and swipe listeners see a real draw.
+        constexpr int kSteps = 8;
+        engine::TouchDispatcher* touches = director->getTouchDispatcher();
+        engine::RefPtr<engine::Touch> touch(engine::Touch::create(0, {a.x, a.y}));
+        touches->touchesBegan({touch.get()});
+        for (int i = 1; i <= kSteps; ++i) {
+            const float f = static_cast<float>(i) / kSteps;
+            touch->moveTo({a.x + (a.toX - a.x) * f, a.y + (a.toY - a.y) * f});
+            touches->touchesMoved({touch.get()});
+        }
+        touches->touchesEnded({touch.get()});
+        return fmt::format("input: drag from ({:.0f}, {:.0f}) to ({:.0f}, {:.0f})", a.x, a.y, a.toX, a.toY);
+    }
     if (a.verb == "back") {
         director->getKeypadDispatcher()->dispatchKeypad(engine::KeyCode::Back);
         return "input: back key";
@@ -140,6 +187,12 @@ std::string playInput(const InputAction& a) {
         return "app: GL surface re-created";
     }
     return "input: unknown action " + a.verb;
+}
+
+bool waitHolds(const InputAction& a) {
+    engine::Node* scene = engine::Director::getInstance()->getRunningScene();
+    if (a.verb == "wait-node") return findVisible(scene, a.node) != nullptr;
+    return false;
 }
 
 }  // namespace host

@@ -177,7 +177,8 @@ TEST(HostOptions, ParsingNamesTheFaultyOption) {
           Case{with({"--frame", "huge"}), "--frame takes WIDTHxHEIGHT in pixels, e.g. 1920x1080"},
           Case{with({"--frames", "-3"}), "--frames takes a whole number"},
           Case{with({"--seconds"}), "--seconds needs a value"},
-          Case{with({"--stay", "3"}), "--stay needs --until-scene"},
+          Case{with({"--stay", "3"}), "--stay needs --until-scene or --until-script-end"},
+          Case{with({"--until-script-end"}), "--until-script-end needs a --script and no --until-scene"},
           Case{with({"--until-scene", "HomeScene", "--stay", "soon"}), "--stay takes a number of seconds"},
           Case{with({"--fast"}), "unknown option --fast"}, Case{{"--help"}, "help"}}) {
         std::string error;

@@ -666,6 +666,7 @@ void BattleResultDialog::showReturnButton() {
     returnButton_ = Button::createButtonWithFrameName(
         "button/button_normal_004.png", "button/button_press_004.png", nullptr, this,
         &BattleResultDialog::onReturnButtonCallBack, Vec2(0, isBoss() ? -224 : -334), 0);
+    returnButton_->setName("BattleResultReturn");
     returnButton_->setText(text(kTextReturn).c_str(), 20, engine::Color3B::WHITE, eButtonTextCenter);
     engine::Menu* menu = engine::Menu::create(returnButton_);
     menu->setPosition(centre);

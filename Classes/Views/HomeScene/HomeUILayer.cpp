@@ -12,6 +12,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeUIHost.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/Label.h"
@@ -125,7 +126,11 @@ HomeUILayer* HomeUILayer::create() {
     return layer;
 }
 
-HomeUILayer::~HomeUILayer() = default;
+HomeUILayer::~HomeUILayer() {
+    // The scene drops its layers when it switches away, before it exits: the shared pointer at
+    // the HUD must not outlive it (late replies and hooks read it).
+    if (HomeScene::_pHomeUILayer == this) HomeScene::_pHomeUILayer = nullptr;
+}
 
 bool HomeUILayer::init() {
     if (!Layer::init(kHomeUILayerName)) return false;
@@ -380,13 +385,16 @@ void HomeUILayer::buildBattleMenu() {
     const Vec2 centre(vs.width - 65, 65);
     ui.battleButton = button("button/button_normal_014.png", "button/button_press_014.png", this,
                              menu_fn(&HomeUILayer::onButton_PK), centre);
+    ui.battleButton->setName("HudBattleButton");
     addMenu(this, ui.battleButton);
     ui.raidButton = button("button/button_normal_050.png", "button/button_press_050.png", this,
                            menu_fn(&HomeUILayer::onButton_PK_PVP), centre, nullptr, kRaidTag);
+    ui.raidButton->setName("HudRaidButton");
     ui.raidButton->setEnabled(false);
     addMenu(this, ui.raidButton, -1, kRaidTag);
     ui.campaignButton = button("button/button_normal_015.png", "button/button_press_015.png", this,
                                menu_fn(&HomeUILayer::onButton_PK_PVE), centre, nullptr, kCampaignTag);
+    ui.campaignButton->setName("HudCampaignButton");
     ui.campaignButton->setEnabled(false);
     addMenu(this, ui.campaignButton, -1, kCampaignTag);
 }

@@ -80,6 +80,8 @@ bool PVELevelNode::initPVELevelNode(int levelId, const char* levelName, const Ve
         b = Button::createButtonWithFrameName(kLockedFrame, kLockedFrame, kLockedFrame, this,
                                               &PVELevelNode::onButtonLock, Vec2(0, 0), id);
     }
+    // Named for scripted input: the first visible "PveLevelOpen" is the page's first open level.
+    b->setName(open ? "PveLevelOpen" : "PveLevelLocked");
     button = b;
     menu = Menu::create(b);
     menu->setPosition(Vec2(0, 0));

@@ -51,6 +51,8 @@ CMD_COLLECT_RESOURCE = 1020
 CMD_ARMY_GET_WELFARE = 1087
 CMD_SUPPORT_SOLDIER_CDTIME = 1096
 CMD_MINE_GROUP_SUPPORT_INFO = 1098
+# The tutorial's step once its home part is over.
+TUTORIAL_DONE_STEP = 8
 
 
 def _building_id(message):
@@ -128,6 +130,10 @@ def building_detail(ctx, message):
 @handler(CMD_BUILDING_UPGRADE)
 def building_upgrade(ctx, message):
     b, time_ms = ctx.world.upgrade_building(ctx.player, _building_id(message))
+    # The home part of the tutorial (steps 2 to 7) ends with the main camp's first upgrade; the
+    # client sends no step of its own for it, so the server moves the player past the tutorial.
+    if b["type"] == R.MAIN_CAMP and 2 <= ctx.world.player(ctx.player)["guide_step"] < TUTORIAL_DONE_STEP:
+        ctx.world.update_rows("players", {"uid": ctx.player}, {"guide_step": TUTORIAL_DONE_STEP})
     return ok(CMD_BUILDING_UPGRADE, id=b["id"], costTime=time_ms, **_totals(ctx.world.resources(ctx.player)))
 
 

@@ -22,7 +22,7 @@ Choosing the camp at tutorial step 0 moves the player to step 1 (the scripted fi
 the battle's end moves it on through 1010.
 """
 
-from world import Refused
+from world import Refused, campaign
 from world.results import INVALID
 
 from . import handler, int_arg, ok
@@ -138,7 +138,7 @@ PROFILE_KEYS = (
     ("maxWorker", lambda p: p["max_workers"]),
     ("nextWorkerCost", lambda p: p["next_worker_price"]),
     ("curPower", lambda p: p["player"]["power"]),
-    ("moreTime", lambda p: 0),
+    ("moreTime", lambda p: p["power_more_ms"]),
     ("vip", lambda p: p["player"]["vip"]),
     ("buyPowerCount", lambda p: p["player"]["buy_power_count"]),
     ("fighting", lambda p: 0),
@@ -147,7 +147,10 @@ PROFILE_KEYS = (
 
 @handler(CMD_ASK_USER_INFO)
 def ask_user_info(ctx, message):
+    # The stored stamina is brought up to the clock first: a new player's starts full.
+    _, more = campaign.settle_power(ctx.world, ctx.player)
     profile = ctx.world.profile(ctx.player)
+    profile["power_more_ms"] = more
     return ok(CMD_ASK_USER_INFO, **{key: read(profile) for key, read in PROFILE_KEYS})
 
 

@@ -1,0 +1,110 @@
+// The roads that ./run.sh plays, run by the host against the development server: waits in the
+// input script, and a campaign battle from the home screen to its result and back home for a new
+// player (who first finishes the home part of the tutorial) and for the same player returning.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HostFixture.h"
+#include "InputScript.h"
+#include "Views/Supports/Scene.h"
+
+namespace {
+
+using namespace e2e;
+
+TEST(HostInputScript, WaitsTakeTheirTextAndTimeOutAndDragsTheirEnds) {
+    const host::InputScript ok = host::InputScript::parse(
+        "1 wait-scene HomeScene 30\n"
+        "2 wait-line? dialog shown: X 2.5\n"
+        "3 wait-node PveInfoPlay 4\n"
+        "4 drag 1 2 3 4\n"
+        "5 tap-highlight\n");
+    ASSERT_TRUE(ok.error.empty()) << ok.error;
+    ASSERT_EQ(ok.actions.size(), 5u);
+    EXPECT_EQ(ok.actions[0].node, "HomeScene");
+    EXPECT_FALSE(ok.actions[0].optional);
+    EXPECT_DOUBLE_EQ(ok.actions[0].timeout, 30);
+    EXPECT_EQ(ok.actions[1].verb, "wait-line");
+    EXPECT_EQ(ok.actions[1].node, "dialog shown: X");
+    EXPECT_TRUE(ok.actions[1].optional);
+    EXPECT_DOUBLE_EQ(ok.actions[1].timeout, 2.5);
+    EXPECT_TRUE(host::isWait(ok.actions[2]));
+    EXPECT_FLOAT_EQ(ok.actions[3].toY, 4);
+    EXPECT_FALSE(host::isWait(ok.actions[4]));
+    for (const char* bad : {"1 wait-node PveInfoPlay\n", "1 wait-node 5\n", "1 wait-scene Home 0\n",
+                            "1 wait-node Two Words 3\n", "1 wait-scene Home soon\n", "1 drag 1 2 3\n"})
+        EXPECT_NE(host::InputScript::parse(bad).error.find("is missing its arguments"), std::string::npos)
+            << bad;
+    EXPECT_EQ(host::InputScript::parse("1 wait-for X 3\n").error, "line 1: unknown action \"wait-for\"");
+}
+
+TEST_F(HostRunTest, AnOptionalWaitGoesOnAndAHardOneEndsTheRun) {
+    std::ofstream(dir / "road.txt")
+        << "0.5 wait-scene? NoSuchScene 1\n1.0 tap 1 1\n1.0 wait-node NoSuchNode 2\n";
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    const host::HostResult r = run();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.stopReason, "input script line 3: wait-node NoSuchNode timed out after 2.00 s") << printed;
+    // The tap came once the optional wait gave up, half a second of play after it; the hard wait
+    // started then and ran its two seconds.
+    EXPECT_EQ(firstMissingInOrder(r.transcript, {"input: wait-scene NoSuchScene not met in 1.00 s, going on",
+                                                 "input: tap at (1, 1)"}),
+              "")
+        << printed;
+    EXPECT_NEAR(r.seconds, 4.0, 0.05);
+}
+
+TEST_F(HostRunTest, CampaignRoadPlaysABattleToItsResultAndBackHomeForANewAndAReturningPlayer) {
+    const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
+    std::ofstream(dir / "road.txt") << readFile(roads + "login.txt") << readFile(roads + "campaign.txt");
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    options.seconds = 600;
+    const std::vector<std::string> campaign = {"input: tap on HudCampaignButton",
+                                               "dialog shown: PVEInfoDialog",
+                                               "input: tap on PveInfoPlay",
+                                               "dialog shown: HomeBattleConfigDialog.cpp",
+                                               "wire: -> cmd 2003",
+                                               "input: tap on BattleConfigStart",
+                                               "wire: -> cmd 2004",
+                                               "wire: -> cmd 1502",
+                                               "scene: BattleTransferScene",
+                                               "scene: BattleScene",
+                                               "wire: -> cmd 2010",
+                                               "dialog shown: BattleResultDialog",
+                                               "input: tap on BattleResultReturn",
+                                               "scene: LoginScene",
+                                               "scene: HomeScene",
+                                               "input: wait-scene HomeScene after"};
+
+    // A new player: the camp, then the home part of the tutorial (the main camp's upgrade ends it).
+    host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    std::vector<std::string> first = {"dialog shown: LoginCampDialog", "scene: HomeScene",
+                                      "tutorial: highlight (", "wire: -> cmd 1006",
+                                      "tutorial: highlight closed"};
+    first.insert(first.end(), campaign.begin(), campaign.end());
+    EXPECT_EQ(firstMissingInOrder(r.transcript, first), "") << printed;
+    EXPECT_EQ(server.received(2010).size(), 1u);
+    const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
+    const Json::Value player = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    EXPECT_EQ(player["player"]["guide_step"].asInt(), 8) << player;
+
+    // The same player again: straight home, no tutorial, the same battle.
+    server.clearRecords();
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    EXPECT_FALSE(hasLine(r.transcript, "dialog shown: LoginCampDialog"));
+    EXPECT_FALSE(hasLine(r.transcript, "] tutorial: highlight (")) << printed;
+    EXPECT_EQ(firstMissingInOrder(r.transcript, campaign), "") << printed;
+    EXPECT_EQ(server.received(2010).size(), 1u);
+}
+
+}  // namespace
