@@ -35,7 +35,7 @@ BArmySoldiersManager::BArmySoldiersManager() {
 BArmySoldiersManager::~BArmySoldiersManager() {
     if (Singleton<BattleMapManager>::exists())
         for (auto& side : soldiers_)
-            for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().remove(s);
+            for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().forget(s);
     for (int side = 0; side < 2; ++side) freeRecords(side);
 }
 

@@ -106,6 +106,11 @@ void BBuildingsManager::createCamp(int side) {
     if (!isBattleSide(side)) return;
     BattleBuilding* camp = makeBuilding(eBattleBuildingCamp, infos_[side][eBattleBuildingCamp], side);
     if (!camp) return;
+    if (infos_[side][eBattleBuildingCamp]->HP <= 0)
+        gLogAlwaysf(
+            "FAILED @ [BBuildingsManager] --- the camp of side {} has no hit points in its line-up: it "
+            "falls at once",
+            side);
     camp->initBloodValue(static_cast<float>(infos_[side][eBattleBuildingCamp]->HP));
     camps_[side] = camp;
     buildings_[side].push_back(camp);

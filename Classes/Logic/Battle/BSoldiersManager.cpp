@@ -56,7 +56,7 @@ BSoldiersManager::BSoldiersManager() {
 BSoldiersManager::~BSoldiersManager() {
     if (Singleton<BattleMapManager>::exists())
         for (auto& side : soldiers_)
-            for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().remove(s);
+            for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().forget(s);
     for (int side = 0; side < 2; ++side) freeRecords(side);
 }
 

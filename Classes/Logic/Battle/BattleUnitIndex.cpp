@@ -77,6 +77,22 @@ void BattleUnitIndex::remove(BattleObj* unit) {
     unit->unitIndexSide_ = -1;
 }
 
+void BattleUnitIndex::forget(const BattleObj* unit) {
+    if (!unit) return;
+    auto drop = [&](Side& s, Bucket& v) {
+        auto pos = std::find_if(v.begin(), v.end(), [unit](const Entry& e) { return e.unit == unit; });
+        if (pos == v.end()) return false;
+        v.erase(pos);
+        --s.count;
+        return true;
+    };
+    for (Side& s : sides_) {
+        if (drop(s, s.odd)) return;
+        for (Bucket& v : s.buckets)
+            if (drop(s, v)) return;
+    }
+}
+
 void BattleUnitIndex::moved(BattleObj* unit) {
     if (!unit || unit->unitIndexSide_ < 0) return;
     const int bucket = bucketOf(unit->getPositionX());

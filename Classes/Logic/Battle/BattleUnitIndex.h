@@ -22,6 +22,9 @@ class BattleUnitIndex {
     // `seq` orders units as the side's lists do.
     void insert(BattleObj* unit, int side, uint64_t seq);
     void remove(BattleObj* unit);
+    // Drops the unit's entry without touching the unit, which may be gone already (its layer
+    // leaves with the scene before the battle's managers are released).
+    void forget(const BattleObj* unit);
     // The unit's x changed; it changes bucket when it crossed one.
     void moved(BattleObj* unit);
     // The units of the side whose x may lie in [lo, hi], in scan order.

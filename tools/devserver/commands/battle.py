@@ -4,7 +4,11 @@
                     [{"id", "type", "level", "quality"}] (own: the three slots, id 0 for an
                     empty one; a rival's: only filled slots), "soldiers" [{"type", "level",
                     "count"}] (chosen types the army still holds), "additions" [3 floats],
-                    "icon" (army icon, -1 without an army); -5 for an id naming no player
+                    "icon" (army icon, -1 without an army), the side's buildings "mainLevel",
+                    "mainHP", "mainDF", "wallHP", "wallDF", "resHP", "resDF" (from its main
+                    camp's level) and, for a rival, its lootable "gold", "crystal",
+                    "magicCrystal" (a tenth of each, as 2007 shows); -5 for an id naming no
+                    player
   2003 save heroes  {"setting": [3 hero ids, 0 empty]}: {} (-5 unless three ids of owned
                     heroes, each at most once; nothing is changed then)
   2004 save soldiers {"setting": [soldier types]}: {} (-5 for more than six, a repeat or a
@@ -19,6 +23,7 @@
 """
 
 from world import Refused
+from world import rules as R
 from world.results import INVALID
 
 from . import handler, int_arg, ok
@@ -30,6 +35,15 @@ CMD_FIND_RIVAL = 2007
 CMD_PVP_START = 2008
 
 ADDITIONS = [0.0, 0.0, 0.0]
+LOOT_SHARE_DIVISOR = 10
+
+
+def battle_buildings(ctx, uid):
+    """The camp, wall and storages a side fights with, grown with its main camp's level."""
+    level = max((b["level"] for b in ctx.world.rows("buildings", {"uid": uid}) if b["type"] == R.MAIN_CAMP),
+                default=1)
+    return {"mainLevel": level, "mainHP": 1000 + 200 * level, "mainDF": 10 * level,
+            "wallHP": 600 + 100 * level, "wallDF": 5 * level, "resHP": 400 + 50 * level, "resDF": 3 * level}
 
 
 def _known_player(ctx, uid):
@@ -65,8 +79,13 @@ def fight_configuration(ctx, message):
     uid = ctx.player if asked <= 0 else asked
     if asked > 0 and not _known_player(ctx, uid):
         raise Refused(INVALID, "no such player")
+    extra = battle_buildings(ctx, uid)
+    if asked > 0:
+        have = ctx.world.resources(uid)
+        extra.update(gold=have["gold"] // LOOT_SHARE_DIVISOR, crystal=have["crystal"] // LOOT_SHARE_DIVISOR,
+                     magicCrystal=have["magic"] // LOOT_SHARE_DIVISOR)
     return ok(CMD_GET_FIGHT_CONFIGURATION, id=asked, heros=_lineup_heroes(ctx, uid, asked <= 0),
-              soldiers=ctx.world.lineup_soldiers(uid), additions=ADDITIONS, icon=army_icon(ctx, uid))
+              soldiers=ctx.world.lineup_soldiers(uid), additions=ADDITIONS, icon=army_icon(ctx, uid), **extra)
 
 
 @handler(CMD_SAVE_HERO_CONFIG)
