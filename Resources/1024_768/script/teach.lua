@@ -104,11 +104,11 @@ local function firstBattle()
     move_scene(POS_TYPE_BATTLE_HERO_OUR, eBattleGroupOur)
     wait(EVENT_TYPE_MAP_MOVE_END)
 
-    -- March: our side moves, the enemy waits until our heroes come near.
+    -- March: our side moves while the enemy holds still, for a few seconds (our heroes may meet
+    -- the enemy's soldiers before they ever see the wall).
     set_battle_ui_visible(true)
     set_battle_pause(BATTLE_PASUE_ENEMY)
-    set_listen_distance(400)
-    wait(EVENT_TYPE_IN_ATK_RANGE)
+    pause(4000)
     set_battle_pause(BATTLE_PASUE_ALL)
 
     -- Deploy soldiers.
