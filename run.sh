@@ -40,7 +40,7 @@ if python3 tools/devserver/devserver.py --help 2>/dev/null | grep -q -- '--world
 fi
 python3 tools/devserver/devserver.py --config tools/devserver/dev-host.json --host 127.0.0.1 \
   --login-port 0 --game-port 0 --control-port 0 --ready-file "$RUN_DIR/devserver.ready" \
-  --log-file "$RUN_DIR/devserver.log" --new-account-guide-step "${NEW_ACCOUNT_GUIDE_STEP:-2}" "${world[@]}" 2>/dev/null &
+  --log-file "$RUN_DIR/devserver.log" --new-account-guide-step "${NEW_ACCOUNT_GUIDE_STEP:-0}" "${world[@]}" 2>/dev/null &
 pids+=($!)
 python3 tools/devserver/update_http.py --host 127.0.0.1 --port 0 --root "$RUN_DIR" \
   --ready-file "$RUN_DIR/update.ready" 2>"$RUN_DIR/update.log" &
@@ -60,12 +60,13 @@ config["updateServer"]["port"] = update["port"]
 json.dump(config, open(run + "/host.json", "w", encoding="utf-8"), indent=2)
 PY
 
-# The road: the login (a new player takes a nickname and a camp), then the home part of the
-# tutorial for a player still in it, and the campaign battle from the home screen to its result
-# and back home. New accounts start past the story, the camp and the scripted first battle
-# (step 2); with NEW_ACCOUNT_GUIDE_STEP=0 they play those first (host/roads/tutorial.txt).
+# The road: a new account plays the tutorial (story, nickname, camp, the scripted first battle,
+# then the home part: the main camp's upgrade and the task line; host/roads/tutorial.txt), then
+# the campaign battle from the home screen to its result and back home (host/roads/campaign.txt).
+# A returning player goes straight home and into the campaign road. NEW_ACCOUNT_GUIDE_STEP=2
+# starts new accounts past the story, the camp and the scripted battle (host/roads/login.txt).
 login=host/roads/login.txt
-[ "${NEW_ACCOUNT_GUIDE_STEP:-2}" = 0 ] && login=host/roads/tutorial.txt
+[ "${NEW_ACCOUNT_GUIDE_STEP:-0}" = 0 ] && login=host/roads/tutorial.txt
 cat "$login" host/roads/campaign.txt >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
