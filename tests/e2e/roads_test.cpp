@@ -108,3 +108,46 @@ TEST_F(HostRunTest, CampaignRoadPlaysABattleToItsResultAndBackHomeForANewAndARet
 }
 
 }  // namespace
+
+namespace {
+
+// A new account from the story through the scripted first battle and the home part of the
+// tutorial to the campaign, against a server that starts new accounts at the first step.
+TEST_F(HostRunTest, ANewAccountPlaysTheWholeTutorialThenTheCampaign) {
+    DevServer fresh;
+    ASSERT_TRUE(fresh.ok()) << fresh.error();
+    Json::Value config;
+    {
+        std::ifstream in(options.configPath);
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(reader, in, &config, &errors)) << errors;
+    }
+    config["loginServer"]["port"] = fresh.loginPort();
+    std::ofstream(options.configPath) << Json::writeString(Json::StreamWriterBuilder(), config);
+
+    const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
+    std::ofstream(dir / "road.txt") << readFile(roads + "tutorial.txt") << readFile(roads + "campaign.txt");
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    options.seconds = 600;
+    host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    EXPECT_EQ(firstMissingInOrder(
+                  r.transcript,
+                  {"dialog shown: LoginCampDialog", "scene: BattleTransferScene", "scene: BattleScene",
+                   "input: drag from", "tutorial: highlight closed", "input: tap at (884, 76)",
+                   "input: tap at (70, 76)", "wire: -> cmd 1010", "scene: LoginScene", "scene: HomeScene",
+                   "wire: -> cmd 1006", "input: tap on HudCampaignButton", "wire: -> cmd 2010",
+                   "dialog shown: BattleResultDialog", "scene: HomeScene"}),
+              "")
+        << printed;
+    // The scripted battle reports only the next step; the campaign battle its one result.
+    EXPECT_TRUE(fresh.received(2009).empty());
+    EXPECT_EQ(fresh.received(2010).size(), 1u);
+    const long long uid = fresh.received(1, "login")[0]["message"]["uid"].asInt64();
+    const Json::Value player = fresh.call("world_player", {{"uid", Json::Int64(uid)}});
+    EXPECT_EQ(player["player"]["guide_step"].asInt(), 8) << player;
+}
+
+}  // namespace
