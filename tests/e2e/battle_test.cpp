@@ -8,6 +8,7 @@
 #include "../game/battlescene/BattleSceneFixture.h"
 #include "Platform/StartupSeams.h"
 #include "Views/BattleScene/BattleResultDialog.h"
+#include "Views/BattleScene/BattleScene.h"
 #include "Views/Supports/ResAsyncManager.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(BattleRoadTest, ARaidRunsToOneResultMessageItsDialogAndBackHomeWithTheBat
     runOutTheClock();
     BattleResultDialog* shown = nullptr;
     ASSERT_TRUE(stepUntil([&] {
-        shown = dynamic_cast<BattleResultDialog*>(battle->getDialogByName(kBattleResultDialogName));
+        shown = dynamic_cast<BattleResultDialog*>(battle->getDialogByName(kBattleResultDialog));
         return shown != nullptr;
     }));
     driver->step(60);

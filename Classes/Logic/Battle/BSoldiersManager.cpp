@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Logic/Battle/BArmySoldiersManager.h"
+#include "Logic/Battle/BDropsManager.h"
 #include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldierDeploy.h"
 #include "Logic/Battle/BattleContext.h"
@@ -32,18 +33,10 @@ constexpr int kConstGap = 50;
 constexpr int kFirstBattleGuideStep = 1;
 constexpr float kFirstBattleCoolDown = 0.5f;
 
-BSoldiersManager::DropHook& dropHook() {
-    static BSoldiersManager::DropHook hook;
-    return hook;
-}
-
 void releaseSoldiers() {
     Singleton<BSoldiersManager>::release();
 }
-GAME_JOIN_RESET("BSoldiersManager", [] {
-    releaseSoldiers();
-    dropHook() = nullptr;
-});
+GAME_JOIN_RESET("BSoldiersManager", [] { releaseSoldiers(); });
 const std::vector<BSoldierInfo*> kNoInfos;
 const std::list<Soldier*> kNoSoldiers;
 
@@ -58,10 +51,6 @@ BSoldiersManager::~BSoldiersManager() {
         for (auto& side : soldiers_)
             for (Soldier* s : side) BattleMapManager::getInstance()->getUnitIndex().forget(s);
     for (int side = 0; side < 2; ++side) freeRecords(side);
-}
-
-void BSoldiersManager::setEnemyDropHook(DropHook hook) {
-    dropHook() = std::move(hook);
 }
 
 // ---- records
@@ -272,14 +261,14 @@ void BSoldiersManager::autoDeployOurs() {
 
 void BSoldiersManager::updateSoldiers(float dt) {
     BattleEngine* engine = BattleEngine::getInstance();
+    BDropsManager* drops = BDropsManager::getInstance();
     BattleMapManager* map = BattleMapManager::getInstance();
     for (int side = 0; side < 2; ++side) {
         for (auto it = soldiers_[side].begin(); it != soldiers_[side].end();) {
             Soldier* s = *it;
-            // Leaves once its death animation has ended; an enemy leaves its water crystal behind.
+            // Leaves once its death animation has ended; an enemy leaves its drop behind.
             if (s->getCurStateId() == eStateSoldierDead && s->isDeathOver()) {
-                if (side == eBattleGroupEnemy && dropHook())
-                    dropHook()(s, engine->calculateEnemySoldierDropedWaterCrystalNum(s));
+                drops->leaveDropForUnit(s);
                 it = soldiers_[side].erase(it);
                 map->getUnitIndex().remove(s);
                 s->leaveBattle();

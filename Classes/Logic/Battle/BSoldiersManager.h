@@ -7,7 +7,6 @@
 #include <json/value.h>
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <vector>
 
@@ -84,10 +83,6 @@ class BSoldiersManager : public Singleton<BSoldiersManager> {
     void update(float dt);
     void pauseAll();
     void resumeAll();
-
-    // Where a removed enemy soldier's drop goes (with its water crystal); the drops are wired in.
-    using DropHook = std::function<void(Soldier* soldier, int waterCrystal)>;
-    static void setEnemyDropHook(DropHook hook);
 
   private:
     void join(int side, Soldier* soldier);

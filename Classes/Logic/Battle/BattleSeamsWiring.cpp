@@ -2,7 +2,6 @@
 
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
-#include "Logic/Battle/BDropsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
@@ -48,10 +47,6 @@ void wireAll() {
         BBuildingsManager::getInstance()->initBattleBuildingInfosForPVE(group, reply);
     };
     HomeBattleLaunch::setBattleSide(std::move(side));
-
-    // A departing enemy soldier leaves its drop (the drops work out the crystal it carries).
-    BSoldiersManager::setEnemyDropHook(
-        [](Soldier* soldier, int) { BDropsManager::getInstance()->leaveDropForUnit(soldier); });
 }
 
 }  // namespace BattleSeamsWiring

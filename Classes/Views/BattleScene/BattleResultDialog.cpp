@@ -20,6 +20,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Views/BattleScene/BattleHudSeams.h"
+#include "Views/BattleScene/BattleScene.h"
 #include "Views/BattleScene/BattleUILayer.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Supports/Button.h"
@@ -134,7 +135,7 @@ int truncated(double v) {
 }  // namespace
 
 void registerBattleDialogs() {
-    Scene::registerDialog(kBattleResultDialogName, []() -> Dialog* { return BattleResultDialog::create(); });
+    Scene::registerDialog(kBattleResultDialog, []() -> Dialog* { return BattleResultDialog::create(); });
 }
 
 BattleResultDialog* BattleResultDialog::create() {
@@ -148,7 +149,7 @@ BattleResultDialog* BattleResultDialog::create() {
 }
 
 bool BattleResultDialog::init() {
-    return Dialog::init(kBattleResultDialogName);
+    return Dialog::init(kBattleResultDialog);
 }
 
 void BattleResultDialog::onEnter() {

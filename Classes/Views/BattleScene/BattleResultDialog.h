@@ -24,8 +24,6 @@ class Sprite;
 class Button;
 class Label;
 
-inline constexpr const char* kBattleResultDialogName = "BattleResultDialog";
-
 // Registers the dialog under its name with the scene framework's dialog factory.
 void registerBattleDialogs();
 

@@ -22,6 +22,7 @@
 #include "Views/Dialogs/HomePvpBattleConfigDialog.h"
 #include "Views/HomeScene/HomeBattleLaunch.h"
 #include "Views/HomeScene/HomeScene.h"
+#include "Views/PVE/PVEInfoDialog.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/IconDecorators.h"
 #include "Views/Supports/SceneReactions.h"
@@ -699,8 +700,8 @@ void HomeBattleConfigDialog::responseEventForCloseBt(int cmd, Json::Value reply)
             }
             if (!scene) break;
             if (mode_ == ePveBattleConfig) {
-                scene->showDialog(kPVEInfoDialog);
-                HomeBattleLaunch::refreshLevelDialog(scene->getDialogByName(kPVEInfoDialog));
+                scene->showDialog(kPVEInfoDialogName);
+                HomeBattleLaunch::refreshLevelDialog(scene->getDialogByName(kPVEInfoDialogName));
             } else if (mode_ == eWorldBossBattleConfig) {
                 scene->showDialog(kWorldBossNameDialog);
             } else if (mode_ == ePvpBattleConfig) {

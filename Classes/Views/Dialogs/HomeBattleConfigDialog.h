@@ -25,7 +25,6 @@ class Sprite;
 
 inline constexpr const char* kHomeBattleConfigDialogName = "HomeBattleConfigDialog.cpp";
 inline constexpr const char* kWorldBossNameDialog = "WorldBossNameDialog";
-inline constexpr const char* kPVEInfoDialog = "PVEInfoDialog";
 
 enum BattleConfigMode {
     eNoneBattleConfig = 0,

@@ -23,6 +23,7 @@
 #include "Utils/ResetRegistry.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
+#include "Views/PVE/PVEInfoDialog.h"
 #include "Views/Supports/SceneRegistry.h"
 #include "engine/UserDefault.h"
 
@@ -59,7 +60,6 @@ void refreshLevelDialog(Dialog* level) {
 GAME_JOIN_RESET("HomeBattleLaunch", [] { HomeBattleLaunch::state() = {}; });
 
 namespace {
-constexpr const char* kPVEInfoDialogName = "PVEInfoDialog";
 using HomeBattleLaunch::battleSide;
 using HomeSceneSeams::call;
 

@@ -18,6 +18,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/PVE/PVELevelNode.h"
@@ -324,13 +325,13 @@ void PVEInfoDialog::onButton_playPVE(Ref*) {
         // Automatic battle is offered only on a level already won with three stars.
         BattleEngine::getInstance()->setAutoBattleExist(pve->getStartNumByID(level) == kPveMaxStars);
         Scene* scene = getOwner();
-        Dialog* setUp = scene ? scene->getDialogByName(kBattleConfigDialogName) : nullptr;
+        Dialog* setUp = scene ? scene->getDialogByName(kHomeBattleConfigDialogName) : nullptr;
         if (!setUp) {
             gLogAlwaysf("FAILED @ [PVEInfoDialog] --- no battle set-up dialog to open for level {}", level);
             return;
         }
-        HomeSceneSeams::call(modeHook(), "the battle set-up dialog's mode", setUp, kPveBattleConfigMode);
-        scene->showDialog(kBattleConfigDialogName);
+        HomeSceneSeams::call(modeHook(), "the battle set-up dialog's mode", setUp, ePveBattleConfig);
+        scene->showDialog(kHomeBattleConfigDialogName);
         return;
     }
     if (user->getBuyPowerCount() > 0) {

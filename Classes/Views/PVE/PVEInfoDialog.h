@@ -21,9 +21,6 @@ class ScrollView;
 class ScrollViewPanel;
 
 inline constexpr const char* kPVEInfoDialogName = "PVEInfoDialog";
-inline constexpr const char* kBattleConfigDialogName = "HomeBattleConfigDialog.cpp";
-// The set-up dialog's campaign mode.
-inline constexpr int kPveBattleConfigMode = 2;
 // Tutorial position type and code this dialog answers.
 inline constexpr int kPosTypeDialogPveInfo = 13;
 inline constexpr int kPveInfoPlayButtonCode = 7;

@@ -9,12 +9,14 @@
 
 #include "BattleFixture.h"
 #include "Logic/Battle/BArmySoldiersManager.h"
+#include "Logic/Battle/BDropsManager.h"
 #include "Logic/Battle/BSoldierDeploy.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleMapManager.h"
 #include "Logic/Battle/BattleRandom.h"
 #include "Logic/Battle/BattleSeamsWiring.h"
+#include "Logic/Battle/Drop.h"
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
 #include "Logic/Home/Managers/UserManager.h"
@@ -345,22 +347,24 @@ TEST(DeadCounters, OneCounterPerRecordArmyDeathsOnTheArmyRecordOnly) {
 TEST(EnemyDrops, OnlyOrdinaryEnemySoldiersLeaveWaterCrystal) {
     BattleFixture f;
     f.addBuildings();
-    std::vector<std::pair<Soldier*, int>> drops;
-    BSoldiersManager::setEnemyDropHook([&](Soldier* s, int crystal) { drops.push_back({s, crystal}); });
+    // The enemy's line-up record gives the drops their spares.
+    soldiers()->addBSoldierInfo(eBattleGroupEnemy, {0, 1, 1, 2, 0});
     f.addHero(eBattleGroupOur, 0, 1, 1, 100);
     Soldier* ours = f.addSoldier(eBattleGroupOur, 0, 1, 300);
     Soldier* theirs = f.addSoldier(eBattleGroupEnemy, 0, 1, 2000);
     Soldier* theirArmy = f.addArmySoldier(eBattleGroupEnemy, 0, 1, 2100);
+    BDropsManager::getInstance()->createDropsList();
+    BDropsManager::getInstance()->addDropsToMap();
     const int crystal = BattleEngine::getInstance()->calculateEnemySoldierDropedWaterCrystalNum(theirs);
     f.startClock();
     for (Soldier* s : {ours, theirs, theirArmy}) s->setBloodValue(0);
     ASSERT_TRUE(f.stepUntil(
         [] { return soldiers()->getSoldiers(1).empty() && army()->getArmySoldiers(1).empty(); }, 300));
     f.step(5);
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].first, theirs);
+    const std::vector<Drop*> lying = BDropsManager::getInstance()->getActiveDrops();
+    ASSERT_EQ(lying.size(), 1u);
     EXPECT_GT(crystal, 0);
-    EXPECT_EQ(drops[0].second, crystal);
+    EXPECT_EQ(lying[0]->getWaterCrystalNum(), crystal);
 }
 
 TEST(EnemyArmy, StartsWhenOurSoldierPassesAQuarterNeverAgainstTheBoss) {

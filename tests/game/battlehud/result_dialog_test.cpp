@@ -12,6 +12,7 @@
 #include "Logic/Battle/Boss.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Views/BattleScene/BattleResultDialog.h"
+#include "Views/BattleScene/BattleScene.h"
 #include "Views/Supports/Label.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/VisibleRect.h"
@@ -83,7 +84,7 @@ class ResultDialogTest : public BattleHudTest {
     }
 
     BattleResultDialog* show(const Json::Value& reply) {
-        screen->showDialog(kBattleResultDialogName);
+        screen->showDialog(kBattleResultDialog);
         auto* d = dynamic_cast<BattleResultDialog*>(screen->getCurDialog());
         EXPECT_NE(d, nullptr);
         if (d) d->initParams(reply);

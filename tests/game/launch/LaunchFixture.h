@@ -16,6 +16,7 @@
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/Dialogs/HomePvpBattleConfigDialog.h"
 #include "Views/HomeScene/HomeBattleLaunch.h"
+#include "Views/PVE/PVEInfoDialog.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/SceneRegistry.h"
 
@@ -43,7 +44,7 @@ class LaunchTest : public homescene::HomeSceneTest {
         ASSERT_TRUE(TableHeroProperty::getInstance()->LoadTableFromJsonFile());
         ASSERT_TRUE(TableBossDetail::getInstance()->LoadTableFromJsonFile());
         registerBattleFrontDialogs();
-        for (const char* name : {kPVEInfoDialog, kWorldBossNameDialog})
+        for (const char* name : {kPVEInfoDialogName, kWorldBossNameDialog})
             Scene::registerDialog(name, [name]() -> Dialog* { return homecity::NamedDialog::create(name); });
         SceneRegistry::registerScene(kSceneBattleTransfer, [this]() -> Scene* {
             ++transferBuilds;
@@ -67,7 +68,7 @@ class LaunchTest : public homescene::HomeSceneTest {
     }
     void TearDown() override {
         SceneRegistry::registerScene(kSceneBattleTransfer, nullptr);
-        for (const char* name : {kPVEInfoDialog, kWorldBossNameDialog, kHomeBattleConfigDialogName,
+        for (const char* name : {kPVEInfoDialogName, kWorldBossNameDialog, kHomeBattleConfigDialogName,
                                  kHomePvpBattleConfigDialogName})
             Scene::unregisterDialog(name);
         Singleton<TableHeroProperty>::release();

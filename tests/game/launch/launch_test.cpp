@@ -219,7 +219,7 @@ TEST_F(LaunchTest, LevelInfoLoadsTheEnemySideBeforeTheLevelDialogShows) {
     ASSERT_EQ(BHerosManager::getInstance()->getBattleHeroSizeByType(1), 2);
     EXPECT_EQ(BHerosManager::getInstance()->getBattleHeroInfoByIndex(1, 1)->level, 3);
     EXPECT_EQ(battle, (std::vector<std::string>{"enemy soldiers", "buildings 1"}));
-    EXPECT_EQ(curDialog(), kPVEInfoDialog);
+    EXPECT_EQ(curDialog(), kPVEInfoDialogName);
     EXPECT_EQ(refreshed, (std::vector<Dialog*>{home->getCurDialog()}));
 }
 

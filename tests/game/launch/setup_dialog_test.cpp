@@ -187,7 +187,7 @@ TEST_F(SetupDialogTest, PageAndModeTable) {
     const std::vector<PageModeCase> cases = {
         {ePveBattleConfig, 1, kNext, setup, 2},
         {ePveBattleConfig, 2, kReturn, setup, 1},
-        {ePveBattleConfig, 1, kReturn, kPVEInfoDialog, 0},
+        {ePveBattleConfig, 1, kReturn, kPVEInfoDialogName, 0},
         {eWorldBossBattleConfig, 1, kReturn, kWorldBossNameDialog, 0},
         {ePvpBattleConfig, 1, kReturn, kHomePvpBattleConfigDialogName, 0},
         {eNoneBattleConfig, 1, kReturn, setup, 1},
@@ -215,7 +215,7 @@ TEST_F(SetupDialogTest, PageAndModeTable) {
         ASSERT_TRUE(stepUntil([&] { return saveHandled(); }));
         ASSERT_TRUE(stepUntil([&] { return curDialog() == c.dialog; })) << curDialog();
         if (c.pageAfter) EXPECT_EQ(d->getPage(), c.pageAfter);
-        EXPECT_EQ(refreshed.size(), c.dialog == kPVEInfoDialog ? 1u : 0u);
+        EXPECT_EQ(refreshed.size(), c.dialog == kPVEInfoDialogName ? 1u : 0u);
         if (c.dialog == kHomePvpBattleConfigDialogName) {
             auto* panel = dynamic_cast<HomePvpBattleConfigDialog*>(home->getCurDialog());
             ASSERT_NE(panel, nullptr);

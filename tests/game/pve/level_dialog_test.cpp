@@ -7,6 +7,7 @@
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "PveFixture.h"
+#include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/PVE/PVEInfoDialog.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/ScrollViewPanel.h"
@@ -24,14 +25,14 @@ class LevelDialogTest : public PveTest {
                                   "icon/icon_056.png", "heroSoul/soul_00.png", "heroSoul/soul_02.png"})
             test_support::addFrame(frame, 50, 50);
         Scene::registerDialog(kPVEInfoDialogName, []() -> Dialog* { return PVEInfoDialog::create(); });
-        Scene::registerDialog(kBattleConfigDialogName,
-                              []() -> Dialog* { return NamedDialog::create(kBattleConfigDialogName); });
+        Scene::registerDialog(kHomeBattleConfigDialogName,
+                              []() -> Dialog* { return NamedDialog::create(kHomeBattleConfigDialogName); });
         PVEInfoDialog::setBattleConfigModeHook(
             [this](Dialog* d, int mode) { hookCalls.emplace_back(d ? d->getName() : "", mode); });
     }
     void TearDown() override {
         Scene::unregisterDialog(kPVEInfoDialogName);
-        Scene::unregisterDialog(kBattleConfigDialogName);
+        Scene::unregisterDialog(kHomeBattleConfigDialogName);
         PveTest::TearDown();
     }
 
@@ -153,8 +154,8 @@ TEST_F(LevelDialogTest, PlayOpensTheSetUpDialogInCampaignModeWhenTheStaminaIsEno
         PVEInfoDialog* d = show(level, R"({"costPower": 6})");
         ASSERT_NE(d, nullptr);
         d->onButton_playPVE(nullptr);
-        EXPECT_EQ(curDialog(), kBattleConfigDialogName);
-        EXPECT_EQ(hookCalls, (std::vector<std::pair<std::string, int>>{{kBattleConfigDialogName, 2}}));
+        EXPECT_EQ(curDialog(), kHomeBattleConfigDialogName);
+        EXPECT_EQ(hookCalls, (std::vector<std::pair<std::string, int>>{{kHomeBattleConfigDialogName, 2}}));
         EXPECT_EQ(BattleEngine::getInstance()->isAutoBattleExist(), autoBattle);
         scene->hideDialogWithNoDelay();
         driver->step();
@@ -162,7 +163,7 @@ TEST_F(LevelDialogTest, PlayOpensTheSetUpDialogInCampaignModeWhenTheStaminaIsEno
     // Without the set-up dialog's own hook it still opens.
     PVEInfoDialog::setBattleConfigModeHook(nullptr);
     show(1, R"({"costPower": 1})")->onButton_playPVE(nullptr);
-    EXPECT_EQ(curDialog(), kBattleConfigDialogName);
+    EXPECT_EQ(curDialog(), kHomeBattleConfigDialogName);
 }
 
 TEST_F(LevelDialogTest, ShortOfStaminaOffersAPurchaseOrANotice) {
