@@ -445,14 +445,20 @@ TEST_F(UnModalTest, RemovedByTheEngineItLeavesItsRegistryAtOnce) {
         } else {
             first->removeFromParent();
         }
-        if (c.sameFrame) EXPECT_FALSE(old.expired());
+        if (c.sameFrame) {
+            EXPECT_FALSE(old.expired());
+        }
         EXPECT_FALSE(registered());
 
         const int builtBefore = built;
         engine::Node* again = show();
         ASSERT_NE(again, nullptr);
-        if (c.kind != Kind::SceneLayer) EXPECT_EQ(built, builtBefore + 1) << "a fresh one is built";
-        if (!old.expired()) EXPECT_NE(again, old.get());
+        if (c.kind != Kind::SceneLayer) {
+            EXPECT_EQ(built, builtBefore + 1) << "a fresh one is built";
+        }
+        if (!old.expired()) {
+            EXPECT_NE(again, old.get());
+        }
         EXPECT_TRUE(again->isVisible());
         driver.advance(0.5);
         EXPECT_TRUE(old.expired());
