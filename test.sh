@@ -13,7 +13,7 @@ fi
 BUILD=${BUILD_DIR:-build/asan}
 JOBS=$(nproc)
 echo "== configure ($BUILD)"
-# Line tables are all the sanitizers' reports need, and they keep the build a third of its size.
+# Line tables are all the sanitizers' reports need, and the build takes a fifth less disk.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DGAME_SANITIZE=ON -DGAME_BENCH=ON >/dev/null
 echo "== build"
