@@ -282,6 +282,23 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
         bool waitFailed = false;
         while (nextAction < script.actions.size() && script.actions[nextAction].time + shift <= now + 1e-9) {
             const InputAction& a = script.actions[nextAction];
+            if (a.verb == "label") {
+                ++nextAction;
+                continue;
+            }
+            if (a.verb == "skip-if-scene") {
+                ++nextAction;
+                if (transcript.sceneName() != a.node) continue;
+                const size_t to = script.findLabel(a.text, nextAction);
+                if (to == script.actions.size()) {
+                    transcript.note(now, fmt::format("input: no label {} to skip to", a.text));
+                    continue;
+                }
+                transcript.note(now, fmt::format("input: on {}, skipping to {}", a.node, a.text));
+                shift = now - script.actions[to].time;
+                nextAction = to + 1;
+                continue;
+            }
             if (!isWait(a)) {
                 transcript.note(now, play(a));
                 ++nextAction;

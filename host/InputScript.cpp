@@ -90,6 +90,11 @@ InputScript InputScript::parse(const std::string& text) {
                 ok = !last.empty() && end && *end == '\0' && a.timeout > 0 &&
                      (a.verb == "wait-line" || a.node.find(' ') == std::string::npos);
             }
+        } else if (a.verb == "label") {
+            ok = static_cast<bool>(words >> a.node);
+        } else if (a.verb == "skip-if-scene") {
+            // The scene, then the label.
+            ok = static_cast<bool>(words >> a.node >> a.text);
         } else if (a.verb == "plugin-login-fails") {
             // The platform's login result code (3 network error, 5 failure, 6 cancelled).
             ok = static_cast<bool>(words >> a.x);
@@ -107,6 +112,12 @@ InputScript InputScript::parse(const std::string& text) {
     std::stable_sort(script.actions.begin(), script.actions.end(),
                      [](const InputAction& l, const InputAction& r) { return l.time < r.time; });
     return script;
+}
+
+size_t InputScript::findLabel(const std::string& name, size_t from) const {
+    for (size_t i = from; i < actions.size(); ++i)
+        if (actions[i].verb == "label" && actions[i].node == name) return i;
+    return actions.size();
 }
 
 InputScript InputScript::load(const std::string& path) {
@@ -149,7 +160,11 @@ std::string playInput(const InputAction& a) {
             !teach->getRectNode()->isVisibleInTree())
             return "input: the tutorial highlights nothing";
         const engine::Rect& r = teach->getTouchRect();
-        const engine::Vec2 at(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+        // A highlighted row of buttons is tapped on its first button, not between two.
+        const auto& xs = teach->getHandXs();
+        const float x =
+            xs.empty() ? r.origin.x + r.size.width / 2 : r.origin.x + static_cast<float>(xs.front());
+        const engine::Vec2 at(x, r.origin.y + r.size.height / 2);
         tapAt(at);
         return fmt::format("input: tap on the tutorial's highlight at ({:.0f}, {:.0f})", at.x, at.y);
     }
@@ -186,6 +201,7 @@ std::string playInput(const InputAction& a) {
                                                       static_cast<jint>(frame.height));
         return "app: GL surface re-created";
     }
+    if (a.verb == "label" || a.verb == "skip-if-scene") return "input: " + a.verb + " " + a.node;
     return "input: unknown action " + a.verb;
 }
 

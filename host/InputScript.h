@@ -10,8 +10,12 @@
 //   6.0  foreground           ... and comes back
 //   6.5  surface              the GL surface is re-created (a lost context)
 //   0.0  plugin-login-fails 5  the platform answers the next plug-in login with that code
-//   6.8  tap-highlight        a tap at the centre of the tutorial's highlighted target
+//   6.8  tap-highlight        a tap at the centre of the tutorial's highlighted target (of its
+//                             first button when it highlights a row of them)
 //   7.0  drag 600 400 300 400  a finger drawn from one world point to another
+//   4.5  skip-if-scene HomeScene campaign   when that scene runs, the actions up to the label
+//                                  of that name are skipped (later times count from the label's)
+//   9.0  label campaign       a mark for skip-if-scene; plays nothing
 //   8.0  wait-scene HomeScene 30   the script holds until that scene runs ...
 //   8.0  wait-node PveInfoPlay 30  ... or a node of that name is visible, or
 //   8.0  wait-line dialog shown: X 30   a transcript line holds that text (the last word is
@@ -43,6 +47,8 @@ struct InputScript {
     std::string error;                 // the first bad line; empty when all parsed
 
     static InputScript parse(const std::string& text);
+    // The index of the label of that name at or after `from`; actions.size() when there is none.
+    size_t findLabel(const std::string& name, size_t from) const;
     static InputScript load(const std::string& path);
 };
 

@@ -40,6 +40,29 @@ TEST(HostInputScript, WaitsTakeTheirTextAndTimeOutAndDragsTheirEnds) {
         EXPECT_NE(host::InputScript::parse(bad).error.find("is missing its arguments"), std::string::npos)
             << bad;
     EXPECT_EQ(host::InputScript::parse("1 wait-for X 3\n").error, "line 1: unknown action \"wait-for\"");
+    EXPECT_NE(host::InputScript::parse("1 skip-if-scene HomeScene\n").error.find("is missing its arguments"),
+              std::string::npos);
+    EXPECT_NE(host::InputScript::parse("1 label\n").error.find("is missing its arguments"),
+              std::string::npos);
+}
+
+TEST_F(HostRunTest, ASkipOnTheNamedSceneGoesToItsLabelAndOnAnyOtherSceneGoesOn) {
+    // The splash scene runs at the start; the skip on it leaves out the first tap and the wait.
+    std::ofstream(dir / "road.txt") << "0.1 skip-if-scene NoSuchScene there\n0.2 tap 1 1\n"
+                                       "0.3 skip-if-scene SplashScene there\n0.4 tap 2 2\n"
+                                       "0.5 wait-node NoSuchNode 60\n5.0 label there\n5.5 tap 3 3\n";
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    const host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    EXPECT_EQ(
+        firstMissingInOrder(r.transcript, {"input: tap at (1, 1)", "input: on SplashScene, skipping to there",
+                                           "input: tap at (3, 3)"}),
+        "")
+        << printed;
+    EXPECT_FALSE(hasLine(r.transcript, "input: tap at (2, 2)")) << printed;
+    // Times after the label count from the skip: the last tap came half a second after it.
+    EXPECT_LT(r.seconds, 2.0) << printed;
 }
 
 TEST_F(HostRunTest, AnOptionalWaitGoesOnAndAHardOneEndsTheRun) {
@@ -133,13 +156,14 @@ TEST_F(HostRunTest, ANewAccountPlaysTheWholeTutorialThenTheCampaign) {
     options.seconds = 600;
     host::HostResult r = run();
     ASSERT_EQ(r.stopReason, "input script played") << printed;
-    EXPECT_EQ(firstMissingInOrder(
-                  r.transcript,
-                  {"dialog shown: LoginCampDialog", "scene: BattleTransferScene", "scene: BattleScene",
-                   "input: drag from", "tutorial: highlight closed", "input: tap at (884, 76)",
-                   "input: tap at (70, 76)", "wire: -> cmd 1010", "scene: LoginScene", "scene: HomeScene",
-                   "wire: -> cmd 1006", "input: tap on HudCampaignButton", "wire: -> cmd 2010",
-                   "dialog shown: BattleResultDialog", "scene: HomeScene"}),
+    EXPECT_EQ(firstMissingInOrder(r.transcript,
+                                  {"dialog shown: LoginCampDialog", "scene: BattleTransferScene",
+                                   "scene: BattleScene", "input: drag from", "tutorial: highlight closed",
+                                   "input: tap on the tutorial's highlight at (884, 76)",
+                                   "input: tap on the tutorial's highlight at (71, 76)", "wire: -> cmd 1010",
+                                   "scene: LoginScene", "scene: HomeScene", "wire: -> cmd 1006",
+                                   "input: tap on HudCampaignButton", "wire: -> cmd 2010",
+                                   "dialog shown: BattleResultDialog", "scene: HomeScene"}),
               "")
         << printed;
     // The scripted battle reports only the next step; the campaign battle its one result.
@@ -148,6 +172,21 @@ TEST_F(HostRunTest, ANewAccountPlaysTheWholeTutorialThenTheCampaign) {
     const long long uid = fresh.received(1, "login")[0]["message"]["uid"].asInt64();
     const Json::Value player = fresh.call("world_player", {{"uid", Json::Int64(uid)}});
     EXPECT_EQ(player["player"]["guide_step"].asInt(), 8) << player;
+
+    // The same player again: home, and the road skips the tutorial to the campaign.
+    fresh.clearRecords();
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    EXPECT_EQ(
+        firstMissingInOrder(r.transcript, {"scene: HomeScene", "input: on HomeScene, skipping to campaign",
+                                           "input: tap on HudCampaignButton", "wire: -> cmd 2010",
+                                           "dialog shown: BattleResultDialog", "scene: HomeScene"}),
+        "")
+        << printed;
+    EXPECT_FALSE(hasLine(r.transcript, "input: the tutorial highlights nothing")) << printed;
+    EXPECT_EQ(fresh.received(2010).size(), 1u);
 }
 
 }  // namespace

@@ -419,8 +419,9 @@ TEST_F(BattleHudTest, DuringTheCutInOnlyTheSwitchMenuReactsAndEveryUnitHoldsStil
     EXPECT_TRUE(scheduler->isTargetPaused(foe->getAni()));
 
     // The cut-in plays to its end and lets our hero go on; the hero skill state ends the rest.
-    if (hud->getCutIn())
+    if (hud->getCutIn()) {
         EXPECT_TRUE(f->stepUntil([&] { return !scheduler->isTargetPaused(slot.hero->getAni()); }, 900));
+    }
     EXPECT_TRUE(scheduler->isTargetPaused(foe->getAni()));
     hud->endSkillPresentation();
     EXPECT_FALSE(hud->isSkillPresentation());

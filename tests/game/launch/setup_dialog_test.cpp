@@ -214,7 +214,9 @@ TEST_F(SetupDialogTest, PageAndModeTable) {
         if (c.action == kClose) d->onCloseButton(nullptr);
         ASSERT_TRUE(stepUntil([&] { return saveHandled(); }));
         ASSERT_TRUE(stepUntil([&] { return curDialog() == c.dialog; })) << curDialog();
-        if (c.pageAfter) EXPECT_EQ(d->getPage(), c.pageAfter);
+        if (c.pageAfter) {
+            EXPECT_EQ(d->getPage(), c.pageAfter);
+        }
         EXPECT_EQ(refreshed.size(), c.dialog == kPVEInfoDialogName ? 1u : 0u);
         if (c.dialog == kHomePvpBattleConfigDialogName) {
             auto* panel = dynamic_cast<HomePvpBattleConfigDialog*>(home->getCurDialog());
@@ -254,7 +256,9 @@ TEST_F(SetupDialogTest, TutorialRectanglesAndListSwitches) {
         EXPECT_EQ(r.origin.x, want.origin.x);
         EXPECT_EQ(r.size.width, want.size.width);
         EXPECT_EQ(r.size.height, want.size.height);
-        if (c.node) EXPECT_GT(r.size.width, 0);
+        if (c.node) {
+            EXPECT_GT(r.size.width, 0);
+        }
     }
     auto* heroes = dynamic_cast<engine::ScrollView*>(driver->findByName("BattleConfigHeroList", d));
     auto* soldiers = dynamic_cast<engine::ScrollView*>(driver->findByName("BattleConfigSoldierList", d));
