@@ -55,10 +55,27 @@ bool isOurHero(const BattleObj* o) {
 }  // namespace
 
 void BattleObj::setPosition(const engine::Vec2& p) {
+    const float oldX = getPositionX();
     engine::Node::setPosition(p);
-    if (unitIndexSide_ >= 0 && BattleUnitIndex::bucketOf(p.x) != unitIndexBucket_ &&
-        Singleton<BattleMapManager>::exists())
+    // A move within its bucket stamps the bucket too (moved() does either).
+    if (unitIndexSide_ >= 0 && !(p.x == oldX) && Singleton<BattleMapManager>::exists())
         BattleMapManager::getInstance()->getUnitIndex().moved(this);
+}
+
+void BattleObj::setVisible(bool visible) {
+    const bool was = isVisible();
+    engine::Node::setVisible(visible);
+    if (was != visible) touchUnitIndex();
+}
+
+void BattleObj::touchUnitIndex() {
+    if (unitIndexSide_ >= 0 && Singleton<BattleMapManager>::exists())
+        BattleMapManager::getInstance()->getUnitIndex().touch(this);
+}
+
+void BattleObj::setUnitSiteKind(int kind) {
+    siteKind_ = kind;
+    touchUnitIndex();
 }
 
 BattleObj::~BattleObj() {
@@ -200,6 +217,7 @@ void BattleObj::initBloodValue(float hp) {
     for (engine::ProgressTimer* bar : {ourBar_, enemyBar_, cacheBar_})
         if (bar) bar->setPercentage(100);
     maxHp_ = hp_ = startHp_ = hp;
+    touchUnitIndex();
 }
 
 engine::Node* BattleObj::getBloodBar() const {
@@ -238,6 +256,7 @@ void BattleObj::addBloodValue(float v) {
     showLoseOrAddBloodNum(BattleMath::toIntSat(v), false);
     if (hp_ <= 0) return;  // the dead are not healed
     hp_ = std::min(hp_ + v, maxHp_);
+    touchUnitIndex();
     showBloodBars();
 }
 
@@ -253,12 +272,14 @@ void BattleObj::loseBloodValue(float v) {
         if (buffKind_ != eBuffBleed) showLoseOrAddBloodNum(BattleMath::toIntSat(v), true);
         hp_ -= v;
         if (hp_ <= 0) hp_ = 0;
+        touchUnitIndex();
     }
     showBloodBars();
 }
 
 void BattleObj::setBloodValue(float v) {
     hp_ = v;
+    touchUnitIndex();
     showBloodBars();
 }
 

@@ -43,6 +43,8 @@ class BattleObj : public GameObj {
     // Keeps the unit's place in the soldier index up to date.
     void setPosition(const engine::Vec2& p) override;
     using engine::Node::setPosition;
+    // Army soldiers wait hidden; the searches pass over them until they show.
+    void setVisible(bool visible) override;
 
     // What the favourite-target rules compare: the HeroType, SoldierType or BattleBuildingType.
     virtual int getUnitType() const { return -1; }
@@ -72,7 +74,7 @@ class BattleObj : public GameObj {
     void clearAllTargetedObjsTargets();
 
     int getUnitSiteKind() const { return siteKind_; }
-    void setUnitSiteKind(int kind) { siteKind_ = kind; }
+    void setUnitSiteKind(int kind);
     int getTargetSiteKind() const { return targetSiteKind_; }
     void setTargetSiteKind(int kind) { targetSiteKind_ = kind; }
     bool isTargetUnitSiteKindMatching(const BattleObj* other) const {
@@ -238,8 +240,28 @@ class BattleObj : public GameObj {
 
   public:
     uint64_t getUnitIndexSeq() const { return unitIndexSeq_; }
+    // Something the target searches filter this unit on changed (its death, for one): its place
+    // in the soldier index is stamped, so no search remembered from before trusts it.
+    void touchUnitIndex();
+
+    // A soldier search that found nobody, remembered for as long as it must come out the same: the
+    // searcher keeps its search's terms and stays in [xLo, xHi], and nothing in the index's buckets
+    // [bLo, bHi] changed after `stamp`.
+    struct SoldierSearchMemo {
+        bool valid = false;
+        bool woundedOnly = false;
+        int side = -1;
+        int view = 0;
+        int targetSiteKind = 0;
+        int bLo = 0, bHi = -1;
+        float xLo = 0, xHi = -1;
+        uint64_t stamp = 0;
+    };
+    SoldierSearchMemo& soldierSearchMemo() { return searchMemo_; }
 
   protected:
+    SoldierSearchMemo searchMemo_;
+
     // Place in the soldier index (side -1: not in it).
     friend class BattleUnitIndex;
     int unitIndexSide_ = -1;
