@@ -57,9 +57,15 @@ bool isOurHero(const BattleObj* o) {
 void BattleObj::setPosition(const engine::Vec2& p) {
     const float oldX = getPositionX();
     engine::Node::setPosition(p);
-    // A move within its bucket stamps the bucket too (moved() does either).
-    if (unitIndexSide_ >= 0 && !(p.x == oldX) && Singleton<BattleMapManager>::exists())
-        BattleMapManager::getInstance()->getUnitIndex().moved(this);
+    // A move within its bucket stamps the bucket too.
+    if (unitIndexSide_ >= 0 && !(p.x == oldX) && Singleton<BattleMapManager>::exists()) {
+        BattleUnitIndex& index = BattleMapManager::getInstance()->getUnitIndex();
+        if (BattleUnitIndex::bucketOf(p.x) == unitIndexBucket_) {
+            index.touch(this);
+        } else {
+            index.moved(this);
+        }
+    }
 }
 
 void BattleObj::setVisible(bool visible) {

@@ -10,9 +10,6 @@ namespace {
 // Units at a position that is not a number are kept apart and offered to every query.
 constexpr int kOddBucket = INT_MIN;
 constexpr int kLowest = INT_MIN + 1;
-// Buckets this far from 0 live in the array; a unit flung further sits with the odd ones, which
-// every query offers, so the index never grows without bound.
-constexpr int kDenseLimit = 1 << 16;
 
 bool bySeq(const auto& a, const auto& b) {
     return a.seq < b.seq;
@@ -34,10 +31,6 @@ int BattleUnitIndex::slowBucketOf(float x) {
     if (b <= kLowest) return kLowest;
     if (b >= INT_MAX) return INT_MAX;
     return static_cast<int>(b);
-}
-
-bool BattleUnitIndex::dense(int bucket) {
-    return bucket > -kDenseLimit && bucket < kDenseLimit;
 }
 
 BattleUnitIndex::Bucket& BattleUnitIndex::bucketFor(Side& s, int bucket) {
@@ -65,20 +58,6 @@ void BattleUnitIndex::insert(BattleObj* unit, int side, uint64_t seq) {
     v.entries.insert(std::upper_bound(v.entries.begin(), v.entries.end(), e, bySeq<Entry, Entry>), e);
     stamp(v);
     ++sides_[side].count;
-}
-
-BattleUnitIndex::Bucket* BattleUnitIndex::bucketOfUnit(const BattleObj* unit) {
-    if (!unit || unit->unitIndexSide_ < 0) return nullptr;
-    Side& s = sides_[unit->unitIndexSide_];
-    const int b = unit->unitIndexBucket_;
-    if (!dense(b)) return &s.odd;
-    if (b >= s.first && b - s.first < static_cast<int>(s.buckets.size()))
-        return &s.buckets[static_cast<std::size_t>(b - s.first)];
-    return nullptr;
-}
-
-void BattleUnitIndex::touch(const BattleObj* unit) {
-    if (Bucket* v = bucketOfUnit(unit)) stamp(*v);
 }
 
 void BattleUnitIndex::remove(BattleObj* unit) {
@@ -176,18 +155,6 @@ void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*
 void BattleUnitIndex::bucketRange(float lo, float hi, int& bLo, int& bHi) {
     bLo = bucketOf(looseLo(lo));
     bHi = bucketOf(looseHi(hi));
-}
-
-bool BattleUnitIndex::quietSince(int side, int bLo, int bHi, uint64_t since) const {
-    if (side != 0 && side != 1) return false;
-    const Side& s = sides_[side];
-    if (!s.odd.entries.empty()) return false;
-    const long long last = static_cast<long long>(s.first) + static_cast<long long>(s.buckets.size()) - 1;
-    const long long from = std::max<long long>(bLo, s.first), to = std::min<long long>(bHi, last);
-    // Buckets beyond the array hold nobody; one that gets a unit later is stamped then.
-    for (long long b = from; b <= to; ++b)
-        if (s.buckets[static_cast<std::size_t>(b - s.first)].stamp > since) return false;
-    return true;
 }
 
 std::size_t BattleUnitIndex::size(int side) const {
