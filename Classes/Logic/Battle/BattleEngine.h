@@ -51,7 +51,10 @@ class BattleEngine : public Singleton<BattleEngine> {
     void update(float dt);
     void procOurBattleResult(bool quit);
     int getBattleResult() const { return result_; }
-    bool isGroupTypeWin(int side) const;
+    bool isGroupTypeWin(int side) const {
+        return (result_ == eBattleResultWin && side == eBattleGroupOur) ||
+               (result_ == eBattleResultLose && side == eBattleGroupEnemy);
+    }
     void setAlreadySentBattleResult(bool sent) { resultSent_ = sent; }
     bool isAlreadySentBattleResult() const { return resultSent_; }
 

@@ -164,14 +164,6 @@ void BattleObj::clearAllTargetedObjsTargets() {
     }
 }
 
-float BattleObj::getMoveSpeed() const {
-    const int held = BattleEngine::getInstance()->getPauseBattle();
-    if (held == BATTLE_PASUE_ALL) return 0;
-    if (held == BATTLE_PASUE_OUR && side_ == eBattleGroupOur) return 0;
-    if (held == BATTLE_PASUE_ENEMY && side_ == eBattleGroupEnemy) return 0;
-    return moveSpeed_;
-}
-
 void BattleObj::setDirection(int d) {
     direction_ = static_cast<BattleDirection>(d);
     if (getAni()) {
@@ -527,20 +519,13 @@ engine::Rect BattleObj::getAniBoundingBoxInMap() const {
     return box;
 }
 
-float BattleObj::getAniWidth() const {
-    engine::Armature* a = getAni();
-    if (!a) return 0.0f;
-    const uint64_t frame = engine::Director::getInstance()->getTotalFrames();
-    const float playhead = a->getAnimation()->getCurrentFrame();
+float BattleObj::measureAniWidth(engine::Armature* a) const {
     WidthCache& c = widthCache_;
-    if (c.frame != frame || c.playhead != playhead || c.scaleX != a->getScaleX() ||
-        c.scaleY != a->getScaleY()) {
-        c.frame = frame;
-        c.playhead = playhead;
-        c.scaleX = a->getScaleX();
-        c.scaleY = a->getScaleY();
-        c.width = a->boundingBox().size.width;
-    }
+    c.frame = engine::Director::getInstance()->getTotalFrames();
+    c.playhead = a->getAnimation()->getCurrentFrame();
+    c.scaleX = a->getScaleX();
+    c.scaleY = a->getScaleY();
+    c.width = a->boundingBox().size.width;
     return c.width;
 }
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "Logic/Base/GameObj.h"
+#include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleTypes.h"
 #include "Tables/TableBuffStateDetail.h"
 #include "Tables/TablePassiveSkillDetails.h"
 #include "engine/Armature.h"
+#include "engine/Director.h"
 #include "engine/Geometry.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Ref.h"
@@ -83,7 +85,13 @@ class BattleObj : public GameObj {
     }
 
     // 0 while the battle holds this side still.
-    float getMoveSpeed() const;
+    float getMoveSpeed() const {
+        const int held = BattleEngine::getInstance()->getPauseBattle();
+        if (held == BATTLE_PASUE_ALL) return 0;
+        if (held == BATTLE_PASUE_OUR && side_ == eBattleGroupOur) return 0;
+        if (held == BATTLE_PASUE_ENEMY && side_ == eBattleGroupEnemy) return 0;
+        return moveSpeed_;
+    }
     void setMoveSpeed(float speed) { moveSpeed_ = speed; }
     int getViewRange() const { return viewRange_; }
     void setViewRange(int range) { viewRange_ = range; }
@@ -153,7 +161,17 @@ class BattleObj : public GameObj {
     engine::Vec2 getPositionInScreen() const;
     engine::Rect getAniBoundingBoxInScreen() const;
     engine::Rect getAniBoundingBoxInMap() const;
-    float getAniWidth() const;
+    // Measured once per pose (see WidthCache); the check is inline, the searches ask it often.
+    float getAniWidth() const {
+        engine::Armature* a = getAni();
+        if (!a) return 0.0f;
+        const WidthCache& c = widthCache_;
+        if (c.frame == engine::Director::getInstance()->getTotalFrames() &&
+            c.playhead == a->getAnimation()->getCurrentFrame() && c.scaleX == a->getScaleX() &&
+            c.scaleY == a->getScaleY())
+            return c.width;
+        return measureAniWidth(a);
+    }
     engine::Rect getBodyRectInLibByBoneName(const std::string& name) const;
     engine::Rect getAttackRectInLibByBoneName(const std::string& name) const;
     engine::Rect getAttackRectInLib() const { return getAttackRectInLibByBoneName("boneWeapon"); }
@@ -237,6 +255,7 @@ class BattleObj : public GameObj {
         float width = 0;
     };
     mutable WidthCache widthCache_;
+    float measureAniWidth(engine::Armature* a) const;
 
   public:
     uint64_t getUnitIndexSeq() const { return unitIndexSeq_; }

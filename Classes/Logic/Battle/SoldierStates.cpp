@@ -188,10 +188,6 @@ SoldierStateMachine::SoldierStateMachine(engine::Node* obj, StateID initial) {
     setCurStateById(initial, false);
 }
 
-Soldier* SoldierStateMachine::soldier() const {
-    return static_cast<Soldier*>(owner);
-}
-
 void SoldierStateMachine::procAttackInterval(float dt) {
     if (attackTimer_ <= soldier()->getAttackIntervalMax()) attackTimer_ += dt;
 }
