@@ -509,9 +509,10 @@ TEST(BattleSearch, RememberedEmptySearchSeesEachChangeOnItsFrame) {
             found = searchAsRunAndFresh(p);
         }
         EXPECT_EQ(found, s);
-        if (!std::isnan(c.foundAtX) && found)
+        if (!std::isnan(c.foundAtX) && found) {
             EXPECT_EQ(c.searcherWalks ? p->getPositionX() : s->getPositionX(), c.foundAtX)
                 << "found on the first frame it is in view";
+        }
     }
 }
 
