@@ -21,7 +21,6 @@ void releaseBuildings() {
     Singleton<BBuildingsManager>::release();
 }
 GAME_JOIN_RESET("BBuildingsManager", releaseBuildings);
-const std::vector<BattleBuilding*> kNoBuildings;
 constexpr int kCampZ = 1000;
 constexpr int kFlagZ = 1100;
 constexpr int kGateZ = 5000;
@@ -265,19 +264,11 @@ void BBuildingsManager::update(float dt) {
     }
 }
 
-const std::vector<BattleBuilding*>& BBuildingsManager::getAllBuildings(int side) const {
-    return isBattleSide(side) ? buildings_[side] : kNoBuildings;
-}
-
 void BBuildingsManager::deleteBuildingFromVecBuildings(int side, BattleBuilding* building) {
     if (!isBattleSide(side)) return;
     auto& list = buildings_[side];
     auto it = std::find(list.begin(), list.end(), building);
     if (it != list.end()) list.erase(it);
-}
-
-BattleBuilding* BBuildingsManager::getCamp(int side) const {
-    return isBattleSide(side) ? camps_[side] : nullptr;
 }
 
 std::optional<double> BBuildingsManager::getEnemyWallFrontX() const {

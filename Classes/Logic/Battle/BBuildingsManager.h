@@ -53,9 +53,13 @@ class BBuildingsManager : public Singleton<BBuildingsManager> {
     // Only while the battle clock runs. Once both storages are down the rest of the loot moves.
     void update(float dt);
 
-    const std::vector<BattleBuilding*>& getAllBuildings(int side) const;
+    // Asked by every target search.
+    const std::vector<BattleBuilding*>& getAllBuildings(int side) const {
+        return isBattleSide(side) ? buildings_[side] : kNoBuildings;
+    }
     void deleteBuildingFromVecBuildings(int side, BattleBuilding* building);
-    BattleBuilding* getCamp(int side) const;
+    // Asked by every walking step.
+    BattleBuilding* getCamp(int side) const { return isBattleSide(side) ? camps_[side] : nullptr; }
     BattleBuilding* getEnemyWall() const { return wall_; }
     engine::Sprite* getEnemyAsisWall() const { return wallOverlay_.get(); }
     engine::Armature* getEnemyDoor() const { return gate_.get(); }
@@ -96,6 +100,7 @@ class BBuildingsManager : public Singleton<BBuildingsManager> {
 
     // Every building made, held until the battle's managers are released.
     std::vector<engine::RefPtr<BattleBuilding>> owned_;
+    static inline const std::vector<BattleBuilding*> kNoBuildings;
     std::vector<BattleBuilding*> buildings_[2];
     BattleBuilding* camps_[2] = {nullptr, nullptr};
     BattleBuilding* wall_ = nullptr;

@@ -30,7 +30,6 @@ void releaseHeros() {
     Singleton<BHerosManager>::release();
 }
 GAME_JOIN_RESET("BHerosManager", releaseHeros);
-const std::vector<Hero*> kNone;
 const std::vector<long long> kNoIds;
 
 using Modifiers = float[eAttriTypeTotalNum];
@@ -320,10 +319,6 @@ void BHerosManager::addHero(int side, Hero* hero) {
     hero->setBattleGroupType(static_cast<BattleGroupType>(side));
     hero->setButtonIndex(static_cast<int>(heros_[side].size()));
     heros_[side].push_back(hero);
-}
-
-const std::vector<Hero*>& BHerosManager::getHeros(int side) const {
-    return isBattleSide(side) ? heros_[side] : kNone;
 }
 
 Hero* BHerosManager::getHeroByIndex(int side, int i) const {

@@ -52,7 +52,10 @@ class BHerosManager : public Singleton<BHerosManager> {
 
     // Places a created hero on the side (its slot index is its button index).
     void addHero(int side, Hero* hero);
-    const std::vector<Hero*>& getHeros(int side) const;
+    // Asked by every target search.
+    const std::vector<Hero*>& getHeros(int side) const {
+        return isBattleSide(side) ? heros_[side] : kNoHeros;
+    }
     Hero* getHeroByIndex(int side, int i) const;
     int getHerosTotalNum(int side) const;
     // Every slot of the side is empty (also when the side has no heroes).
@@ -77,6 +80,7 @@ class BHerosManager : public Singleton<BHerosManager> {
     void removeQueued(int side);
 
     std::vector<std::unique_ptr<HeroInfo>> records_[2];
+    static inline const std::vector<Hero*> kNoHeros;
     std::vector<Hero*> heros_[2];
     std::vector<int> removals_[2];
     std::vector<long long> deadIds_[2];

@@ -131,11 +131,6 @@ void BattleEngine::update(float dt) {
 
 // ---- result
 
-bool BattleEngine::isGroupTypeWin(int side) const {
-    return (result_ == eBattleResultWin && side == eBattleGroupOur) ||
-           (result_ == eBattleResultLose && side == eBattleGroupEnemy);
-}
-
 void BattleEngine::procOurBattleResult(bool quit) {
     if (result_ != eBattleResultNone) return;
     const int type = BattleContext::battleType();

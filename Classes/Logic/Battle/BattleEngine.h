@@ -51,7 +51,10 @@ class BattleEngine : public Singleton<BattleEngine> {
     void update(float dt);
     void procOurBattleResult(bool quit);
     int getBattleResult() const { return result_; }
-    bool isGroupTypeWin(int side) const;
+    bool isGroupTypeWin(int side) const {
+        return (result_ == eBattleResultWin && side == eBattleGroupOur) ||
+               (result_ == eBattleResultLose && side == eBattleGroupEnemy);
+    }
     void setAlreadySentBattleResult(bool sent) { resultSent_ = sent; }
     bool isAlreadySentBattleResult() const { return resultSent_; }
 
@@ -95,6 +98,9 @@ class BattleEngine : public Singleton<BattleEngine> {
     BattleObj* findNearestFavouriteTarget(BattleObj* searcher, int manifestation);
     BattleObj* ourHeroFindFrontNearestUnFavouriteTarget(BattleObj* searcher, int manifestation);
     BattleObj* ourHeroFindFrontNearestFavouriteTarget(BattleObj* searcher, int manifestation);
+    // The favourite search and then the general one, in one pass over the candidates: what the two
+    // calls in that order leave behind.
+    BattleObj* findNearestFavouriteThenAnyTarget(BattleObj* searcher, int manifestation);
     void findTargetsForSkillsExplode(SkillObj* skill, std::vector<BattleObj*>& out);
     void bossFindAndDamageTargetsInAreaBySkillIndex(int skillIndex);
     void bossFindAndDamageTargetsWithBulletBySkillIndex(int skillIndex);
@@ -125,6 +131,15 @@ class BattleEngine : public Singleton<BattleEngine> {
         bool favourite;
         bool frontOnlyBuildings;
     };
+    // The nearest favourite and the nearest of any kind; `settled` when the search ended before
+    // looking at anyone (with what it returns in `early`).
+    struct Found {
+        bool settled = false;
+        BattleObj* early = nullptr;
+        BattleObj* favourite = nullptr;
+        BattleObj* any = nullptr;
+    };
+    Found scanTargets(BattleObj* searcher, int manifestation, bool ourHeroOnly, bool frontOnlyBuildings);
     BattleObj* search(BattleObj* searcher, int manifestation, const SearchForm& form);
     bool favouriteMatches(const BattleObj* searcher, const BattleObj* candidate) const;
     void applyPassiveTrigger(BattleObj* unit);

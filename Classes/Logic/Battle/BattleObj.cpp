@@ -55,10 +55,33 @@ bool isOurHero(const BattleObj* o) {
 }  // namespace
 
 void BattleObj::setPosition(const engine::Vec2& p) {
+    const float oldX = getPositionX();
     engine::Node::setPosition(p);
-    if (unitIndexSide_ >= 0 && BattleUnitIndex::bucketOf(p.x) != unitIndexBucket_ &&
-        Singleton<BattleMapManager>::exists())
-        BattleMapManager::getInstance()->getUnitIndex().moved(this);
+    // A move within its bucket stamps the bucket too.
+    if (unitIndexSide_ >= 0 && !(p.x == oldX) && Singleton<BattleMapManager>::exists()) {
+        BattleUnitIndex& index = BattleMapManager::getInstance()->getUnitIndex();
+        if (BattleUnitIndex::bucketOf(p.x) == unitIndexBucket_) {
+            index.touch(this);
+        } else {
+            index.moved(this);
+        }
+    }
+}
+
+void BattleObj::setVisible(bool visible) {
+    const bool was = isVisible();
+    engine::Node::setVisible(visible);
+    if (was != visible) touchUnitIndex();
+}
+
+void BattleObj::touchUnitIndex() {
+    if (unitIndexSide_ >= 0 && Singleton<BattleMapManager>::exists())
+        BattleMapManager::getInstance()->getUnitIndex().touch(this);
+}
+
+void BattleObj::setUnitSiteKind(int kind) {
+    siteKind_ = kind;
+    touchUnitIndex();
 }
 
 BattleObj::~BattleObj() {
@@ -141,14 +164,6 @@ void BattleObj::clearAllTargetedObjsTargets() {
     }
 }
 
-float BattleObj::getMoveSpeed() const {
-    const int held = BattleEngine::getInstance()->getPauseBattle();
-    if (held == BATTLE_PASUE_ALL) return 0;
-    if (held == BATTLE_PASUE_OUR && side_ == eBattleGroupOur) return 0;
-    if (held == BATTLE_PASUE_ENEMY && side_ == eBattleGroupEnemy) return 0;
-    return moveSpeed_;
-}
-
 void BattleObj::setDirection(int d) {
     direction_ = static_cast<BattleDirection>(d);
     if (getAni()) {
@@ -200,6 +215,7 @@ void BattleObj::initBloodValue(float hp) {
     for (engine::ProgressTimer* bar : {ourBar_, enemyBar_, cacheBar_})
         if (bar) bar->setPercentage(100);
     maxHp_ = hp_ = startHp_ = hp;
+    touchUnitIndex();
 }
 
 engine::Node* BattleObj::getBloodBar() const {
@@ -238,6 +254,7 @@ void BattleObj::addBloodValue(float v) {
     showLoseOrAddBloodNum(BattleMath::toIntSat(v), false);
     if (hp_ <= 0) return;  // the dead are not healed
     hp_ = std::min(hp_ + v, maxHp_);
+    touchUnitIndex();
     showBloodBars();
 }
 
@@ -253,12 +270,14 @@ void BattleObj::loseBloodValue(float v) {
         if (buffKind_ != eBuffBleed) showLoseOrAddBloodNum(BattleMath::toIntSat(v), true);
         hp_ -= v;
         if (hp_ <= 0) hp_ = 0;
+        touchUnitIndex();
     }
     showBloodBars();
 }
 
 void BattleObj::setBloodValue(float v) {
     hp_ = v;
+    touchUnitIndex();
     showBloodBars();
 }
 
@@ -500,20 +519,13 @@ engine::Rect BattleObj::getAniBoundingBoxInMap() const {
     return box;
 }
 
-float BattleObj::getAniWidth() const {
-    engine::Armature* a = getAni();
-    if (!a) return 0.0f;
-    const uint64_t frame = engine::Director::getInstance()->getTotalFrames();
-    const float playhead = a->getAnimation()->getCurrentFrame();
+float BattleObj::measureAniWidth(engine::Armature* a) const {
     WidthCache& c = widthCache_;
-    if (c.frame != frame || c.playhead != playhead || c.scaleX != a->getScaleX() ||
-        c.scaleY != a->getScaleY()) {
-        c.frame = frame;
-        c.playhead = playhead;
-        c.scaleX = a->getScaleX();
-        c.scaleY = a->getScaleY();
-        c.width = a->boundingBox().size.width;
-    }
+    c.frame = engine::Director::getInstance()->getTotalFrames();
+    c.playhead = a->getAnimation()->getCurrentFrame();
+    c.scaleX = a->getScaleX();
+    c.scaleY = a->getScaleY();
+    c.width = a->boundingBox().size.width;
     return c.width;
 }
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "Logic/Base/GameObj.h"
+#include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleTypes.h"
 #include "Tables/TableBuffStateDetail.h"
 #include "Tables/TablePassiveSkillDetails.h"
 #include "engine/Armature.h"
+#include "engine/Director.h"
 #include "engine/Geometry.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Ref.h"
@@ -43,6 +45,8 @@ class BattleObj : public GameObj {
     // Keeps the unit's place in the soldier index up to date.
     void setPosition(const engine::Vec2& p) override;
     using engine::Node::setPosition;
+    // Army soldiers wait hidden; the searches pass over them until they show.
+    void setVisible(bool visible) override;
 
     // What the favourite-target rules compare: the HeroType, SoldierType or BattleBuildingType.
     virtual int getUnitType() const { return -1; }
@@ -72,7 +76,7 @@ class BattleObj : public GameObj {
     void clearAllTargetedObjsTargets();
 
     int getUnitSiteKind() const { return siteKind_; }
-    void setUnitSiteKind(int kind) { siteKind_ = kind; }
+    void setUnitSiteKind(int kind);
     int getTargetSiteKind() const { return targetSiteKind_; }
     void setTargetSiteKind(int kind) { targetSiteKind_ = kind; }
     bool isTargetUnitSiteKindMatching(const BattleObj* other) const {
@@ -81,7 +85,13 @@ class BattleObj : public GameObj {
     }
 
     // 0 while the battle holds this side still.
-    float getMoveSpeed() const;
+    float getMoveSpeed() const {
+        const int held = BattleEngine::getInstance()->getPauseBattle();
+        if (held == BATTLE_PASUE_ALL) return 0;
+        if (held == BATTLE_PASUE_OUR && side_ == eBattleGroupOur) return 0;
+        if (held == BATTLE_PASUE_ENEMY && side_ == eBattleGroupEnemy) return 0;
+        return moveSpeed_;
+    }
     void setMoveSpeed(float speed) { moveSpeed_ = speed; }
     int getViewRange() const { return viewRange_; }
     void setViewRange(int range) { viewRange_ = range; }
@@ -151,7 +161,17 @@ class BattleObj : public GameObj {
     engine::Vec2 getPositionInScreen() const;
     engine::Rect getAniBoundingBoxInScreen() const;
     engine::Rect getAniBoundingBoxInMap() const;
-    float getAniWidth() const;
+    // Measured once per pose (see WidthCache); the check is inline, the searches ask it often.
+    float getAniWidth() const {
+        engine::Armature* a = getAni();
+        if (!a) return 0.0f;
+        const WidthCache& c = widthCache_;
+        if (c.frame == engine::Director::getInstance()->getTotalFrames() &&
+            c.playhead == a->getAnimation()->getCurrentFrame() && c.scaleX == a->getScaleX() &&
+            c.scaleY == a->getScaleY())
+            return c.width;
+        return measureAniWidth(a);
+    }
     engine::Rect getBodyRectInLibByBoneName(const std::string& name) const;
     engine::Rect getAttackRectInLibByBoneName(const std::string& name) const;
     engine::Rect getAttackRectInLib() const { return getAttackRectInLibByBoneName("boneWeapon"); }
@@ -235,11 +255,32 @@ class BattleObj : public GameObj {
         float width = 0;
     };
     mutable WidthCache widthCache_;
+    float measureAniWidth(engine::Armature* a) const;
 
   public:
     uint64_t getUnitIndexSeq() const { return unitIndexSeq_; }
+    // Something the target searches filter this unit on changed (its death, for one): its place
+    // in the soldier index is stamped, so no search remembered from before trusts it.
+    void touchUnitIndex();
+
+    // A soldier search that found nobody, remembered for as long as it must come out the same: the
+    // searcher keeps its search's terms and stays in [xLo, xHi], and nothing in the index's buckets
+    // [bLo, bHi] changed after `stamp`.
+    struct SoldierSearchMemo {
+        bool valid = false;
+        bool woundedOnly = false;
+        int side = -1;
+        int view = 0;
+        int targetSiteKind = 0;
+        int bLo = 0, bHi = -1;
+        float xLo = 0, xHi = -1;
+        uint64_t stamp = 0;
+    };
+    SoldierSearchMemo& soldierSearchMemo() { return searchMemo_; }
 
   protected:
+    SoldierSearchMemo searchMemo_;
+
     // Place in the soldier index (side -1: not in it).
     friend class BattleUnitIndex;
     int unitIndexSide_ = -1;

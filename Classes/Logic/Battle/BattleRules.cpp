@@ -1,8 +1,10 @@
 // Damage, healing, target searches and explosion collection of the battle engine.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBossManager.h"
@@ -25,6 +27,11 @@ namespace {
 constexpr int kConstBossReduction = 153;
 constexpr int kConstCriticalMultiplier = 179;
 constexpr int kSkySoldierThatSkipsBuildings = 6;
+// A remembered soldier search: its bounds keep this far from anyone found but for the distance
+// (float rounding stays well inside it), for views and positions of a real battle field.
+constexpr float kMemoMargin = 2.0f;
+constexpr int kMemoMaxView = 1 << 20;
+constexpr float kMemoMaxX = 1e6f;
 
 float constantRate(int id) {
     return static_cast<float>(TableConstant::getInstance()->getNumById(id)) / 10000.0f;
@@ -354,48 +361,55 @@ BattleObj* BattleEngine::ourHeroFindFrontNearestFavouriteTarget(BattleObj* p, in
     return search(p, m, {true, true, true});
 }
 
-BattleObj* BattleEngine::search(BattleObj* P, int m, const SearchForm& form) {
-    if (!P) return nullptr;
+BattleEngine::Found BattleEngine::scanTargets(BattleObj* P, int m, bool ourHeroOnly,
+                                              bool frontOnlyBuildings) {
+    Found f;
+    f.settled = true;
+    if (!P) return f;
     const bool ourHero = P->getBattleGroupType() == eBattleGroupOur && isHero(P);
-    if (form.ourHeroOnly != ourHero) return nullptr;
+    if (ourHeroOnly != ourHero) return f;
     SkillObj* S = nullptr;
     if (m == eSkillManiGeneral) {
-        if (P->getTarget()) return nullptr;
+        if (P->getTarget()) return f;
         S = P->getGenSkill();
     } else if (m >= eSkillManiSpecial && m <= eSkillManiDerived2) {
         S = P->getSkillByManifestation(m);
     }
-    if (!S || !S->getSkillDetail()) return nullptr;
+    if (!S || !S->getSkillDetail()) return f;
     const int targetType = S->getTargetType();
     if (targetType == 0) {
         P->setTarget(P);
-        return P;
+        f.early = P;
+        return f;
     }
     const int side = sideOfSkill(P, targetType);
-    if (side == eBattleGroupNone) return nullptr;
-    const bool woundedOnly = targetType == 1 && !form.ourHeroOnly;
+    if (side == eBattleGroupNone) return f;
+    f.settled = false;
+    const bool woundedOnly = targetType == 1 && !ourHeroOnly;
     const int big = P->getFavouriteTargetBigType();
     const int small = P->getFavouriteTargetSmallType();
     const float px = P->getPositionX();
+    const int view = P->getViewRange();
 
-    BattleObj* best = nullptr;
-    int bestD = 0;  // 0: nothing chosen yet
+    int favouriteD = 0, anyD = 0;  // 0: nothing chosen yet
+    // Kept as the game has it: ties go to the later candidate, and a choice at distance 0 is
+    // replaced by any later one.
     auto consider = [&](BattleObj* c, int d, bool favouriteKind) {
-        if (d > P->getViewRange()) return;
-        if (form.favourite && !(favouriteKind && c->getUnitType() == small)) return;
+        if (d > view) return;
         if (woundedOnly && !(c->getBloodValue() < c->getBloodMaxValue())) return;
-        // Kept as the game has it: ties go to the later candidate, and a choice at distance 0
-        // is replaced by any later one.
-        if (bestD == 0 || d <= bestD) {
-            best = c;
-            bestD = d;
+        if (anyD == 0 || d <= anyD) {
+            f.any = c;
+            anyD = d;
+        }
+        if (favouriteKind && c->getUnitType() == small && (favouriteD == 0 || d <= favouriteD)) {
+            f.favourite = c;
+            favouriteD = d;
         }
     };
     auto unitOk = [&](BattleObj* c, StateID dead) {
         return c && P->isTargetUnitSiteKindMatching(c) && c != P && c->getCurStateId() != dead;
     };
     // The filters are all required, so the cheap distance goes first.
-    const int view = P->getViewRange();
     auto unit = [&](BattleObj* c, StateID dead, bool favouriteKind) {
         if (!c) return;
         const int d = absDistance(c->getPositionX(), px);
@@ -403,21 +417,81 @@ BattleObj* BattleEngine::search(BattleObj* P, int m, const SearchForm& form) {
         consider(c, d, favouriteKind);
     };
     for (Hero* h : BHerosManager::getInstance()->getHeros(side)) unit(h, eStateHeroDead, big == 1);
+
     // Soldiers, then army soldiers, in list order: the index hands out those near enough in that
-    // order, and the exact tests above keep the rest out, as a scan of the lists would.
-    static std::vector<BattleObj*> near;
+    // order, and the exact tests keep the rest out, as a scan of the lists would.
+    BattleUnitIndex& index = BattleMapManager::getInstance()->getUnitIndex();
     const float reach = static_cast<float>(view) + 1.0f;
-    BattleMapManager::getInstance()->getUnitIndex().query(side, px - reach, px + reach, near);
-    for (BattleObj* s : near) {
-        if (s->getUnitIndexSeq() >= BattleUnitIndex::kArmySeqBase && !s->isVisible()) continue;
-        unit(s, eStateSoldierDead, big == 2);
+    auto shown = [](BattleObj* s, uint64_t seq) {
+        return seq < BattleUnitIndex::kArmySeqBase || s->isVisible();
+    };
+    // Most searches find no soldier, frame after frame, while the searcher walks on empty ground:
+    // that answer is remembered for as long as it provably stays the same.
+    BattleObj::SoldierSearchMemo& memo = P->soldierSearchMemo();
+    const int siteKind = P->getTargetSiteKind();
+    const bool memoFits =
+        view >= 0 && view <= kMemoMaxView && std::fabs(px) < kMemoMaxX && !index.hasOdd(side);
+    if (!memoFits) {
+        memo.valid = false;
+        static std::vector<BattleObj*> near;
+        index.query(side, px - reach, px + reach, near);
+        for (BattleObj* s : near)
+            if (shown(s, s->getUnitIndexSeq())) unit(s, eStateSoldierDead, big == 2);
+    } else if (!(memo.valid && memo.side == side && memo.woundedOnly == woundedOnly && memo.view == view &&
+                 memo.targetSiteKind == siteKind && px >= memo.xLo && px <= memo.xHi &&
+                 index.quietSince(side, memo.bLo, memo.bHi, memo.stamp))) {
+        // The query's buckets: whoever there could be found but for its distance bounds where the
+        // searcher may stand (a wider look would outlast more walking, but costs more than it saves).
+        int bLo = 0, bHi = 0;
+        BattleUnitIndex::bucketRange(px - reach, px + reach, bLo, bHi);
+        const float margin = static_cast<float>(view) + kMemoMargin;
+        float xLo = static_cast<float>(bLo) * BattleUnitIndex::kBucketWidth + margin;
+        float xHi = static_cast<float>(bHi + 1) * BattleUnitIndex::kBucketWidth - margin;
+        struct Hit {
+            uint64_t seq;
+            BattleObj* unit;
+            int d;
+        };
+        static std::vector<Hit> hits;
+        hits.clear();
+        bool inOrder = true;
+        index.forEachIn(side, bLo, bHi, [&](BattleObj* c, uint64_t seq) {
+            if (!shown(c, seq) || !unitOk(c, eStateSoldierDead)) return;
+            if (woundedOnly && !(c->getBloodValue() < c->getBloodMaxValue())) return;
+            const float cx = c->getPositionX();
+            const int d = absDistance(cx, px);
+            if (d <= view) {
+                if (!hits.empty() && hits.back().seq > seq) inOrder = false;
+                hits.push_back({seq, c, d});
+            } else if (cx < px) {
+                xLo = std::max(xLo, cx + margin);
+            } else {
+                xHi = std::min(xHi, cx - margin);
+            }
+        });
+        if (!inOrder)
+            std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.seq < b.seq; });
+        for (const Hit& h : hits) consider(h.unit, h.d, big == 2);
+        memo.valid = hits.empty() && xLo <= px && px <= xHi;
+        if (memo.valid) {
+            memo.side = side;
+            memo.woundedOnly = woundedOnly;
+            memo.view = view;
+            memo.targetSiteKind = siteKind;
+            memo.bLo = bLo;
+            memo.bHi = bHi;
+            memo.xLo = xLo;
+            memo.xHi = xHi;
+            memo.stamp = BattleUnitIndex::now();
+        }
     }
+
     if (!skipsBuildings(P)) {
         for (BattleBuilding* b : BBuildingsManager::getInstance()->getAllBuildings(side)) {
             if (!unitOk(b, eStateBBuildingDestroyed) || b->getUnitType() == eBattleBuildingArmyGroup)
                 continue;
             const float bx = b->getPositionX();
-            if (form.frontOnlyBuildings) {
+            if (frontOnlyBuildings) {
                 const bool inFront = P->getDirection() == eBattleDirectionRight  ? bx > px
                                      : P->getDirection() == eBattleDirectionLeft ? bx < px
                                                                                  : false;
@@ -426,8 +500,28 @@ BattleObj* BattleEngine::search(BattleObj* P, int m, const SearchForm& form) {
             consider(b, absDistance(nearQuarter(b, P->getDirection()), px), big == 0);
         }
     }
+    return f;
+}
+
+BattleObj* BattleEngine::search(BattleObj* P, int m, const SearchForm& form) {
+    const Found f = scanTargets(P, m, form.ourHeroOnly, form.frontOnlyBuildings);
+    if (f.settled) return f.early;
+    BattleObj* best = form.favourite ? f.favourite : f.any;
     if (best) P->setTarget(best);
     return best;
+}
+
+BattleObj* BattleEngine::findNearestFavouriteThenAnyTarget(BattleObj* P, int m) {
+    const Found f = scanTargets(P, m, false, false);
+    if (f.settled) return f.early;
+    // The favourite search sets its find; the general one then stops at that target for the
+    // general attack, and for any other skill looks again and sets the nearest of any kind.
+    if (f.favourite) {
+        P->setTarget(f.favourite);
+        if (m == eSkillManiGeneral) return f.favourite;
+    }
+    if (f.any) P->setTarget(f.any);
+    return f.any;
 }
 
 // ---- explosion collection

@@ -10,12 +10,18 @@ namespace {
 // Units at a position that is not a number are kept apart and offered to every query.
 constexpr int kOddBucket = INT_MIN;
 constexpr int kLowest = INT_MIN + 1;
-// Buckets this far from 0 live in the array; a unit flung further sits with the odd ones, which
-// every query offers, so the index never grows without bound.
-constexpr int kDenseLimit = 1 << 16;
 
 bool bySeq(const auto& a, const auto& b) {
     return a.seq < b.seq;
+}
+
+// Exact bounds would do for a search whose own test is a truncated distance; the slack keeps the
+// answer a superset when float rounding puts a unit a hair outside.
+float looseLo(float lo) {
+    return lo - 1.0f - std::fabs(lo) * 1e-6f;
+}
+float looseHi(float hi) {
+    return hi + 1.0f + std::fabs(hi) * 1e-6f;
 }
 }  // namespace
 
@@ -25,10 +31,6 @@ int BattleUnitIndex::slowBucketOf(float x) {
     if (b <= kLowest) return kLowest;
     if (b >= INT_MAX) return INT_MAX;
     return static_cast<int>(b);
-}
-
-bool BattleUnitIndex::dense(int bucket) {
-    return bucket > -kDenseLimit && bucket < kDenseLimit;
 }
 
 BattleUnitIndex::Bucket& BattleUnitIndex::bucketFor(Side& s, int bucket) {
@@ -53,24 +55,20 @@ void BattleUnitIndex::insert(BattleObj* unit, int side, uint64_t seq) {
     // Each bucket stays in scan order.
     Bucket& v = bucketFor(sides_[side], unit->unitIndexBucket_);
     const Entry e{seq, unit};
-    v.insert(std::upper_bound(v.begin(), v.end(), e, bySeq<Entry, Entry>), e);
+    v.entries.insert(std::upper_bound(v.entries.begin(), v.entries.end(), e, bySeq<Entry, Entry>), e);
+    stamp(v);
     ++sides_[side].count;
 }
 
 void BattleUnitIndex::remove(BattleObj* unit) {
     if (!unit || unit->unitIndexSide_ < 0) return;
     Side& s = sides_[unit->unitIndexSide_];
-    const int b = unit->unitIndexBucket_;
-    Bucket* v = nullptr;
-    if (!dense(b)) {
-        v = &s.odd;
-    } else if (b >= s.first && b - s.first < static_cast<int>(s.buckets.size())) {
-        v = &s.buckets[static_cast<std::size_t>(b - s.first)];
-    }
-    if (v) {
-        auto pos = std::find_if(v->begin(), v->end(), [unit](const Entry& e) { return e.unit == unit; });
-        if (pos != v->end()) {
-            v->erase(pos);
+    if (Bucket* v = bucketOfUnit(unit)) {
+        std::vector<Entry>& list = v->entries;
+        auto pos = std::find_if(list.begin(), list.end(), [unit](const Entry& e) { return e.unit == unit; });
+        if (pos != list.end()) {
+            list.erase(pos);
+            stamp(*v);
             --s.count;
         }
     }
@@ -80,9 +78,11 @@ void BattleUnitIndex::remove(BattleObj* unit) {
 void BattleUnitIndex::forget(const BattleObj* unit) {
     if (!unit) return;
     auto drop = [&](Side& s, Bucket& v) {
-        auto pos = std::find_if(v.begin(), v.end(), [unit](const Entry& e) { return e.unit == unit; });
-        if (pos == v.end()) return false;
-        v.erase(pos);
+        std::vector<Entry>& list = v.entries;
+        auto pos = std::find_if(list.begin(), list.end(), [unit](const Entry& e) { return e.unit == unit; });
+        if (pos == list.end()) return false;
+        list.erase(pos);
+        stamp(v);
         --s.count;
         return true;
     };
@@ -96,7 +96,10 @@ void BattleUnitIndex::forget(const BattleObj* unit) {
 void BattleUnitIndex::moved(BattleObj* unit) {
     if (!unit || unit->unitIndexSide_ < 0) return;
     const int bucket = bucketOf(unit->getPositionX());
-    if (bucket == unit->unitIndexBucket_) return;
+    if (bucket == unit->unitIndexBucket_) {
+        touch(unit);
+        return;
+    }
     const int side = unit->unitIndexSide_;
     const uint64_t seq = unit->unitIndexSeq_;
     remove(unit);
@@ -107,24 +110,21 @@ void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*
     out.clear();
     if ((side != 0 && side != 1) || sides_[side].count == 0) return;
     const Side& s = sides_[side];
-    // Exact bounds would do for a search whose own test is a truncated distance; the slack keeps
-    // the answer a superset when float rounding puts a unit a hair outside.
     const bool bounded = std::isfinite(lo) && std::isfinite(hi);
-    const float loose = 1.0f;
-    const float fLo = bounded ? lo - loose - std::fabs(lo) * 1e-6f : lo;
-    const float fHi = bounded ? hi + loose + std::fabs(hi) * 1e-6f : hi;
+    const float fLo = bounded ? looseLo(lo) : lo;
+    const float fHi = bounded ? looseHi(hi) : hi;
     std::vector<Entry>& got = scratch_;
     got.clear();
     int runs = 0;
     auto take = [&](const Bucket& v, bool filter) {
         const std::size_t before = got.size();
         if (filter) {
-            for (const Entry& e : v) {
+            for (const Entry& e : v.entries) {
                 const float x = e.unit->getPositionX();
                 if (x >= fLo && x <= fHi) got.push_back(e);
             }
         } else {
-            got.insert(got.end(), v.begin(), v.end());
+            got.insert(got.end(), v.entries.begin(), v.entries.end());
         }
         if (got.size() != before) ++runs;
     };
@@ -140,7 +140,7 @@ void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*
     const Bucket* bucket = s.buckets.data();
     for (long long b = from; b <= to; ++b) {
         const Bucket& v = bucket[b - s.first];
-        if (v.empty()) continue;  // much of a wide range is empty ground
+        if (v.entries.empty()) continue;  // much of a wide range is empty ground
         // A bucket wholly inside the range needs no look at its units' positions.
         const double left = static_cast<double>(b) * kBucketWidth;
         const bool inside = bounded && left >= fLo && left + kBucketWidth <= fHi;
@@ -152,6 +152,11 @@ void BattleUnitIndex::query(int side, float lo, float hi, std::vector<BattleObj*
     for (const Entry& e : got) out.push_back(e.unit);
 }
 
+void BattleUnitIndex::bucketRange(float lo, float hi, int& bLo, int& bHi) {
+    bLo = bucketOf(looseLo(lo));
+    bHi = bucketOf(looseHi(hi));
+}
+
 std::size_t BattleUnitIndex::size(int side) const {
     return side == 0 || side == 1 ? sides_[side].count : 0;
 }
@@ -159,8 +164,8 @@ std::size_t BattleUnitIndex::size(int side) const {
 void BattleUnitIndex::clear() {
     for (Side& s : sides_) {
         for (const Bucket& v : s.buckets)
-            for (const Entry& e : v) e.unit->unitIndexSide_ = -1;
-        for (const Entry& e : s.odd) e.unit->unitIndexSide_ = -1;
+            for (const Entry& e : v.entries) e.unit->unitIndexSide_ = -1;
+        for (const Entry& e : s.odd.entries) e.unit->unitIndexSide_ = -1;
         s = Side();
     }
 }

@@ -62,11 +62,6 @@ void SkillObj::changDirection(SkillDirection dir) {
         if (effect) effect->setScaleX(sx);
 }
 
-bool SkillObj::isIdle() const {
-    if (!stateMachine || !stateMachine->getCurState()) return true;
-    return stateMachine->getCurState()->getId() == eStateSkillIdle;
-}
-
 engine::ParticleSystem* SkillObj::getParticleSystemInstanceByName(int which) const {
     return which >= 1 && which <= 3 ? particles_[which - 1] : nullptr;
 }

@@ -66,7 +66,10 @@ class SkillObj : public GameObj {
     // Mirrors the armature effects: -1 left, 1 right, anything else leaves them.
     void changDirection(SkillDirection dir);
     // True while no skill state runs a use of the skill.
-    bool isIdle() const;
+    bool isIdle() const {
+        const State* s = stateMachine ? stateMachine->getCurState() : nullptr;
+        return !s || s->getId() == eStateSkillIdle;
+    }
 
     // ---- look (filled by the concrete skill from its look row)
     const std::string& getSkillName() const { return skillName_; }

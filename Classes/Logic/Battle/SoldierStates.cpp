@@ -37,9 +37,7 @@ class SoldierState : public State {
         return gen && gen->getTargetType() != 2 && !soldier()->getTarget();
     }
     void searchNearest() {
-        BattleEngine* engine = BattleEngine::getInstance();
-        engine->findNearestFavouriteTarget(soldier(), eSkillManiGeneral);
-        engine->findNearestUnFavouriteTarget(soldier(), eSkillManiGeneral);
+        BattleEngine::getInstance()->findNearestFavouriteThenAnyTarget(soldier(), eSkillManiGeneral);
     }
     void face() {
         Soldier* s = soldier();
@@ -158,7 +156,13 @@ class SoldierDeadState : public SoldierState {
     void onEnter() override {
         State::onEnter();
         Soldier* s = soldier();
+        // The searches pass over the dead: a remembered search must not trust what it saw of it.
+        s->touchUnitIndex();
         UnitStates::enterDeath(s, [s] { s->playDeadEffect(); });
+    }
+    void onExit() override {
+        soldier()->touchUnitIndex();
+        State::onExit();
     }
 };
 
@@ -182,10 +186,6 @@ SoldierStateMachine::SoldierStateMachine(engine::Node* obj, StateID initial) {
           static_cast<State*>(new SoldierIdleState())})
         addState(s->getId(), s);
     setCurStateById(initial, false);
-}
-
-Soldier* SoldierStateMachine::soldier() const {
-    return static_cast<Soldier*>(owner);
 }
 
 void SoldierStateMachine::procAttackInterval(float dt) {

@@ -4,8 +4,7 @@
 
 #include "Logic/Base/State.h"
 #include "Logic/Base/StateMachine.h"
-
-class Soldier;
+#include "Logic/Battle/Soldier.h"
 
 class SoldierStateMachine : public StateMachine {
   public:
@@ -18,7 +17,7 @@ class SoldierStateMachine : public StateMachine {
     float getAttackInterval() const { return attackTimer_; }
     void setAttackInterval(float seconds) { attackTimer_ = seconds; }
 
-    Soldier* soldier() const;
+    Soldier* soldier() const { return static_cast<Soldier*>(owner); }
 
   private:
     float attackTimer_ = 0;

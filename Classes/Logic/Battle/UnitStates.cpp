@@ -74,40 +74,6 @@ void buffTick(BattleObj* unit, StateMachine* machine, StateID moveState) {
     }
 }
 
-void forceLosersIdle(BattleObj* unit, StateMachine* machine, StateID deadState, StateID idleState) {
-    const int result = BattleEngine::getInstance()->getBattleResult();
-    const int side = unit->getBattleGroupType();
-    const bool loser = (result == eBattleResultWin && side == eBattleGroupEnemy) ||
-                       (result == eBattleResultLose && side == eBattleGroupOur);
-    if (loser && unit->getCurStateId() != deadState) machine->setCurStateById(idleState, false);
-}
-
-bool dieOrCheer(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState) {
-    if (unit->isDead()) {
-        machine->setCurStateById(deadState, false);
-        return true;
-    }
-    if (BattleEngine::getInstance()->isGroupTypeWin(unit->getBattleGroupType())) {
-        machine->setCurStateById(cheerState, false);
-        return true;
-    }
-    return false;
-}
-
-bool dieCheerOrHold(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState) {
-    return dieOrCheer(unit, machine, deadState, cheerState) ||
-           BattleEngine::getInstance()->getBattleResult() != eBattleResultNone;
-}
-
-bool hasBuff(const BattleObj* unit, int kind) {
-    return unit->getCurBuffState() == kind;
-}
-
-bool isSkillBlocked(const BattleObj* unit) {
-    const int kind = unit->getCurBuffState();
-    return kind == eBuffSilence || kind == eBuffStun || kind == eBuffChaos;
-}
-
 BossChoice chooseBossTarget(BattleObj* unit) {
     if (!BattleContext::isWorldBoss()) return BossChoice::NotBossBattle;
     Boss* boss = BBossManager::getInstance()->getBoss();

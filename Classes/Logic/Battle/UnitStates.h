@@ -7,14 +7,15 @@
 #include <string>
 
 #include "Logic/Base/StateID.h"
+#include "Logic/Base/StateMachine.h"
+#include "Logic/Battle/BattleEngine.h"
+#include "Logic/Battle/BattleObj.h"
 #include "Logic/Battle/BattleTypes.h"
 
 namespace engine {
 class Node;
 }
-class BattleObj;
 struct BuffStateDetail;
-class StateMachine;
 
 namespace UnitStates {
 
@@ -23,17 +24,44 @@ namespace UnitStates {
 int buffTickAmount(const BuffStateDetail* detail, float maxHp);
 // Bleeding and regeneration act every frame; chaos puts the unit in its move state.
 void buffTick(BattleObj* unit, StateMachine* machine, StateID moveState);
+// Every unit asks these every frame, so they are inline.
+
 // At a result the losing side's living units stand idle.
-void forceLosersIdle(BattleObj* unit, StateMachine* machine, StateID deadState, StateID idleState);
+inline void forceLosersIdle(BattleObj* unit, StateMachine* machine, StateID deadState, StateID idleState) {
+    const int result = BattleEngine::getInstance()->getBattleResult();
+    if (result == eBattleResultNone) return;
+    const int side = unit->getBattleGroupType();
+    const bool loser = (result == eBattleResultWin && side == eBattleGroupEnemy) ||
+                       (result == eBattleResultLose && side == eBattleGroupOur);
+    if (loser && unit->getCurStateId() != deadState) machine->setCurStateById(idleState, false);
+}
 
 // Dead -> the dead state, its side won -> the cheer state; true when either switched.
-bool dieOrCheer(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState);
+inline bool dieOrCheer(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState) {
+    if (unit->isDead()) {
+        machine->setCurStateById(deadState, false);
+        return true;
+    }
+    if (BattleEngine::getInstance()->isGroupTypeWin(unit->getBattleGroupType())) {
+        machine->setCurStateById(cheerState, false);
+        return true;
+    }
+    return false;
+}
 // The same, and true also while the battle has any result (nothing more to decide).
-bool dieCheerOrHold(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState);
+inline bool dieCheerOrHold(BattleObj* unit, StateMachine* machine, StateID deadState, StateID cheerState) {
+    return dieOrCheer(unit, machine, deadState, cheerState) ||
+           BattleEngine::getInstance()->getBattleResult() != eBattleResultNone;
+}
 
+inline bool hasBuff(const BattleObj* unit, int kind) {
+    return unit->getCurBuffState() == kind;
+}
 // The buffs that stop a skill (everything but the general attack): chaos, silence, stun.
-bool isSkillBlocked(const BattleObj* unit);
-bool hasBuff(const BattleObj* unit, int kind);
+inline bool isSkillBlocked(const BattleObj* unit) {
+    const int kind = unit->getCurBuffState();
+    return kind == eBuffSilence || kind == eBuffStun || kind == eBuffChaos;
+}
 
 enum class BossChoice {
     NotBossBattle,  // search as usual

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -440,6 +441,131 @@ TEST(BattleSearch, OurHeroesSeeOnlyBuildingsInFront) {
     f.giveSkill(flyer, eSkillManiGeneral, skillRow(2, 0, 10, 0, 0, 0));
     h->setPositionX(2900);
     EXPECT_EQ(battle()->findNearestUnFavouriteTarget(flyer, eSkillManiGeneral), nullptr);
+}
+
+// The search as the battle runs it (a soldier search that found nobody is remembered) and the same
+// search with nothing remembered must agree; the searcher is left without a target and with the
+// memo the first search left.
+BattleObj* searchAsRunAndFresh(BattleObj* p, int* remembered = nullptr) {
+    if (remembered && p->soldierSearchMemo().valid) ++*remembered;
+    BattleObj* got = battle()->findNearestFavouriteThenAnyTarget(p, eSkillManiGeneral);
+    const BattleObj::SoldierSearchMemo left = p->soldierSearchMemo();
+    p->setTarget(nullptr);
+    p->soldierSearchMemo().valid = false;
+    BattleObj* fresh = battle()->findNearestFavouriteThenAnyTarget(p, eSkillManiGeneral);
+    EXPECT_EQ(got, fresh) << "at x " << p->getPositionX();
+    p->setTarget(nullptr);
+    p->soldierSearchMemo() = left;
+    return got;
+}
+
+// Whatever brings a soldier into a remembered empty search is seen on the frame it happens.
+TEST(BattleSearch, RememberedEmptySearchSeesEachChangeOnItsFrame) {
+    struct Case {
+        const char* what;
+        int targetType;
+        // Places the soldier to be found and returns it; `change` is one frame's change.
+        std::function<Soldier*(BattleFixture&)> place;
+        std::function<void(BattleFixture&, Soldier* p, Soldier*& s)> change;
+        float foundAtX;  // the walker's x when the soldier is first found; NAN: any
+        bool searcherWalks = false;
+    };
+    const Case cases[] = {
+        {"the searcher walks into view", 2,
+         [](BattleFixture& f) { return f.addSoldier(eBattleGroupOur, 0, 1, 1300); },
+         [](BattleFixture&, Soldier* p, Soldier*&) { p->setPositionX(p->getPositionX() + 1); }, 1100, true},
+        {"the soldier walks into view", 2,
+         [](BattleFixture& f) { return f.addSoldier(eBattleGroupOur, 0, 1, 1300); },
+         [](BattleFixture&, Soldier*, Soldier*& s) { s->setPositionX(s->getPositionX() - 1); }, 1200},
+        {"a hidden army soldier shows", 2,
+         [](BattleFixture& f) { return f.addArmySoldier(eBattleGroupOur, 0, 1, 1100, false); },
+         [](BattleFixture&, Soldier*, Soldier*& s) { s->setVisible(true); }, NAN},
+        {"a soldier joins in view", 2, [](BattleFixture&) -> Soldier* { return nullptr; },
+         [](BattleFixture& f, Soldier*, Soldier*& s) { s = f.addSoldier(eBattleGroupOur, 0, 1, 1150); }, NAN},
+        {"a healer's friend is hurt", 1,
+         [](BattleFixture& f) { return f.addSoldier(eBattleGroupEnemy, 0, 1, 1100); },
+         [](BattleFixture&, Soldier*, Soldier*& s) { s->setBloodValue(s->getBloodMaxValue() - 1); }, NAN},
+        {"a soldier becomes one the searcher can hit", 2,
+         [](BattleFixture& f) {
+             Soldier* s = f.addSoldier(eBattleGroupOur, 0, 1, 1100);
+             s->setUnitSiteKind(eUnitSiteSky);
+             return s;
+         },
+         [](BattleFixture&, Soldier*, Soldier*& s) { s->setUnitSiteKind(eUnitSiteLand); }, NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleFixture f;
+        Soldier* p = f.addSoldier(eBattleGroupEnemy, 0, 1, 1000);
+        p->setViewRange(200);
+        p->setTargetSiteKind(eUnitSiteLand);
+        f.giveSkill(p, eSkillManiGeneral, skillRow(c.targetType, 0, 10, 0, 0, 0));
+        Soldier* s = c.place(f);
+        EXPECT_EQ(searchAsRunAndFresh(p), nullptr);
+        ASSERT_TRUE(p->soldierSearchMemo().valid) << "the empty search is remembered";
+        BattleObj* found = nullptr;
+        for (int frame = 0; frame < 300 && !found; ++frame) {
+            c.change(f, p, s);
+            found = searchAsRunAndFresh(p);
+        }
+        EXPECT_EQ(found, s);
+        if (!std::isnan(c.foundAtX) && found) {
+            EXPECT_EQ(c.searcherWalks ? p->getPositionX() : s->getPositionX(), c.foundAtX)
+                << "found on the first frame it is in view";
+        }
+    }
+}
+
+// A walk through a moving crowd, with deaths, hurt friends and army soldiers showing: the
+// remembered searches answer as fresh ones, frame by frame.
+TEST(BattleSearch, RememberedSearchesAgreeWithFreshOnesThroughABattle) {
+    BattleFixture f;
+    f.addBuildings();
+    uint32_t r = 777;
+    auto next = [&r](int n) {
+        r = r * 1103515245u + 12345u;
+        return static_cast<int>((r >> 8) % static_cast<uint32_t>(n));
+    };
+    std::vector<Soldier*> crowd;
+    for (int i = 0; i < 40; ++i)
+        crowd.push_back(f.addSoldier(eBattleGroupOur, next(8), 1, 1200.0f + next(1500)));
+    std::vector<Soldier*> hidden;
+    for (int i = 0; i < 6; ++i)
+        hidden.push_back(f.addArmySoldier(eBattleGroupOur, next(8), 1, 1200.0f + next(1500), false));
+    Soldier* p = f.addSoldier(eBattleGroupEnemy, 0, 1, 200);
+    p->setViewRange(150);
+    p->setTargetSiteKind(eUnitSiteBoth);
+    f.giveSkill(p, eSkillManiGeneral, skillRow(2, 0, 10, 0, 0, 0));
+    Soldier* healer = f.addSoldier(eBattleGroupOur, 0, 1, 3000);
+    healer->setViewRange(120);
+    healer->setTargetSiteKind(eUnitSiteBoth);
+    f.giveSkill(healer, eSkillManiGeneral, skillRow(1, 0, 10, 0, 0, 0));
+    int remembered = 0, found = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        p->setPositionX(p->getPositionX() + 4);
+        healer->setPositionX(healer->getPositionX() - 3);
+        for (Soldier* s : crowd)
+            if (next(3) == 0) s->setPositionX(s->getPositionX() - static_cast<float>(next(3)));
+        if (frame % 37 == 0) {
+            Soldier* s = crowd[static_cast<std::size_t>(next(static_cast<int>(crowd.size())))];
+            s->setBloodValue(s->getBloodMaxValue() - 1);
+        }
+        if (frame % 53 == 0) {
+            Soldier* s = crowd[static_cast<std::size_t>(next(static_cast<int>(crowd.size())))];
+            if (s->getCurStateId() != eStateSoldierDead) {
+                s->setBloodValue(0);
+                s->getStateMachine()->setCurStateById(eStateSoldierDead);
+            }
+        }
+        if (frame % 71 == 0 && !hidden.empty()) {
+            hidden.back()->setVisible(true);
+            hidden.pop_back();
+        }
+        found += searchAsRunAndFresh(p, &remembered) != nullptr;
+        found += searchAsRunAndFresh(healer, &remembered) != nullptr;
+    }
+    EXPECT_GT(remembered, 100) << "the walk reuses remembered searches";
+    EXPECT_GT(found, 10) << "and finds soldiers on the way";
 }
 
 // ---- explosion collection
