@@ -132,9 +132,10 @@ TEST(HeroStates, DuelDerivedSkillFirstAttacksAtOnceFromMoveThenWaitsInIdle) {
         const float before = ours->getPositionX();
         l.f.step();
         const int now = ours->getCurStateId();
-        if (attacks.empty() && now == eStateHeroMove)
+        if (attacks.empty() && now == eStateHeroMove) {
             ASSERT_FLOAT_EQ(ours->getPositionX(), before + 2)
                 << "walks its speed each frame, frame " << frame;
+        }
         if (now == eStateHeroAttack && prev != eStateHeroAttack) {
             attacks.push_back({frame, machineOf(ours)->getCurAttackManifestationType(), movementOf(ours),
                                foe->getPositionX() - before, machineOf(ours)->getAttackInterval()});
@@ -461,7 +462,9 @@ TEST(SoldierStates, WithoutTargetsFightersWalkHealersWaitAndUnarmedSoldiersNever
         }
         EXPECT_EQ(s->getCurStateId(), c.expected);
         EXPECT_NEAR(s->getPositionX() - 1000, c.walked, 1.01f);
-        if (foe) EXPECT_FLOAT_EQ(foe->getBloodValue(), foe->getBloodMaxValue());
+        if (foe) {
+            EXPECT_FLOAT_EQ(foe->getBloodValue(), foe->getBloodMaxValue());
+        }
     }
 }
 

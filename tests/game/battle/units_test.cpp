@@ -235,7 +235,9 @@ TEST(HeroUnit, ShadowOrStarEffectByStarLevel) {
         ASSERT_NE(h, nullptr);
         f.battleLayer()->addChild(h);
         EXPECT_EQ(h->getStarEffect() != nullptr, star >= 2 && star <= 5);
-        if (star != 1) EXPECT_EQ(h->getShadow(), nullptr);
+        if (star != 1) {
+            EXPECT_EQ(h->getShadow(), nullptr);
+        }
         h->removeFromParent();
     }
 }
