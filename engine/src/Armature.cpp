@@ -308,11 +308,6 @@ void Bone::applyFrame(const Vec2& offset, int display) {
     if (Node* n = getDisplayRenderNode()) n->setPosition(base_ + offset_);
 }
 
-Node* Bone::getDisplayRenderNode() const {
-    if (displayIndex_ < 0 || displayIndex_ >= static_cast<int>(displays_.size())) return nullptr;
-    return displays_[displayIndex_].get();
-}
-
 Armature* Bone::getChildArmature() const {
     return dynamic_cast<Armature*>(getDisplayRenderNode());
 }
@@ -429,29 +424,36 @@ void ArmatureAnimation::deliverFrameEvent(const std::string& name, Bone* bone, i
     }
 }
 
-void ArmatureAnimation::applyPose() {
-    if (!owner_ || !movement_) return;
+void ArmatureAnimation::bindTracks() {
+    tracksMovement_ = movement_;
+    tracksBoneSerial_ = owner_->boneSerial_;
+    tracks_.clear();
     for (const auto& bone : owner_->getBones()) {
         auto it = movement_->bones.find(bone->getName());
-        if (it == movement_->bones.end()) continue;
-        const auto& keys = it->second;
-        // Linear between the surrounding keyframes; the display switches at a keyframe.
-        const BoneKeyFrame* before = &keys.front();
-        const BoneKeyFrame* after = nullptr;
-        for (const auto& k : keys) {
-            if (k.frame <= playhead_ + kEps) {
-                before = &k;
-            } else {
-                after = &k;
-                break;
-            }
-        }
+        if (it != movement_->bones.end()) tracks_.push_back({bone.get(), &it->second, 0});
+    }
+}
+
+void ArmatureAnimation::applyPose() {
+    if (!owner_ || !movement_) return;
+    if (tracksMovement_ != movement_ || tracksBoneSerial_ != owner_->boneSerial_) bindTracks();
+    const double at = playhead_ + kEps;
+    for (Track& track : tracks_) {
+        const auto& keys = *track.keys;
+        // Linear between the surrounding keyframes; the display switches at a keyframe. The
+        // playhead mostly moves a little forward, so the search starts where the last one ended.
+        std::size_t next = track.next;
+        while (next < keys.size() && keys[next].frame <= at) ++next;
+        while (next > 0 && keys[next - 1].frame > at) --next;
+        track.next = next;
+        const BoneKeyFrame* before = next > 0 ? &keys[next - 1] : &keys.front();
+        const BoneKeyFrame* after = next < keys.size() ? &keys[next] : nullptr;
         Vec2 offset = before->offset;
         if (after && after->frame > before->frame && playhead_ > before->frame) {
             float t = static_cast<float>((playhead_ - before->frame) / (after->frame - before->frame));
             offset = before->offset + (after->offset - before->offset) * t;
         }
-        bone->applyFrame(offset, before->display);
+        track.bone->applyFrame(offset, before->display);
     }
 }
 
@@ -560,6 +562,7 @@ bool Armature::init(const std::string& name) {
     armatureName_ = name;
     setName(name);
     animation_->data_ = manager->findAnimationData(name);
+    ++boneSerial_;
     for (const auto& bd : data->bones) {
         Bone* bone = Bone::create(bd.name);
         bone->setBasePosition(bd.position);
@@ -594,6 +597,7 @@ bool Armature::addBone(Bone* bone, const std::string& parentName) {
     if (!bone || getBone(bone->getName())) return false;
     if (bone->armature_ && bone->armature_ != this) bone->armature_->removeBone(bone, false);
     bones_.push_back(RefPtr<Bone>(bone));
+    ++boneSerial_;
     bone->attach(this, getBone(parentName));
     return true;
 }
@@ -604,6 +608,7 @@ void Armature::removeBone(Bone* bone, bool recursion) {
     if (it == bones_.end()) return;
     RefPtr<Bone> keep(bone);
     bones_.erase(it);
+    ++boneSerial_;
     bone->detach();
     for (auto& b : std::vector<RefPtr<Bone>>(bones_)) {
         if (b->parent_ == bone) {

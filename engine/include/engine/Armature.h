@@ -151,7 +151,10 @@ class Bone : public Ref {
     int getDisplayIndex() const { return displayIndex_; }
     std::size_t getDisplayCount() const { return displays_.size(); }
     // The shown display node, or null.
-    Node* getDisplayRenderNode() const;
+    Node* getDisplayRenderNode() const {
+        if (displayIndex_ < 0 || displayIndex_ >= static_cast<int>(displays_.size())) return nullptr;
+        return displays_[displayIndex_].get();
+    }
     // The shown display when it is an armature, else null.
     Armature* getChildArmature() const;
     // Bounding box of the shown display in world space (zero rectangle when none).
@@ -230,6 +233,14 @@ class ArmatureAnimation : public Ref {
     friend class Armature;
     explicit ArmatureAnimation(Armature* owner) : owner_(owner) {}
     void applyPose();
+    // The owner's bones that the current movement keys, in bone order, with the index of the
+    // first keyframe past the last pose's playhead; rebuilt when the movement or the bones change.
+    struct Track {
+        Bone* bone;
+        const std::vector<BoneKeyFrame>* keys;
+        std::size_t next;
+    };
+    void bindTracks();
     // originFrame is the frame the event is keyed on; the playhead may have passed it this step.
     void deliverFrameEvent(const std::string& name, Bone* bone, int originFrame);
 
@@ -246,6 +257,9 @@ class ArmatureAnimation : public Ref {
     int tweenEasing_ = 0;
     float speedScale_ = 1.0f;
     unsigned playSerial_ = 0;  // changes on every play(), so a handler that replays stops the step
+    std::vector<Track> tracks_;
+    const MovementData* tracksMovement_ = nullptr;
+    unsigned tracksBoneSerial_ = 0;
 
     WeakRef<Ref> movementTarget_;
     SEL_MovementEventCallFunc movementSelector_ = nullptr;
@@ -289,11 +303,13 @@ class Armature : public Node {
 
   private:
     friend class Bone;
+    friend class ArmatureAnimation;
     void refreshContentSize();
 
     std::string armatureName_;
     RefPtr<ArmatureAnimation> animation_;
     std::vector<RefPtr<Bone>> bones_;
+    unsigned boneSerial_ = 1;  // changes whenever bones_ does
 };
 
 }  // namespace engine
