@@ -315,8 +315,8 @@ Armature* Bone::getChildArmature() const {
 Rect Bone::getDisplayWorldBoundingBox() const {
     Node* n = getDisplayRenderNode();
     if (!n || !armature_) return Rect::ZERO;
+    // boundingBox() is virtual: a child armature answers with its drawn displays.
     Rect local = n->boundingBox();
-    if (auto* child = dynamic_cast<Armature*>(n)) local = child->getBoundingBox();
     return armature_->getNodeToWorldTransform().apply(local);
 }
 
@@ -459,6 +459,19 @@ void ArmatureAnimation::applyPose() {
 
 void ArmatureAnimation::update(float dt) {
     if (!playing_ || paused_ || !movement_) return;
+    // Most steps stay inside the movement and pass no event: they only move the bones.
+    if (started_) {
+        const double prev = playhead_;
+        const double now = prev + static_cast<double>(dt) * data_->frameRate * speedScale_;
+        const auto& events = movement_->events;
+        const bool noEvent =
+            events.empty() || events.back().frame <= prev + kEps || events.front().frame > now + kEps;
+        if (noEvent && now + kEps < movement_->duration) {
+            playhead_ = now;
+            applyPose();
+            return;
+        }
+    }
     RefPtr<Armature> keepOwner(owner_);
     RefPtr<ArmatureAnimation> keepSelf(this);
     const unsigned serial = playSerial_;
@@ -632,8 +645,7 @@ Rect Armature::getLocalBoundingBox() const {
     for (const auto& b : bones_) {
         Node* n = b->getDisplayRenderNode();
         if (!n || !n->isVisible()) continue;
-        Rect r = n->boundingBox();
-        if (auto* child = dynamic_cast<Armature*>(n)) r = child->getBoundingBox();
+        Rect r = n->boundingBox();  // virtual: a child armature measures its own displays
         box = any ? box.unionWithRect(r) : r;
         any = true;
     }

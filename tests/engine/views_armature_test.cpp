@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,108 @@ TEST_F(ArmatureTest, ProbesFireEventsAtOnceAndSheetsRegisterOncePerPath) {
     EXPECT_EQ(engine::SpriteFrameCache::getInstance()->spriteFrameByName("Hero/body.png"), nullptr);
     // An armature still on screen keeps its own copy of the data and plays on.
     EXPECT_TRUE(engine::testing::stepUntilMovementComplete(*driver, a, 30));
+}
+
+}  // namespace
+
+namespace {
+
+// The straightforward pose of one keyed bone at a playhead, searched afresh every time: what each
+// frame's pose must equal however the armature keeps its place between frames.
+struct Pose {
+    int display = 0;
+    engine::Vec2 offset;
+};
+
+Pose referencePose(const std::vector<engine::BoneKeyFrame>& keys, double playhead) {
+    const engine::BoneKeyFrame* before = &keys.front();
+    const engine::BoneKeyFrame* after = nullptr;
+    for (const auto& k : keys) {
+        if (k.frame <= playhead + 1e-4) {
+            before = &k;
+        } else {
+            after = &k;
+            break;
+        }
+    }
+    Pose p{before->display, before->offset};
+    if (after && after->frame > before->frame && playhead > before->frame) {
+        const float t = static_cast<float>((playhead - before->frame) / (after->frame - before->frame));
+        p.offset = before->offset + (after->offset - before->offset) * t;
+    }
+    return p;
+}
+
+TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshThroughReplaysSpeedsAndBoneChanges) {
+    auto* mgr = engine::ArmatureDataManager::getInstance();
+    mgr->addArmatureFileInfo("ani/Dancer/Dancer.ExportJson");
+    Armature* a = Armature::create("Dancer");
+    ASSERT_NE(a, nullptr);
+    scene->addChild(a);
+    const engine::AnimationData* anim = mgr->getAnimationData("Dancer");
+    ASSERT_NE(anim, nullptr);
+
+    // What every bone must show: keyed bones follow the movement, the others keep their last pose.
+    std::map<std::string, Pose> expected;
+    for (const auto& b : a->getBones()) expected[b->getName()] = Pose{};
+    auto check = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        const engine::MovementData* m = anim->movement(a->getAnimation()->getCurrentMovementID());
+        ASSERT_NE(m, nullptr);
+        for (const auto& b : a->getBones()) {
+            Pose& want = expected[b->getName()];
+            if (auto keys = m->bones.find(b->getName()); keys != m->bones.end()) {
+                want = referencePose(keys->second, a->getAnimation()->getCurrentFrame());
+                if (want.display >= static_cast<int>(b->getDisplayCount())) want.display = -1;
+            }
+            SCOPED_TRACE(b->getName());
+            ASSERT_EQ(b->getDisplayIndex(), want.display);
+            engine::Node* shown = b->getDisplayRenderNode();
+            if (want.display < 0) {
+                EXPECT_EQ(shown, nullptr);
+                continue;
+            }
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->getParent(), a);
+            EXPECT_NEAR(shown->getPositionX(), b->getBasePosition().x + want.offset.x, 1e-3);
+            EXPECT_NEAR(shown->getPositionY(), b->getBasePosition().y + want.offset.y, 1e-3);
+        }
+    };
+    auto steps = [&](int frames, const std::string& what) {
+        for (int i = 1; i <= frames; ++i) {
+            driver->step();
+            check(what + " frame " + std::to_string(i));
+        }
+    };
+
+    a->getAnimation()->play("Spin");
+    check("play");
+    steps(40, "laps at speed 1");
+    a->getAnimation()->setSpeedScale(2.5f);
+    steps(9, "speed 2.5");
+    a->getAnimation()->play("Spin");  // the same movement again, from frame 0
+    check("replay");
+    steps(11, "replayed");
+
+    engine::Bone* hand = engine::Bone::create("boneHand");
+    engine::Sprite* glove = engine::Sprite::create();
+    glove->setContentSize(engine::Size(8, 8));
+    hand->addDisplay(glove, -1);
+    ASSERT_TRUE(a->addBone(hand, "boneArm"));
+    expected["boneHand"] = Pose{};
+    steps(7, "with a bone added");
+
+    a->getAnimation()->setSpeedScale(1);
+    a->getAnimation()->play("Kick");  // keys only the leg: arm and hand keep their last pose
+    check("kick");
+    steps(15, "kick to its end and past");
+    EXPECT_TRUE(a->getAnimation()->isComplete());
+
+    a->getAnimation()->setSpeedScale(0.3f);
+    a->getAnimation()->play("Spin");
+    a->removeBone(a->getBone("boneLeg"), false);
+    expected.erase("boneLeg");
+    steps(60, "slow, with a bone removed");
 }
 
 }  // namespace
