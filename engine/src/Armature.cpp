@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "JsonFields.h"
 #include "engine/FileUtils.h"
@@ -302,7 +303,7 @@ void Bone::changeDisplayWithIndex(int index, bool force) {
     if (armature_) armature_->refreshContentSize();
 }
 
-void Bone::applyFrame(const Vec2& offset, int display) {
+inline void Bone::applyFrame(const Vec2& offset, int display) {
     offset_ = offset;
     if (display != displayIndex_) changeDisplayWithIndex(display, false);
     if (Node* n = getDisplayRenderNode()) n->setPosition(base_ + offset_);
@@ -430,7 +431,8 @@ void ArmatureAnimation::bindTracks() {
     tracks_.clear();
     for (const auto& bone : owner_->getBones()) {
         auto it = movement_->bones.find(bone->getName());
-        if (it != movement_->bones.end()) tracks_.push_back({bone.get(), &it->second, 0});
+        // An empty span: the first pose searches.
+        if (it != movement_->bones.end()) tracks_.push_back({bone.get(), &it->second, 0, 1, 0});
     }
 }
 
@@ -443,9 +445,14 @@ void ArmatureAnimation::applyPose() {
         // Linear between the surrounding keyframes; the display switches at a keyframe. The
         // playhead mostly moves a little forward, so the search starts where the last one ended.
         std::size_t next = track.next;
-        while (next < keys.size() && keys[next].frame <= at) ++next;
-        while (next > 0 && keys[next - 1].frame > at) --next;
-        track.next = next;
+        if (!(at >= track.from && at < track.to)) {
+            while (next < keys.size() && keys[next].frame <= at) ++next;
+            while (next > 0 && keys[next - 1].frame > at) --next;
+            track.next = next;
+            constexpr double kInf = std::numeric_limits<double>::infinity();
+            track.from = next > 0 ? keys[next - 1].frame : -kInf;
+            track.to = next < keys.size() ? keys[next].frame : kInf;
+        }
         const BoneKeyFrame* before = next > 0 ? &keys[next - 1] : &keys.front();
         const BoneKeyFrame* after = next < keys.size() ? &keys[next] : nullptr;
         Vec2 offset = before->offset;

@@ -234,11 +234,14 @@ class ArmatureAnimation : public Ref {
     explicit ArmatureAnimation(Armature* owner) : owner_(owner) {}
     void applyPose();
     // The owner's bones that the current movement keys, in bone order, with the index of the
-    // first keyframe past the last pose's playhead; rebuilt when the movement or the bones change.
+    // first keyframe past the last pose's playhead and the frames that bound it (from <= playhead
+    // + epsilon < to); rebuilt when the movement or the bones change.
     struct Track {
         Bone* bone;
         const std::vector<BoneKeyFrame>* keys;
         std::size_t next;
+        double from;
+        double to;
     };
     void bindTracks();
     // originFrame is the frame the event is keyed on; the playhead may have passed it this step.
