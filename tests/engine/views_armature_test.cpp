@@ -341,22 +341,30 @@ Pose referencePose(const std::vector<engine::BoneKeyFrame>& keys, double playhea
     return p;
 }
 
-TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshThroughReplaysSpeedsAndBoneChanges) {
+// Two armatures go through the same steps: one whose bones were all handed out (posed on every
+// step), checked frame by frame against the fresh search, and one nobody looks into, which must
+// switch displays on the same frames and measure the same whenever it is measured.
+TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatureMeasuresTheSame) {
     auto* mgr = engine::ArmatureDataManager::getInstance();
     mgr->addArmatureFileInfo("ani/Dancer/Dancer.ExportJson");
     Armature* a = Armature::create("Dancer");
+    Armature* quiet = Armature::create("Dancer");
     ASSERT_NE(a, nullptr);
+    ASSERT_NE(quiet, nullptr);
     scene->addChild(a);
+    scene->addChild(quiet);
     const engine::AnimationData* anim = mgr->getAnimationData("Dancer");
     ASSERT_NE(anim, nullptr);
 
     // What every bone must show: keyed bones follow the movement, the others keep their last pose.
     std::map<std::string, Pose> expected;
     for (const auto& b : a->getBones()) expected[b->getName()] = Pose{};
-    auto check = [&](const std::string& when) {
+    int frame = 0;
+    auto check = [&](const std::string& when, bool measure = true) {
         SCOPED_TRACE(when);
         const engine::MovementData* m = anim->movement(a->getAnimation()->getCurrentMovementID());
         ASSERT_NE(m, nullptr);
+        ASSERT_EQ(quiet->getBones().size(), a->getBones().size());
         for (const auto& b : a->getBones()) {
             Pose& want = expected[b->getName()];
             if (auto keys = m->bones.find(b->getName()); keys != m->bones.end()) {
@@ -365,6 +373,7 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshThroughReplaysSpeedsA
             }
             SCOPED_TRACE(b->getName());
             ASSERT_EQ(b->getDisplayIndex(), want.display);
+            ASSERT_EQ(quiet->getBone(b->getName())->getDisplayIndex(), want.display);
             engine::Node* shown = b->getDisplayRenderNode();
             if (want.display < 0) {
                 EXPECT_EQ(shown, nullptr);
@@ -375,42 +384,65 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshThroughReplaysSpeedsA
             EXPECT_NEAR(shown->getPositionX(), b->getBasePosition().x + want.offset.x, 1e-3);
             EXPECT_NEAR(shown->getPositionY(), b->getBasePosition().y + want.offset.y, 1e-3);
         }
+        EXPECT_EQ(quiet->getChildrenCount(), a->getChildrenCount());
+        if (measure || ++frame % 7 == 0) EXPECT_EQ(quiet->getLocalBoundingBox(), a->getLocalBoundingBox());
+    };
+    auto both = [&](auto&& fn) {
+        fn(a);
+        fn(quiet);
     };
     auto steps = [&](int frames, const std::string& what) {
         for (int i = 1; i <= frames; ++i) {
             driver->step();
-            check(what + " frame " + std::to_string(i));
+            check(what + " frame " + std::to_string(i), false);
         }
     };
 
-    a->getAnimation()->play("Spin");
+    both([](Armature* x) { x->getAnimation()->play("Spin"); });
     check("play");
     steps(40, "laps at speed 1");
-    a->getAnimation()->setSpeedScale(2.5f);
+    both([](Armature* x) { x->getAnimation()->setSpeedScale(2.5f); });
     steps(9, "speed 2.5");
-    a->getAnimation()->play("Spin");  // the same movement again, from frame 0
+    both([](Armature* x) { x->getAnimation()->play("Spin"); });  // the same movement, from frame 0
     check("replay");
     steps(11, "replayed");
 
-    engine::Bone* hand = engine::Bone::create("boneHand");
-    engine::Sprite* glove = engine::Sprite::create();
-    glove->setContentSize(engine::Size(8, 8));
-    hand->addDisplay(glove, -1);
-    ASSERT_TRUE(a->addBone(hand, "boneArm"));
+    both([&](Armature* x) {
+        engine::Bone* hand = engine::Bone::create("boneHand");
+        engine::Sprite* glove = engine::Sprite::create();
+        glove->setContentSize(engine::Size(8, 8));
+        hand->addDisplay(glove, -1);
+        ASSERT_TRUE(x->addBone(hand, "boneArm"));
+    });
     expected["boneHand"] = Pose{};
-    steps(7, "with a bone added");
+    steps(5, "with a bone added");
 
-    a->getAnimation()->setSpeedScale(1);
-    a->getAnimation()->play("Kick");  // keys only the leg: arm and hand keep their last pose
+    both([](Armature* x) {
+        x->getAnimation()->setSpeedScale(1);
+        x->getAnimation()->play("Kick");  // keys only the leg: arm and hand keep their last pose
+    });
     check("kick");
     steps(15, "kick to its end and past");
     EXPECT_TRUE(a->getAnimation()->isComplete());
 
-    a->getAnimation()->setSpeedScale(0.3f);
-    a->getAnimation()->play("Spin");
-    a->removeBone(a->getBone("boneLeg"), false);
+    both([](Armature* x) {
+        x->getAnimation()->setSpeedScale(0.3f);
+        x->getAnimation()->play("Spin");
+        x->removeBone(x->getBone("boneLeg"), false);
+    });
     expected.erase("boneLeg");
-    steps(60, "slow, with a bone removed");
+    steps(53, "slow, with a bone removed");
+    both([](Armature* x) { x->getBone("boneArm")->setBasePosition(engine::Vec2(3, 30)); });
+    steps(4, "arm moved");
+
+    // Looked into at last, the quiet armature's displays stand where the watched one's do.
+    for (const auto& b : a->getBones()) {
+        SCOPED_TRACE(b->getName());
+        engine::Node* mine = quiet->getBone(b->getName())->getDisplayRenderNode();
+        engine::Node* theirs = b->getDisplayRenderNode();
+        ASSERT_EQ(mine == nullptr, theirs == nullptr);
+        if (mine) EXPECT_EQ(mine->getPosition(), theirs->getPosition());
+    }
 }
 
 }  // namespace
