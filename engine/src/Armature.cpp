@@ -294,6 +294,7 @@ void Bone::changeDisplayWithIndex(int index, bool force) {
     // The new display is placed at the bone's current offset.
     if (armature_) armature_->flushPose();
     showDisplay(index, force);
+    if (armature_) armature_->unsettlePose();
 }
 
 void Bone::showDisplay(int index, bool force) {
@@ -321,7 +322,12 @@ inline void Bone::applyFrame(const Vec2& offset, int display) {
 }
 
 void Bone::expose() const {
-    if (armature_) armature_->flushPose();
+    if (!armature_) {
+        exposed_ = true;
+        return;
+    }
+    armature_->flushPose();
+    if (!exposed_) armature_->unsettlePose();
     exposed_ = true;
 }
 
@@ -457,6 +463,7 @@ void ArmatureAnimation::deliverFrameEvent(const std::string& name, Bone* bone, i
 void ArmatureAnimation::bindTracks() {
     tracksMovement_ = movement_;
     tracksBoneSerial_ = owner_->boneSerial_;
+    unsettle();
     tracks_.clear();
     for (const auto& bone : owner_->getBones()) {
         auto it = movement_->bones.find(bone->getName());
@@ -487,7 +494,16 @@ void ArmatureAnimation::applyPose() {
     if (!owner_ || !movement_) return;
     if (tracksMovement_ != movement_ || tracksBoneSerial_ != owner_->boneSerial_) bindTracks();
     const double at = playhead_ + kEps;
+    if (at >= settledFrom_ && at < settledTo_) {
+        // Every track is waiting and stays inside its span: only the pending playhead moves.
+        posePending_ = !tracks_.empty();
+        pendingPlayhead_ = playhead_;
+        return;
+    }
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     bool waiting = false;
+    bool settled = true;
+    double from = -kInf, to = kInf;
     for (Track& track : tracks_) {
         const auto& keys = *track.keys;
         // The playhead mostly moves a little forward, so the search starts where the last one ended.
@@ -496,7 +512,6 @@ void ArmatureAnimation::applyPose() {
             while (next < keys.size() && keys[next].frame <= at) ++next;
             while (next > 0 && keys[next - 1].frame > at) --next;
             track.next = next;
-            constexpr double kInf = std::numeric_limits<double>::infinity();
             track.from = next > 0 ? keys[next - 1].frame : -kInf;
             track.to = next < keys.size() ? keys[next].frame : kInf;
         }
@@ -506,12 +521,22 @@ void ArmatureAnimation::applyPose() {
             const BoneKeyFrame* before = nullptr;
             const Vec2 offset = offsetAt(keys, next, playhead_, before);
             bone->applyFrame(offset, before->display);
+            // A display index outside the bone's list never settles.
+            if (bone->exposed_ || display != bone->displayIndex_) settled = false;
         } else {
             waiting = true;
         }
+        from = std::max(from, track.from);
+        to = std::min(to, track.to);
     }
     posePending_ = waiting;
     pendingPlayhead_ = playhead_;
+    if (settled) {
+        settledFrom_ = from;
+        settledTo_ = to;
+    } else {
+        unsettle();
+    }
 }
 
 void ArmatureAnimation::flushPose() {
@@ -742,11 +767,16 @@ void Armature::flushPose() const {
     if (animation_) animation_->flushPose();
 }
 
+void Armature::unsettlePose() const {
+    if (animation_) animation_->unsettle();
+}
+
 // Whoever is handed the children may keep any display node.
 void Armature::childrenAccessed() const {
     flushPose();
     childrenSeen_ = true;
     for (const auto& b : bones_) b->exposed_ = true;
+    unsettlePose();
 }
 
 void Armature::onEnter() {

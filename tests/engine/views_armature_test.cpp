@@ -400,7 +400,11 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
 
     both([](Armature* x) { x->getAnimation()->play("Spin"); });
     check("play");
-    steps(40, "laps at speed 1");
+    steps(37, "laps at speed 1");
+    // Shown by hand between keyframes: the next step puts the keyed display back.
+    both([](Armature* x) { x->getBone("boneArm")->changeDisplayWithIndex(0, true); });
+    ASSERT_EQ(quiet->getBone("boneArm")->getDisplayIndex(), 0);
+    steps(3, "after a display shown by hand");
     both([](Armature* x) { x->getAnimation()->setSpeedScale(2.5f); });
     steps(9, "speed 2.5");
     both([](Armature* x) { x->getAnimation()->play("Spin"); });  // the same movement, from frame 0
@@ -431,7 +435,10 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
         x->removeBone(x->getBone("boneLeg"), false);
     });
     expected.erase("boneLeg");
-    steps(53, "slow, with a bone removed");
+    steps(5, "slow, with a bone removed");
+    both([](Armature* x) { x->getBone("boneArm")->changeDisplayWithIndex(1, true); });
+    ASSERT_EQ(quiet->getBone("boneArm")->getDisplayIndex(), 1);
+    steps(48, "slow, after a display shown by hand");
     both([](Armature* x) { x->getBone("boneArm")->setBasePosition(engine::Vec2(3, 30)); });
     steps(4, "arm moved");
 

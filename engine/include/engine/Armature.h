@@ -247,6 +247,11 @@ class ArmatureAnimation : public Ref {
     void applyPose();
     // Positions the displays that the last pose left waiting.
     void flushPose();
+    // Forgets the settled span: a display or a bone's exposure changed.
+    void unsettle() {
+        settledFrom_ = 1;
+        settledTo_ = 0;
+    }
     // The owner's bones that the current movement keys, in bone order, with the index of the
     // first keyframe past the last pose's playhead and the frames that bound it (from <= playhead
     // + epsilon < to); rebuilt when the movement or the bones change.
@@ -277,6 +282,10 @@ class ArmatureAnimation : public Ref {
     std::vector<Track> tracks_;
     bool posePending_ = false;  // some track's display waits for the pose at pendingPlayhead_
     double pendingPlayhead_ = 0;
+    // While the playhead (+ epsilon) stays in [settledFrom_, settledTo_), every track waits in its
+    // span with its display shown: a step only moves the pending playhead. Empty when unsettled.
+    double settledFrom_ = 1;
+    double settledTo_ = 0;
     const MovementData* tracksMovement_ = nullptr;
     unsigned tracksBoneSerial_ = 0;
 
@@ -327,6 +336,7 @@ class Armature : public Node {
     void childrenAccessed() const override;
     // Brings every display to the pose the clock has reached (see the note at the top).
     void flushPose() const;
+    void unsettlePose() const;
 
     std::string armatureName_;
     RefPtr<ArmatureAnimation> animation_;
