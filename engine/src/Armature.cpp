@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "JsonFields.h"
 #include "engine/FileUtils.h"
@@ -257,11 +258,11 @@ void Bone::attach(Armature* armature, Bone* parent) {
     int shown = displayIndex_;
     displayIndex_ = -1;
     if (shown < 0 && !displays_.empty()) shown = 0;
-    changeDisplayWithIndex(shown, true);
+    showDisplay(shown, true);
 }
 
 void Bone::detach() {
-    if (Node* n = getDisplayRenderNode()) {
+    if (Node* n = shownDisplay()) {
         if (n->getParent()) n->removeFromParentAndCleanup(true);
     }
     armature_ = nullptr;
@@ -270,6 +271,11 @@ void Bone::detach() {
 
 void Bone::addDisplay(Node* display, int index) {
     if (!display) return;
+    expose();
+    insertDisplay(display, index);
+}
+
+void Bone::insertDisplay(Node* display, int index) {
     RefPtr<Node> keep(display);
     if (index >= 0 && index < static_cast<int>(displays_.size())) {
         bool shown = index == displayIndex_;
@@ -278,20 +284,27 @@ void Bone::addDisplay(Node* display, int index) {
                 old->removeFromParentAndCleanup(true);
         }
         displays_[index] = keep;
-        if (shown) changeDisplayWithIndex(index, true);
+        if (shown) showDisplay(index, true);
     } else {
         displays_.push_back(keep);
     }
 }
 
 void Bone::changeDisplayWithIndex(int index, bool force) {
+    // The new display is placed at the bone's current offset.
+    if (armature_) armature_->flushPose();
+    showDisplay(index, force);
+    if (armature_) armature_->unsettlePose();
+}
+
+void Bone::showDisplay(int index, bool force) {
     if (index >= static_cast<int>(displays_.size())) index = -1;
     if (index == displayIndex_ && !force) return;
-    if (Node* old = getDisplayRenderNode(); old && old->getParent() && index != displayIndex_) {
+    if (Node* old = shownDisplay(); old && old->getParent() && index != displayIndex_) {
         old->removeFromParentAndCleanup(true);
     }
     displayIndex_ = index;
-    Node* now = getDisplayRenderNode();
+    Node* now = shownDisplay();
     if (now && armature_) {
         if (now->getParent() != armature_) {
             if (now->getParent()) now->removeFromParentAndCleanup(false);
@@ -302,26 +315,42 @@ void Bone::changeDisplayWithIndex(int index, bool force) {
     if (armature_) armature_->refreshContentSize();
 }
 
-void Bone::applyFrame(const Vec2& offset, int display) {
+inline void Bone::applyFrame(const Vec2& offset, int display) {
     offset_ = offset;
-    if (display != displayIndex_) changeDisplayWithIndex(display, false);
-    if (Node* n = getDisplayRenderNode()) n->setPosition(base_ + offset_);
+    if (display != displayIndex_) showDisplay(display, false);
+    if (Node* n = shownDisplay()) n->setPosition(base_ + offset_);
+}
+
+void Bone::expose() const {
+    if (!armature_) {
+        exposed_ = true;
+        return;
+    }
+    armature_->flushPose();
+    if (!exposed_) armature_->unsettlePose();
+    exposed_ = true;
 }
 
 Node* Bone::getDisplayRenderNode() const {
-    if (displayIndex_ < 0 || displayIndex_ >= static_cast<int>(displays_.size())) return nullptr;
-    return displays_[displayIndex_].get();
+    expose();
+    return shownDisplay();
 }
 
 Armature* Bone::getChildArmature() const {
     return dynamic_cast<Armature*>(getDisplayRenderNode());
 }
 
+void Bone::setBasePosition(const Vec2& p) {
+    if (armature_) armature_->flushPose();
+    base_ = p;
+}
+
 Rect Bone::getDisplayWorldBoundingBox() const {
-    Node* n = getDisplayRenderNode();
+    if (armature_) armature_->flushPose();
+    Node* n = shownDisplay();
     if (!n || !armature_) return Rect::ZERO;
+    // boundingBox() is virtual: a child armature answers with its drawn displays.
     Rect local = n->boundingBox();
-    if (auto* child = dynamic_cast<Armature*>(n)) local = child->getBoundingBox();
     return armature_->getNodeToWorldTransform().apply(local);
 }
 
@@ -334,6 +363,8 @@ void ArmatureAnimation::play(const std::string& movementName, int, int, int loop
             (owner_ ? owner_->getName() : std::string()) + "\"");
         return;
     }
+    // Bones the new movement does not key keep the old movement's last pose.
+    flushPose();
     movement_ = m;
     movementId_ = m->name;
     playhead_ = 0;
@@ -429,34 +460,113 @@ void ArmatureAnimation::deliverFrameEvent(const std::string& name, Bone* bone, i
     }
 }
 
-void ArmatureAnimation::applyPose() {
-    if (!owner_ || !movement_) return;
+void ArmatureAnimation::bindTracks() {
+    tracksMovement_ = movement_;
+    tracksBoneSerial_ = owner_->boneSerial_;
+    unsettle();
+    tracks_.clear();
     for (const auto& bone : owner_->getBones()) {
         auto it = movement_->bones.find(bone->getName());
-        if (it == movement_->bones.end()) continue;
-        const auto& keys = it->second;
-        // Linear between the surrounding keyframes; the display switches at a keyframe.
-        const BoneKeyFrame* before = &keys.front();
-        const BoneKeyFrame* after = nullptr;
-        for (const auto& k : keys) {
-            if (k.frame <= playhead_ + kEps) {
-                before = &k;
-            } else {
-                after = &k;
-                break;
-            }
+        // An empty span: the first pose searches.
+        if (it != movement_->bones.end()) tracks_.push_back({bone.get(), &it->second, 0, 1, 0});
+    }
+}
+
+namespace {
+
+// The keyframes around the playhead of a track whose span holds it: linear between them, and the
+// display switches at a keyframe.
+Vec2 offsetAt(const std::vector<BoneKeyFrame>& keys, std::size_t next, double playhead,
+              const BoneKeyFrame*& before) {
+    before = next > 0 ? &keys[next - 1] : &keys.front();
+    const BoneKeyFrame* after = next < keys.size() ? &keys[next] : nullptr;
+    Vec2 offset = before->offset;
+    if (after && after->frame > before->frame && playhead > before->frame) {
+        float t = static_cast<float>((playhead - before->frame) / (after->frame - before->frame));
+        offset = before->offset + (after->offset - before->offset) * t;
+    }
+    return offset;
+}
+
+}  // namespace
+
+void ArmatureAnimation::applyPose() {
+    if (!owner_ || !movement_) return;
+    if (tracksMovement_ != movement_ || tracksBoneSerial_ != owner_->boneSerial_) bindTracks();
+    const double at = playhead_ + kEps;
+    if (at >= settledFrom_ && at < settledTo_) {
+        // Every track is waiting and stays inside its span: only the pending playhead moves.
+        posePending_ = !tracks_.empty();
+        pendingPlayhead_ = playhead_;
+        return;
+    }
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    bool waiting = false;
+    bool settled = true;
+    double from = -kInf, to = kInf;
+    for (Track& track : tracks_) {
+        const auto& keys = *track.keys;
+        // The playhead mostly moves a little forward, so the search starts where the last one ended.
+        std::size_t next = track.next;
+        if (!(at >= track.from && at < track.to)) {
+            while (next < keys.size() && keys[next].frame <= at) ++next;
+            while (next > 0 && keys[next - 1].frame > at) --next;
+            track.next = next;
+            track.from = next > 0 ? keys[next - 1].frame : -kInf;
+            track.to = next < keys.size() ? keys[next].frame : kInf;
         }
-        Vec2 offset = before->offset;
-        if (after && after->frame > before->frame && playhead_ > before->frame) {
-            float t = static_cast<float>((playhead_ - before->frame) / (after->frame - before->frame));
-            offset = before->offset + (after->offset - before->offset) * t;
+        Bone* bone = track.bone;
+        const int display = (next > 0 ? keys[next - 1] : keys.front()).display;
+        if (bone->exposed_ || display != bone->displayIndex_) {
+            const BoneKeyFrame* before = nullptr;
+            const Vec2 offset = offsetAt(keys, next, playhead_, before);
+            bone->applyFrame(offset, before->display);
+            // A display index outside the bone's list never settles.
+            if (bone->exposed_ || display != bone->displayIndex_) settled = false;
+        } else {
+            waiting = true;
         }
-        bone->applyFrame(offset, before->display);
+        from = std::max(from, track.from);
+        to = std::min(to, track.to);
+    }
+    posePending_ = waiting;
+    pendingPlayhead_ = playhead_;
+    if (settled) {
+        settledFrom_ = from;
+        settledTo_ = to;
+    } else {
+        unsettle();
+    }
+}
+
+void ArmatureAnimation::flushPose() {
+    if (!posePending_) return;
+    posePending_ = false;
+    // The tracks still hold the spans of the pending pose: every change of movement or bones
+    // flushes before it rebinds them.
+    for (Track& track : tracks_) {
+        if (track.bone->exposed_) continue;  // posed on its step already
+        const BoneKeyFrame* before = nullptr;
+        const Vec2 offset = offsetAt(*track.keys, track.next, pendingPlayhead_, before);
+        track.bone->applyFrame(offset, before->display);
     }
 }
 
 void ArmatureAnimation::update(float dt) {
     if (!playing_ || paused_ || !movement_) return;
+    // Most steps stay inside the movement and pass no event: they only move the bones.
+    if (started_) {
+        const double prev = playhead_;
+        const double now = prev + static_cast<double>(dt) * data_->frameRate * speedScale_;
+        const auto& events = movement_->events;
+        const bool noEvent =
+            events.empty() || events.back().frame <= prev + kEps || events.front().frame > now + kEps;
+        if (noEvent && now + kEps < movement_->duration) {
+            playhead_ = now;
+            applyPose();
+            return;
+        }
+    }
     RefPtr<Armature> keepOwner(owner_);
     RefPtr<ArmatureAnimation> keepSelf(this);
     const unsigned serial = playSerial_;
@@ -521,9 +631,12 @@ Armature::Armature() {
     animation_.reset(anim);
     anim->release();
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    watchChildren();
 }
 
 Armature::~Armature() {
+    // A bone someone still holds shows its display where the last step put it.
+    flushPose();
     for (auto& b : bones_) {
         b->armature_ = nullptr;
         b->parent_ = nullptr;
@@ -557,9 +670,11 @@ bool Armature::init(const std::string& name) {
     struct Pop {
         ~Pop() { building.pop_back(); }
     } pop;
+    flushPose();
     armatureName_ = name;
     setName(name);
     animation_->data_ = manager->findAnimationData(name);
+    ++boneSerial_;
     for (const auto& bd : data->bones) {
         Bone* bone = Bone::create(bd.name);
         bone->setBasePosition(bd.position);
@@ -577,7 +692,7 @@ bool Armature::init(const std::string& name) {
             }
             if (!display) display = Sprite::create();
             display->setAnchorPoint(dd.anchor);
-            bone->addDisplay(display, -1);
+            bone->insertDisplay(display, -1);
         }
         addBone(bone, bd.parent);
     }
@@ -593,7 +708,10 @@ Bone* Armature::getBone(const std::string& name) const {
 bool Armature::addBone(Bone* bone, const std::string& parentName) {
     if (!bone || getBone(bone->getName())) return false;
     if (bone->armature_ && bone->armature_ != this) bone->armature_->removeBone(bone, false);
+    flushPose();
     bones_.push_back(RefPtr<Bone>(bone));
+    ++boneSerial_;
+    if (childrenSeen_) bone->exposed_ = true;
     bone->attach(this, getBone(parentName));
     return true;
 }
@@ -602,8 +720,10 @@ void Armature::removeBone(Bone* bone, bool recursion) {
     if (!bone) return;
     auto it = std::find_if(bones_.begin(), bones_.end(), [bone](const auto& b) { return b.get() == bone; });
     if (it == bones_.end()) return;
+    flushPose();
     RefPtr<Bone> keep(bone);
     bones_.erase(it);
+    ++boneSerial_;
     bone->detach();
     for (auto& b : std::vector<RefPtr<Bone>>(bones_)) {
         if (b->parent_ == bone) {
@@ -622,13 +742,13 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
 }
 
 Rect Armature::getLocalBoundingBox() const {
+    flushPose();
     bool any = false;
     Rect box;
     for (const auto& b : bones_) {
-        Node* n = b->getDisplayRenderNode();
+        Node* n = b->shownDisplay();
         if (!n || !n->isVisible()) continue;
-        Rect r = n->boundingBox();
-        if (auto* child = dynamic_cast<Armature*>(n)) r = child->getBoundingBox();
+        Rect r = n->boundingBox();  // virtual: a child armature measures its own displays
         box = any ? box.unionWithRect(r) : r;
         any = true;
     }
@@ -642,6 +762,22 @@ Rect Armature::boundingBox() const {
 }
 
 void Armature::refreshContentSize() {}
+
+void Armature::flushPose() const {
+    if (animation_) animation_->flushPose();
+}
+
+void Armature::unsettlePose() const {
+    if (animation_) animation_->unsettle();
+}
+
+// Whoever is handed the children may keep any display node.
+void Armature::childrenAccessed() const {
+    flushPose();
+    childrenSeen_ = true;
+    for (const auto& b : bones_) b->exposed_ = true;
+    unsettlePose();
+}
 
 void Armature::onEnter() {
     Node::onEnter();

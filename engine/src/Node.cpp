@@ -26,7 +26,7 @@ Node::~Node() {
         if (d->getActionManager()) d->getActionManager()->forgetTarget(this);
         if (d->getScheduler()) d->getScheduler()->unscheduleAllForTarget(this);
     }
-    for (Node* child : getChildren()) {
+    for (Node* child : orderedChildren()) {
         child->parent_ = nullptr;
         child->worldChanged();
         child->release();
@@ -145,7 +145,7 @@ void Node::removeChildByName(const std::string& name, bool doCleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool doCleanup) {
     // Exit hooks may add or remove children; take the current ones one at a time.
-    std::vector<Node*> snapshot = getChildren();
+    std::vector<Node*> snapshot = orderedChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this) detachChild(c, doCleanup);
 }
@@ -186,10 +186,12 @@ static Node* firstInOrder(const std::vector<Node*>& children, bool sorted, Pred 
 }
 
 Node* Node::getChildByTag(int tag) const {
+    if (watchesChildren_) childrenAccessed();
     return firstInOrder(children_, !childOrderDirty_, [tag](const Node* c) { return c->tag_ == tag; });
 }
 
 Node* Node::getChildByName(const std::string& name) const {
+    if (watchesChildren_) childrenAccessed();
     return firstInOrder(children_, !childOrderDirty_, [&name](const Node* c) { return c->name_ == name; });
 }
 
@@ -310,20 +312,20 @@ Rect Node::boundingBox() const {
 
 void Node::onEnter() {
     running_ = true;
-    std::vector<Node*> snapshot = getChildren();
+    std::vector<Node*> snapshot = orderedChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this && !c->running_) c->onEnter();
     resumeSchedulerAndActions();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<Node*> snapshot = getChildren();
+    std::vector<Node*> snapshot = orderedChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<Node*> snapshot = getChildren();
+    std::vector<Node*> snapshot = orderedChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this) c->onExitTransitionDidStart();
 }
@@ -331,7 +333,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     pauseSchedulerAndActions();
     running_ = false;
-    std::vector<Node*> snapshot = getChildren();
+    std::vector<Node*> snapshot = orderedChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this && c->running_) c->onExit();
 }
@@ -339,7 +341,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
-    std::vector<Node*> snapshot = getChildren();
+    std::vector<Node*> snapshot = orderedChildren();
     for (Node* c : snapshot)
         if (c->parent_ == this) c->cleanup();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,147 @@ TEST_F(ArmatureTest, ProbesFireEventsAtOnceAndSheetsRegisterOncePerPath) {
     EXPECT_EQ(engine::SpriteFrameCache::getInstance()->spriteFrameByName("Hero/body.png"), nullptr);
     // An armature still on screen keeps its own copy of the data and plays on.
     EXPECT_TRUE(engine::testing::stepUntilMovementComplete(*driver, a, 30));
+}
+
+}  // namespace
+
+namespace {
+
+// The straightforward pose of one keyed bone at a playhead, searched afresh every time: what each
+// frame's pose must equal however the armature keeps its place between frames.
+struct Pose {
+    int display = 0;
+    engine::Vec2 offset;
+};
+
+Pose referencePose(const std::vector<engine::BoneKeyFrame>& keys, double playhead) {
+    const engine::BoneKeyFrame* before = &keys.front();
+    const engine::BoneKeyFrame* after = nullptr;
+    for (const auto& k : keys) {
+        if (k.frame <= playhead + 1e-4) {
+            before = &k;
+        } else {
+            after = &k;
+            break;
+        }
+    }
+    Pose p{before->display, before->offset};
+    if (after && after->frame > before->frame && playhead > before->frame) {
+        const float t = static_cast<float>((playhead - before->frame) / (after->frame - before->frame));
+        p.offset = before->offset + (after->offset - before->offset) * t;
+    }
+    return p;
+}
+
+// Two armatures go through the same steps: one whose bones were all handed out (posed on every
+// step), checked frame by frame against the fresh search, and one nobody looks into, which must
+// switch displays on the same frames and measure the same whenever it is measured.
+TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatureMeasuresTheSame) {
+    auto* mgr = engine::ArmatureDataManager::getInstance();
+    mgr->addArmatureFileInfo("ani/Dancer/Dancer.ExportJson");
+    Armature* a = Armature::create("Dancer");
+    Armature* quiet = Armature::create("Dancer");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(quiet, nullptr);
+    scene->addChild(a);
+    scene->addChild(quiet);
+    const engine::AnimationData* anim = mgr->getAnimationData("Dancer");
+    ASSERT_NE(anim, nullptr);
+
+    // What every bone must show: keyed bones follow the movement, the others keep their last pose.
+    std::map<std::string, Pose> expected;
+    for (const auto& b : a->getBones()) expected[b->getName()] = Pose{};
+    int frame = 0;
+    auto check = [&](const std::string& when, bool measure = true) {
+        SCOPED_TRACE(when);
+        const engine::MovementData* m = anim->movement(a->getAnimation()->getCurrentMovementID());
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(quiet->getBones().size(), a->getBones().size());
+        for (const auto& b : a->getBones()) {
+            Pose& want = expected[b->getName()];
+            if (auto keys = m->bones.find(b->getName()); keys != m->bones.end()) {
+                want = referencePose(keys->second, a->getAnimation()->getCurrentFrame());
+                if (want.display >= static_cast<int>(b->getDisplayCount())) want.display = -1;
+            }
+            SCOPED_TRACE(b->getName());
+            ASSERT_EQ(b->getDisplayIndex(), want.display);
+            ASSERT_EQ(quiet->getBone(b->getName())->getDisplayIndex(), want.display);
+            engine::Node* shown = b->getDisplayRenderNode();
+            if (want.display < 0) {
+                EXPECT_EQ(shown, nullptr);
+                continue;
+            }
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->getParent(), a);
+            EXPECT_NEAR(shown->getPositionX(), b->getBasePosition().x + want.offset.x, 1e-3);
+            EXPECT_NEAR(shown->getPositionY(), b->getBasePosition().y + want.offset.y, 1e-3);
+        }
+        EXPECT_EQ(quiet->getChildrenCount(), a->getChildrenCount());
+        if (measure || ++frame % 7 == 0) EXPECT_EQ(quiet->getLocalBoundingBox(), a->getLocalBoundingBox());
+    };
+    auto both = [&](auto&& fn) {
+        fn(a);
+        fn(quiet);
+    };
+    auto steps = [&](int frames, const std::string& what) {
+        for (int i = 1; i <= frames; ++i) {
+            driver->step();
+            check(what + " frame " + std::to_string(i), false);
+        }
+    };
+
+    both([](Armature* x) { x->getAnimation()->play("Spin"); });
+    check("play");
+    steps(37, "laps at speed 1");
+    // Shown by hand between keyframes: the next step puts the keyed display back.
+    both([](Armature* x) { x->getBone("boneArm")->changeDisplayWithIndex(0, true); });
+    ASSERT_EQ(quiet->getBone("boneArm")->getDisplayIndex(), 0);
+    steps(3, "after a display shown by hand");
+    both([](Armature* x) { x->getAnimation()->setSpeedScale(2.5f); });
+    steps(9, "speed 2.5");
+    both([](Armature* x) { x->getAnimation()->play("Spin"); });  // the same movement, from frame 0
+    check("replay");
+    steps(11, "replayed");
+
+    both([&](Armature* x) {
+        engine::Bone* hand = engine::Bone::create("boneHand");
+        engine::Sprite* glove = engine::Sprite::create();
+        glove->setContentSize(engine::Size(8, 8));
+        hand->addDisplay(glove, -1);
+        ASSERT_TRUE(x->addBone(hand, "boneArm"));
+    });
+    expected["boneHand"] = Pose{};
+    steps(5, "with a bone added");
+
+    both([](Armature* x) {
+        x->getAnimation()->setSpeedScale(1);
+        x->getAnimation()->play("Kick");  // keys only the leg: arm and hand keep their last pose
+    });
+    check("kick");
+    steps(15, "kick to its end and past");
+    EXPECT_TRUE(a->getAnimation()->isComplete());
+
+    both([](Armature* x) {
+        x->getAnimation()->setSpeedScale(0.3f);
+        x->getAnimation()->play("Spin");
+        x->removeBone(x->getBone("boneLeg"), false);
+    });
+    expected.erase("boneLeg");
+    steps(5, "slow, with a bone removed");
+    both([](Armature* x) { x->getBone("boneArm")->changeDisplayWithIndex(1, true); });
+    ASSERT_EQ(quiet->getBone("boneArm")->getDisplayIndex(), 1);
+    steps(48, "slow, after a display shown by hand");
+    both([](Armature* x) { x->getBone("boneArm")->setBasePosition(engine::Vec2(3, 30)); });
+    steps(4, "arm moved");
+
+    // Looked into at last, the quiet armature's displays stand where the watched one's do.
+    for (const auto& b : a->getBones()) {
+        SCOPED_TRACE(b->getName());
+        engine::Node* mine = quiet->getBone(b->getName())->getDisplayRenderNode();
+        engine::Node* theirs = b->getDisplayRenderNode();
+        ASSERT_EQ(mine == nullptr, theirs == nullptr);
+        if (mine) EXPECT_EQ(mine->getPosition(), theirs->getPosition());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 // space. Movements advance on the engine clock while the armature is in the running scene:
 // playhead += dt * frameRate * speedScale. Movement events (start, complete, loop complete) and frame
 // events are delivered from that step, never from play() itself.
+//
+// Nothing is drawn, so a bone's keyframed offset is worked out only when someone can see it: display
+// switches happen on their frame, but the display positions of bones that no caller has been
+// handed wait until a bounding box is measured, a bone is handed out or changed, or another
+// movement starts. A bone whose display node a caller has seen (getDisplayRenderNode, addDisplay,
+// the armature's children) is posed on every step from then on.
 
 #include <functional>
 #include <map>
@@ -157,7 +163,7 @@ class Bone : public Ref {
     // Bounding box of the shown display in world space (zero rectangle when none).
     Rect getDisplayWorldBoundingBox() const;
 
-    void setBasePosition(const Vec2& p) { base_ = p; }
+    void setBasePosition(const Vec2& p);
     const Vec2& getBasePosition() const { return base_; }
     void setZOrder(int z) { z_ = z; }
     int getZOrder() const { return z_; }
@@ -171,6 +177,14 @@ class Bone : public Ref {
     void attach(Armature* armature, Bone* parent);
     void detach();
     void applyFrame(const Vec2& offset, int display);
+    void showDisplay(int index, bool force);
+    void insertDisplay(Node* display, int index);
+    Node* shownDisplay() const {
+        if (displayIndex_ < 0 || displayIndex_ >= static_cast<int>(displays_.size())) return nullptr;
+        return displays_[displayIndex_].get();
+    }
+    // The caller may keep the display node from now on: this bone is posed on every step.
+    void expose() const;
 
     std::string name_;
     Armature* armature_ = nullptr;  // owner, not retained
@@ -180,6 +194,7 @@ class Bone : public Ref {
     Vec2 base_;
     Vec2 offset_;
     int z_ = 0;
+    mutable bool exposed_ = false;
 };
 
 class ArmatureAnimation : public Ref {
@@ -230,6 +245,24 @@ class ArmatureAnimation : public Ref {
     friend class Armature;
     explicit ArmatureAnimation(Armature* owner) : owner_(owner) {}
     void applyPose();
+    // Positions the displays that the last pose left waiting.
+    void flushPose();
+    // Forgets the settled span: a display or a bone's exposure changed.
+    void unsettle() {
+        settledFrom_ = 1;
+        settledTo_ = 0;
+    }
+    // The owner's bones that the current movement keys, in bone order, with the index of the
+    // first keyframe past the last pose's playhead and the frames that bound it (from <= playhead
+    // + epsilon < to); rebuilt when the movement or the bones change.
+    struct Track {
+        Bone* bone;
+        const std::vector<BoneKeyFrame>* keys;
+        std::size_t next;
+        double from;
+        double to;
+    };
+    void bindTracks();
     // originFrame is the frame the event is keyed on; the playhead may have passed it this step.
     void deliverFrameEvent(const std::string& name, Bone* bone, int originFrame);
 
@@ -246,6 +279,15 @@ class ArmatureAnimation : public Ref {
     int tweenEasing_ = 0;
     float speedScale_ = 1.0f;
     unsigned playSerial_ = 0;  // changes on every play(), so a handler that replays stops the step
+    std::vector<Track> tracks_;
+    bool posePending_ = false;  // some track's display waits for the pose at pendingPlayhead_
+    double pendingPlayhead_ = 0;
+    // While the playhead (+ epsilon) stays in [settledFrom_, settledTo_), every track waits in its
+    // span with its display shown: a step only moves the pending playhead. Empty when unsettled.
+    double settledFrom_ = 1;
+    double settledTo_ = 0;
+    const MovementData* tracksMovement_ = nullptr;
+    unsigned tracksBoneSerial_ = 0;
 
     WeakRef<Ref> movementTarget_;
     SEL_MovementEventCallFunc movementSelector_ = nullptr;
@@ -289,11 +331,18 @@ class Armature : public Node {
 
   private:
     friend class Bone;
+    friend class ArmatureAnimation;
     void refreshContentSize();
+    void childrenAccessed() const override;
+    // Brings every display to the pose the clock has reached (see the note at the top).
+    void flushPose() const;
+    void unsettlePose() const;
 
     std::string armatureName_;
     RefPtr<ArmatureAnimation> animation_;
     std::vector<RefPtr<Bone>> bones_;
+    unsigned boneSerial_ = 1;            // changes whenever bones_ does
+    mutable bool childrenSeen_ = false;  // a caller was handed the children: every bone is exposed
 };
 
 }  // namespace engine

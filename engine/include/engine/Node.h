@@ -65,8 +65,8 @@ class Node : public Ref {
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     const std::vector<Node*>& getChildren() const {
-        if (childOrderDirty_) sortChildren();
-        return children_;
+        if (watchesChildren_) childrenAccessed();
+        return orderedChildren();
     }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
@@ -238,6 +238,10 @@ class Node : public Ref {
 
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);
+    // A node whose children's state is worked out lazily hears of every caller that is handed
+    // them (getChildren, getChildByTag, getChildByName); the tree's own walks do not count.
+    void watchChildren() { watchesChildren_ = true; }
+    virtual void childrenAccessed() const {}
 
     Node* parent_ = nullptr;
 
@@ -246,6 +250,10 @@ class Node : public Ref {
         return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
     }
     void sortChildren() const;
+    const std::vector<Node*>& orderedChildren() const {
+        if (childOrderDirty_) sortChildren();
+        return children_;
+    }
     // One of the node's own geometry values changed.
     void transformChanged();
     // The node's place in the world changed: its world transform and its descendants' go stale.
@@ -257,6 +265,7 @@ class Node : public Ref {
     // Sorted lazily: see the note at the top.
     mutable std::vector<Node*> children_;
     mutable bool childOrderDirty_ = false;
+    bool watchesChildren_ = false;
 
     mutable AffineTransform toParent_;
     mutable AffineTransform toWorld_;
