@@ -385,7 +385,9 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
             EXPECT_NEAR(shown->getPositionY(), b->getBasePosition().y + want.offset.y, 1e-3);
         }
         EXPECT_EQ(quiet->getChildrenCount(), a->getChildrenCount());
-        if (measure || ++frame % 7 == 0) EXPECT_EQ(quiet->getLocalBoundingBox(), a->getLocalBoundingBox());
+        if (measure || ++frame % 7 == 0) {
+            EXPECT_EQ(quiet->getLocalBoundingBox(), a->getLocalBoundingBox());
+        }
     };
     auto both = [&](auto&& fn) {
         fn(a);
@@ -448,7 +450,9 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
         engine::Node* mine = quiet->getBone(b->getName())->getDisplayRenderNode();
         engine::Node* theirs = b->getDisplayRenderNode();
         ASSERT_EQ(mine == nullptr, theirs == nullptr);
-        if (mine) EXPECT_EQ(mine->getPosition(), theirs->getPosition());
+        if (mine) {
+            EXPECT_EQ(mine->getPosition(), theirs->getPosition());
+        }
     }
 }
 
