@@ -318,12 +318,11 @@ void ZQSocket::SaveBufData(Json::Value message) {
             break;
     }
 
-    if (!sentTexts.empty() && cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT)
-        sentTexts.erase(sentTexts.begin());
+    if (!sentTexts.empty() && cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT) sentTexts.pop_front();
     if (cmd == CMD_PING) return;
     if (cmd != CMD_NOTICE) {
         --outstandingCount;
-        if (outstandingCount >= 0 && !outstandingCmds.empty()) outstandingCmds.erase(outstandingCmds.begin());
+        if (outstandingCount >= 0 && !outstandingCmds.empty()) outstandingCmds.pop_front();
         if (outstandingCount <= 0) {
             outstandingCount = 0;
             postIdleCheck();
@@ -542,16 +541,16 @@ std::size_t ZQSocket::getReplyRowCount() {
 // ---------------------------------------------------------------------------------------------
 // Bookkeeping accessors
 
-template <class T>
-std::vector<T> ZQSocket::lockedCopy(const std::vector<T>& queue) {
+template <class Queue>
+std::vector<typename Queue::value_type> ZQSocket::lockedCopy(const Queue& queue) {
     std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return queue;
+    return std::vector<typename Queue::value_type>(queue.begin(), queue.end());
 }
 
-template <class T>
-void ZQSocket::dropFirst(std::vector<T>& queue) {
+template <class Queue>
+void ZQSocket::dropFirst(Queue& queue) {
     std::lock_guard<std::recursive_mutex> lk(dataLock);
-    if (!queue.empty()) queue.erase(queue.begin());
+    if (!queue.empty()) queue.pop_front();
 }
 
 int ZQSocket::getOutstandingCount() {

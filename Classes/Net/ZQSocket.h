@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -150,10 +151,10 @@ class ZQSocket {
     void centralReaction(int cmd, int result);
     void reportCharge(const Json::Value& message);
     void reportBossRankRewards(const Json::Value& message);
-    template <class T>
-    std::vector<T> lockedCopy(const std::vector<T>& queue);
-    template <class T>
-    void dropFirst(std::vector<T>& queue);
+    template <class Queue>
+    std::vector<typename Queue::value_type> lockedCopy(const Queue& queue);
+    template <class Queue>
+    void dropFirst(Queue& queue);
 
     Socket* socket;
     std::atomic<int> readState{0};
@@ -174,13 +175,15 @@ class ZQSocket {
     std::vector<ReplyRow> replyRows;
     std::atomic<int> filledCount{0};
     std::uint64_t fillSequence = 0;  // under dataLock
-    std::vector<Json::Value> chatPushes;
-    std::vector<Json::Value> newTaskPushes;
-    std::vector<Json::Value> taskProgressPushes;
-    std::vector<Charge> chargeNotices;
+    // First in, first out: a queue grows without moving what it holds, and its front goes in
+    // one step.
+    std::deque<Json::Value> chatPushes;
+    std::deque<Json::Value> newTaskPushes;
+    std::deque<Json::Value> taskProgressPushes;
+    std::deque<Charge> chargeNotices;
     int outstandingCount = 0;
-    std::vector<int> outstandingCmds;
-    std::vector<std::string> sentTexts;
+    std::deque<int> outstandingCmds;
+    std::deque<std::string> sentTexts;
     Json::Value resourcesBuyPush;
     // Polled by the main thread every frame: no lock, so the poll never holds up the filing.
     std::atomic<bool> reLogin{false};
