@@ -133,13 +133,22 @@ class ZQSocket {
 
   private:
     struct ReplyRow {
-        int cmd;  // -1: delivered in the current pass
+        int cmd;  // -1: taken for delivery
         Json::Value data;
         bool filled = false;
-        std::uint64_t filledAt = 0;  // fillSequence when filed
+        std::uint64_t order = 0;  // rises with each registration
         engine::WeakRef<engine::Ref> owner;
         ReplyCallback callback = nullptr;
         bool deliverOnError = false;
+    };
+    // A reply taken from its row, waiting for its callback in the current pass.
+    struct Delivery {
+        std::uint64_t order;
+        int cmd;
+        Json::Value reply;
+        engine::WeakRef<engine::Ref> owner;
+        ReplyCallback callback;
+        bool deliverOnError;
     };
 
     void receiveLoop();
@@ -172,9 +181,16 @@ class ZQSocket {
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
     int sendTimeoutMs = kDefaultSendTimeoutMs;
 
-    std::vector<ReplyRow> replyRows;
+    // Delivered rows (cmd -1) leave from the front after each pass, so a pass erases what it
+    // delivered rather than moving every waiting row; those delivered behind a waiting row stay
+    // until they are the greater part. deliveredRows counts every delivered row still held,
+    // keptDelivered those left by the passes that have ended (the count of rows leaves them out).
+    std::deque<ReplyRow> replyRows;
+    std::size_t deliveredRows = 0;
+    std::size_t keptDelivered = 0;
+    std::uint64_t nextRowOrder = 0;
+    // Filed replies not yet delivered, those taken into pendingDeliveries included.
     std::atomic<int> filledCount{0};
-    std::uint64_t fillSequence = 0;  // under dataLock
     // First in, first out: a queue grows without moving what it holds, and its front goes in
     // one step.
     std::deque<Json::Value> chatPushes;
@@ -194,6 +210,7 @@ class ZQSocket {
     std::shared_ptr<ZQSocket*> life;
     std::atomic<bool> idleCheckPosted{false};
     // Main thread only.
+    std::deque<Delivery> pendingDeliveries;
     int deliveringDepth = 0;
     bool destroyAfterDelivery = false;
 };
