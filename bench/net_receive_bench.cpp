@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <json/reader.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,6 +68,14 @@ std::vector<std::string> replyTexts() {
     return texts;
 }
 
+// Each case starts from a tidy heap: the batch a run leaves behind is freed by the main thread
+// into the heap the next run's receive thread allocates from, and allocating afresh by walking
+// that many cold free chunks is a cost of the bench's start-over, not of the receive path. Untimed,
+// and done before the plain parse too.
+void tidyHeap() {
+    malloc_trim(0);
+}
+
 std::string framed(const std::vector<std::string>& texts) {
     std::string out;
     for (std::string t : texts) {
@@ -126,6 +135,7 @@ void runWire(benchmark::State& state, const std::string& wire, int messages, Bef
     const unsigned port = ntohs(addr.sin_port);
 
     for (auto _ : state) {
+        tidyHeap();
         auto socket = std::make_unique<ZQSocket>();
         before(*socket);
         if (!socket->Connect("127.0.0.1", port)) {
@@ -167,6 +177,7 @@ void plainParse(benchmark::State& state, const std::vector<std::string>& texts) 
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     for (auto _ : state) {
+        tidyHeap();
         const auto start = std::chrono::steady_clock::now();
         for (const std::string& t : texts) {
             Json::Value v;

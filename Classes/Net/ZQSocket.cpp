@@ -48,6 +48,7 @@ ZQSocket::~ZQSocket() {
     delete socket;
     std::lock_guard<std::recursive_mutex> lk(dataLock);
     replyRows.clear();
+    deliveredRows = keptDelivered = 0;
     chatPushes.clear();
     newTaskPushes.clear();
     taskProgressPushes.clear();
@@ -283,10 +284,11 @@ Json::Value ZQSocket::parseMessage(const char* text, std::size_t length) {
 // Filing
 
 void ZQSocket::SaveBufData(Json::Value message) {
-    std::lock_guard<std::recursive_mutex> lk(dataLock);
+    // The message is ours alone: read it before taking the lock, which the delivery pass wants too.
     const int cmd = JsonAccess::getInt(message, "cmd");
     gLogf(eLogSocket, "OK @ [Socket] Save net recieve cmd = {}", cmd);
     silenceSeconds.store(0.0f, std::memory_order_relaxed);
+    std::lock_guard<std::recursive_mutex> lk(dataLock);
 
     switch (cmd) {
         case CMD_PUSH_USER_STATE:
@@ -318,12 +320,11 @@ void ZQSocket::SaveBufData(Json::Value message) {
             break;
     }
 
-    if (!sentTexts.empty() && cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT)
-        sentTexts.erase(sentTexts.begin());
+    if (!sentTexts.empty() && cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT) sentTexts.pop_front();
     if (cmd == CMD_PING) return;
     if (cmd != CMD_NOTICE) {
         --outstandingCount;
-        if (outstandingCount >= 0 && !outstandingCmds.empty()) outstandingCmds.erase(outstandingCmds.begin());
+        if (outstandingCount >= 0 && !outstandingCmds.empty()) outstandingCmds.pop_front();
         if (outstandingCount <= 0) {
             outstandingCount = 0;
             postIdleCheck();
@@ -333,7 +334,6 @@ void ZQSocket::SaveBufData(Json::Value message) {
         if (row.cmd == cmd && !row.filled) {
             row.data = std::move(message);
             row.filled = true;
-            row.filledAt = fillSequence++;
             ++filledCount;
             return;
         }
@@ -410,6 +410,7 @@ void ZQSocket::resistFunc(engine::Ref* owner, ReplyCallback callback, int cmd, b
     row.owner = engine::WeakRef<engine::Ref>(owner);
     row.callback = callback;
     row.deliverOnError = deliverOnError;
+    row.order = nextRowOrder++;
     replyRows.push_back(std::move(row));
 }
 
@@ -433,60 +434,66 @@ void ZQSocket::PopCallFunc() {
 }
 
 void ZQSocket::deliverFilledRows() {
-    // A row is taken under the lock and delivered without it, so the receive thread files the
-    // next replies while a callback runs (and while the delivered reply is freed). Callbacks may
-    // register rows (the vector may grow): index afresh each time.
-    // Only what was filed before the pass started, as if the pass held the lock throughout: the
-    // order of deliveries stays that of the registry within each pass.
-    std::uint64_t passStart;
+    // Every reply filed so far is taken in one go under the lock, then delivered without it, so
+    // the receive thread files the next replies while callbacks run (and while the delivered
+    // replies are freed). What is filed meanwhile waits for the next pass. A pass run from a
+    // callback takes what has been filed since and delivers it together with what the outer
+    // pass has still to deliver, all in the order of the registry.
     {
         std::lock_guard<std::recursive_mutex> lk(dataLock);
-        passStart = fillSequence;
-    }
-    for (size_t i = 0; !destroyAfterDelivery; ++i) {
-        Json::Value reply;
-        engine::WeakRef<engine::Ref> owner;
-        ReplyCallback callback = nullptr;
-        bool deliverOnError = false;
-        int cmd = 0;
-        {
-            std::lock_guard<std::recursive_mutex> lk(dataLock);
-            while (i < replyRows.size() &&
-                   (!replyRows[i].filled || replyRows[i].cmd == -1 || replyRows[i].filledAt >= passStart))
-                ++i;
-            if (i >= replyRows.size()) break;
-            ReplyRow& row = replyRows[i];
-            cmd = row.cmd;
+        const size_t waiting = pendingDeliveries.size();
+        for (ReplyRow& row : replyRows) {
+            if (!row.filled || row.cmd == -1) continue;
             // Delivered once: its reply moves out, and on into the one callback it is given to.
-            reply = std::move(row.data);
-            owner = row.owner;
-            callback = row.callback;
-            deliverOnError = row.deliverOnError;
+            pendingDeliveries.push_back(
+                {row.order, row.cmd, std::move(row.data), row.owner, row.callback, row.deliverOnError});
             row.cmd = -1;
-            --filledCount;
+            ++deliveredRows;
         }
+        if (waiting > 0 && pendingDeliveries.size() > waiting)
+            std::inplace_merge(pendingDeliveries.begin(),
+                               pendingDeliveries.begin() + static_cast<long>(waiting),
+                               pendingDeliveries.end(),
+                               [](const Delivery& a, const Delivery& b) { return a.order < b.order; });
+    }
+    while (!destroyAfterDelivery && !pendingDeliveries.empty()) {
+        Delivery d = std::move(pendingDeliveries.front());
+        pendingDeliveries.pop_front();
+        --filledCount;
+        const int cmd = d.cmd;
+        engine::WeakRef<engine::Ref>& owner = d.owner;
+        const ReplyCallback callback = d.callback;
 
         // A destroyed owner is never called; its row goes with its reply.
         if (!owner || !callback) continue;
 
-        const int result = JsonAccess::getInt(reply, "result");
+        const int result = JsonAccess::getInt(d.reply, "result");
         gLogf(eLogSocket, "OK @ [Socket] Pop recieved cmd {}, result = {}", cmd, result);
         if (result == RESULT_OK) {
-            (owner.get()->*callback)(cmd, std::move(reply));
+            (owner.get()->*callback)(cmd, std::move(d.reply));
             continue;
         }
         const bool exempt = cmd == CMD_CANCEL_SOLDIER || cmd == CMD_ARMY_SEARCH || cmd == CMD_QUE_NEXT ||
-                            (cmd == CMD_LOGIN_ACCOUNT && deliverOnError);
+                            (cmd == CMD_LOGIN_ACCOUNT && d.deliverOnError);
         if (!exempt) centralReaction(cmd, result);
-        if (deliverOnError && owner && !destroyAfterDelivery) (owner.get()->*callback)(cmd, std::move(reply));
+        if (d.deliverOnError && owner && !destroyAfterDelivery)
+            (owner.get()->*callback)(cmd, std::move(d.reply));
     }
     // A pass run from inside a callback leaves the erasing to the outer pass, whose index it
     // would otherwise shift.
     if (deliveringDepth > 1) return;
     std::lock_guard<std::recursive_mutex> lk(dataLock);
-    replyRows.erase(
-        std::remove_if(replyRows.begin(), replyRows.end(), [](const ReplyRow& r) { return r.cmd == -1; }),
-        replyRows.end());
+    while (!replyRows.empty() && replyRows.front().cmd == -1) {
+        replyRows.pop_front();
+        --deliveredRows;
+    }
+    if (deliveredRows * 2 > replyRows.size()) {
+        replyRows.erase(
+            std::remove_if(replyRows.begin(), replyRows.end(), [](const ReplyRow& r) { return r.cmd == -1; }),
+            replyRows.end());
+        deliveredRows = 0;
+    }
+    keptDelivered = deliveredRows;
 }
 
 void ZQSocket::centralReaction(int cmd, int result) {
@@ -536,22 +543,22 @@ void ZQSocket::centralReaction(int cmd, int result) {
 
 std::size_t ZQSocket::getReplyRowCount() {
     std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return replyRows.size();
+    return replyRows.size() - keptDelivered;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Bookkeeping accessors
 
-template <class T>
-std::vector<T> ZQSocket::lockedCopy(const std::vector<T>& queue) {
+template <class Queue>
+std::vector<typename Queue::value_type> ZQSocket::lockedCopy(const Queue& queue) {
     std::lock_guard<std::recursive_mutex> lk(dataLock);
-    return queue;
+    return std::vector<typename Queue::value_type>(queue.begin(), queue.end());
 }
 
-template <class T>
-void ZQSocket::dropFirst(std::vector<T>& queue) {
+template <class Queue>
+void ZQSocket::dropFirst(Queue& queue) {
     std::lock_guard<std::recursive_mutex> lk(dataLock);
-    if (!queue.empty()) queue.erase(queue.begin());
+    if (!queue.empty()) queue.pop_front();
 }
 
 int ZQSocket::getOutstandingCount() {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -132,13 +133,22 @@ class ZQSocket {
 
   private:
     struct ReplyRow {
-        int cmd;  // -1: delivered in the current pass
+        int cmd;  // -1: taken for delivery
         Json::Value data;
         bool filled = false;
-        std::uint64_t filledAt = 0;  // fillSequence when filed
+        std::uint64_t order = 0;  // rises with each registration
         engine::WeakRef<engine::Ref> owner;
         ReplyCallback callback = nullptr;
         bool deliverOnError = false;
+    };
+    // A reply taken from its row, waiting for its callback in the current pass.
+    struct Delivery {
+        std::uint64_t order;
+        int cmd;
+        Json::Value reply;
+        engine::WeakRef<engine::Ref> owner;
+        ReplyCallback callback;
+        bool deliverOnError;
     };
 
     void receiveLoop();
@@ -150,10 +160,10 @@ class ZQSocket {
     void centralReaction(int cmd, int result);
     void reportCharge(const Json::Value& message);
     void reportBossRankRewards(const Json::Value& message);
-    template <class T>
-    std::vector<T> lockedCopy(const std::vector<T>& queue);
-    template <class T>
-    void dropFirst(std::vector<T>& queue);
+    template <class Queue>
+    std::vector<typename Queue::value_type> lockedCopy(const Queue& queue);
+    template <class Queue>
+    void dropFirst(Queue& queue);
 
     Socket* socket;
     std::atomic<int> readState{0};
@@ -171,16 +181,25 @@ class ZQSocket {
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
     int sendTimeoutMs = kDefaultSendTimeoutMs;
 
-    std::vector<ReplyRow> replyRows;
+    // Delivered rows (cmd -1) leave from the front after each pass, so a pass erases what it
+    // delivered rather than moving every waiting row; those delivered behind a waiting row stay
+    // until they are the greater part. deliveredRows counts every delivered row still held,
+    // keptDelivered those left by the passes that have ended (the count of rows leaves them out).
+    std::deque<ReplyRow> replyRows;
+    std::size_t deliveredRows = 0;
+    std::size_t keptDelivered = 0;
+    std::uint64_t nextRowOrder = 0;
+    // Filed replies not yet delivered, those taken into pendingDeliveries included.
     std::atomic<int> filledCount{0};
-    std::uint64_t fillSequence = 0;  // under dataLock
-    std::vector<Json::Value> chatPushes;
-    std::vector<Json::Value> newTaskPushes;
-    std::vector<Json::Value> taskProgressPushes;
-    std::vector<Charge> chargeNotices;
+    // First in, first out: a queue grows without moving what it holds, and its front goes in
+    // one step.
+    std::deque<Json::Value> chatPushes;
+    std::deque<Json::Value> newTaskPushes;
+    std::deque<Json::Value> taskProgressPushes;
+    std::deque<Charge> chargeNotices;
     int outstandingCount = 0;
-    std::vector<int> outstandingCmds;
-    std::vector<std::string> sentTexts;
+    std::deque<int> outstandingCmds;
+    std::deque<std::string> sentTexts;
     Json::Value resourcesBuyPush;
     // Polled by the main thread every frame: no lock, so the poll never holds up the filing.
     std::atomic<bool> reLogin{false};
@@ -191,6 +210,7 @@ class ZQSocket {
     std::shared_ptr<ZQSocket*> life;
     std::atomic<bool> idleCheckPosted{false};
     // Main thread only.
+    std::deque<Delivery> pendingDeliveries;
     int deliveringDepth = 0;
     bool destroyAfterDelivery = false;
 };

@@ -251,25 +251,37 @@ std::string gConvertCharset(const char* from, const char* to, std::string_view i
 
 namespace {
 std::atomic<bool> missingKeyLogged{false};
+
+void logMissingKeyOnce() {
+    if (!missingKeyLogged.exchange(true))
+        gLogAlways("FAILED @ [Json] --- no valid scramble key in the host configuration; data left as it is");
 }
+}  // namespace
 
 void pXorCoding(char* data, unsigned long length) {
     if (!data || length == 0) return;
     const std::string& key = platform::HostConfig::current().scrambleKey;
-    if (!platform::HostConfig::isValidScrambleKey(key)) {
-        if (!missingKeyLogged.exchange(true))
-            gLogAlways(
-                "FAILED @ [Json] --- no valid scramble key in the host configuration; data left as it is");
-        return;
+    constexpr size_t n = platform::HostConfig::kScrambleKeyLength;
+    // The key repeated over a whole number of 8-byte words, kept per thread (the receive thread
+    // unscrambles every frame beside the main thread): the loops below run over fixed-size runs
+    // of bytes, which the compiler turns into wide xors. Checked again only when the key changes.
+    constexpr size_t kRun = n * 8;
+    thread_local bool haveKey = false;
+    thread_local char validKey[n];
+    thread_local unsigned char run[kRun];
+    if (!haveKey || key.size() != n || std::memcmp(key.data(), validKey, n) != 0) {
+        if (!platform::HostConfig::isValidScrambleKey(key)) return logMissingKeyOnce();
+        std::memcpy(validKey, key.data(), n);
+        haveKey = true;
+        for (size_t j = 0; j < kRun; ++j) run[j] = static_cast<unsigned char>(key[j % n]);
     }
-    // Whole key-length runs without a division per byte: this runs on every frame of the wire.
-    const size_t n = key.size();
-    const char* k = key.data();
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(data);
     unsigned long i = 0;
-    for (; i + n <= length; i += n) {
-        for (size_t j = 0; j < n; ++j) data[i + j] = static_cast<char>(data[i + j] ^ k[j]);
+    for (; i + kRun <= length; i += kRun) {
+        for (size_t j = 0; j < kRun; ++j) bytes[i + j] ^= run[j];
     }
-    for (size_t j = 0; i < length; ++i, ++j) data[i] = static_cast<char>(data[i] ^ k[j]);
+    const size_t rest = length - i;
+    for (size_t j = 0; j < rest; ++j) bytes[i + j] ^= run[j];
 }
 
 void pXorCoding(std::string& data) {

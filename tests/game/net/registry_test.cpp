@@ -359,3 +359,67 @@ TEST_F(RegistryTest, CallbackThatReleasesItsSocketEndsThePass) {
     ASSERT_TRUE(frameUntil([&] { return second->calls.size() == 1; }));
     EXPECT_EQ(second->calls[0].reply["n"].asInt(), 3);
 }
+
+// Rows delivered behind one still waiting are held until they are the greater part: the count
+// and the order of deliveries stay those of the registry throughout, inside a callback too.
+TEST_F(RegistryTest, RowsDeliveredBehindAWaitingOneKeepCountAndOrder) {
+    ZQSocket socket;
+    auto owner = ReplyOwner::make();
+    std::vector<std::size_t> countsInCallbacks;
+    owner->whileCalled = [&] { countsInCallbacks.push_back(socket.getReplyRowCount()); };
+    auto file = [&](int cmd, int n) { socket.SaveBufData(obj({{"cmd", cmd}, {"result", 0}, {"n", n}})); };
+    const ReplyCallback callback = replyCallback(&ReplyOwner::onReply);
+
+    socket.resistFunc(owner.get(), callback, 1003, false);
+    for (int i = 0; i < 5; ++i) socket.resistFunc(owner.get(), callback, 1004, false);
+    file(1004, 1);
+    file(1004, 2);
+    socket.PopCallFunc();
+    EXPECT_EQ(countsInCallbacks, (std::vector<std::size_t>{6, 6}));
+    EXPECT_EQ(socket.getReplyRowCount(), 4u);
+
+    // Three more behind the waiting row: the delivered ones are now the greater part.
+    for (int n = 3; n <= 5; ++n) file(1004, n);
+    socket.PopCallFunc();
+    EXPECT_EQ(socket.getReplyRowCount(), 1u);
+    socket.resistFunc(owner.get(), callback, 1004, false);
+    EXPECT_EQ(socket.getReplyRowCount(), 2u);
+
+    file(1004, 6);
+    file(1003, 7);
+    socket.PopCallFunc();
+    EXPECT_EQ(socket.getReplyRowCount(), 0u);
+    EXPECT_EQ(socket.getFilledCount(), 0);
+    std::vector<int> order;
+    for (const ReplyOwner::Call& call : owner->calls) order.push_back(call.reply["n"].asInt());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 7, 6}));
+}
+
+// A pass run from a callback delivers what was filed meanwhile together with what the outer pass
+// has still to deliver, in the order of the registry.
+TEST_F(RegistryTest, PassFromACallbackDeliversInRegistryOrder) {
+    ZQSocket socket;
+    auto owner = ReplyOwner::make();
+    auto file = [&](int cmd, int n) { socket.SaveBufData(obj({{"cmd", cmd}, {"result", 0}, {"n", n}})); };
+    const ReplyCallback callback = replyCallback(&ReplyOwner::onReply);
+    socket.resistFunc(owner.get(), callback, 1003, false);
+    socket.resistFunc(owner.get(), callback, 1004, false);
+    socket.resistFunc(owner.get(), callback, 1003, false);
+    socket.resistFunc(owner.get(), callback, 1005, false);
+    file(1003, 1);
+    file(1003, 3);
+    owner->whileCalled = [&] {
+        if (owner->calls.size() != 1) return;
+        file(1004, 2);
+        socket.PopCallFunc();
+        file(1005, 4);
+    };
+    socket.PopCallFunc();
+    std::vector<int> order;
+    for (const ReplyOwner::Call& call : owner->calls) order.push_back(call.reply["n"].asInt());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(socket.getFilledCount(), 1);
+    socket.PopCallFunc();
+    EXPECT_EQ(owner->calls.back().reply["n"].asInt(), 4);
+    EXPECT_EQ(socket.getReplyRowCount(), 0u);
+}

@@ -76,6 +76,28 @@ TEST(Scrambling, TwiceGivesTheInputBackAndAMissingKeyChangesNothing) {
     utilstest::useDevHostConfig();
 }
 
+// Every length around the key's period and the wide runs, under two keys: a new key is used at once.
+TEST(Scrambling, EachByteTakesTheKeyByteOfItsPositionUnderAChangedKeyToo) {
+    utilstest::useDevHostConfig();
+    platform::HostConfig other = platform::HostConfig::current();
+    other.scrambleKey = "42" + std::string(29, 'q');
+    other.scrambleKey[5] = 'z';
+    const platform::HostConfig dev = platform::HostConfig::current();
+    for (const platform::HostConfig& chosen : {dev, other}) {
+        platform::HostConfig::setCurrent(chosen);
+        const std::string& key = chosen.scrambleKey;
+        for (size_t length : {1u, 30u, 31u, 32u, 247u, 248u, 249u, 496u, 500u, 1000u}) {
+            std::string data(length, '\0');
+            for (size_t i = 0; i < length; ++i) data[i] = static_cast<char>(i * 7 + 3);
+            std::string expected = data;
+            for (size_t i = 0; i < length; ++i)
+                expected[i] = static_cast<char>(data[i] ^ key[i % key.size()]);
+            EXPECT_EQ(scrambled(data), expected) << "key " << key << ", length " << length;
+        }
+    }
+    utilstest::useDevHostConfig();
+}
+
 TEST(JsonFiles, ScrambledTablesAndThePlainBattleConfig) {
     utilstest::Sandbox sandbox;
     utilstest::useDevHostConfig();
