@@ -3,8 +3,10 @@
 // as the game's are, so thresholds such as int(chance x 100) fall where the game's do; amounts
 // that become ints saturate instead of overflowing (a NaN reads 0).
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace BattleMath {
 
@@ -17,6 +19,11 @@ inline int toIntSat(double v) {
 
 inline int toIntSat(float v) {
     return toIntSat(static_cast<double>(v));
+}
+
+// A node's scale set to a bit-equal value changes nothing, so the (virtual) setter can be skipped.
+inline bool sameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 inline int addSat(int a, int b) {

@@ -166,9 +166,11 @@ void BattleObj::clearAllTargetedObjsTargets() {
 
 void BattleObj::setDirection(int d) {
     direction_ = static_cast<BattleDirection>(d);
-    if (getAni()) {
-        if (d == eBattleDirectionRight) getAni()->setScaleX(baseScale_);
-        if (d == eBattleDirectionLeft) getAni()->setScaleX(-baseScale_);
+    if (engine::Armature* a = getAni()) {
+        if (d == eBattleDirectionRight && !BattleMath::sameBits(a->getScaleX(), baseScale_))
+            a->setScaleX(baseScale_);
+        if (d == eBattleDirectionLeft && !BattleMath::sameBits(a->getScaleX(), -baseScale_))
+            a->setScaleX(-baseScale_);
     }
     for (SkillObj* s : {getGenSkill(), getSpeSkill()})
         if (s && s->isIdle()) s->changDirection(static_cast<SkillDirection>(d));

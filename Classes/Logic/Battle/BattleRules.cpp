@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,19 @@ int sideOfSkill(const BattleObj* caster, int targetType) {
 
 int absDistance(float a, float b) {
     return std::abs(BattleMath::toIntSat(a - b));
+}
+
+// The bound beyondView compares with: absDistance(a, b) > view exactly when |a - b| >= view + 1,
+// while that sum is exact in a float.
+float viewLimit(int view) {
+    return view < (1 << 24) ? static_cast<float>(view) + 1.0f : std::numeric_limits<float>::infinity();
+}
+
+// True only when absDistance(a, b) is surely above the view: the float test skips the saturating
+// conversion for the many candidates far away; NaNs and huge gaps go the exact way.
+inline bool beyondView(float a, float b, float limit) {
+    const float gap = std::fabs(a - b);
+    return gap >= limit && gap < 2.0e9f;
 }
 
 // The building edge nearer to someone looking (or moving) that way.
@@ -390,6 +404,7 @@ BattleEngine::Found BattleEngine::scanTargets(BattleObj* P, int m, bool ourHeroO
     const int small = P->getFavouriteTargetSmallType();
     const float px = P->getPositionX();
     const int view = P->getViewRange();
+    const float limit = viewLimit(view);
 
     int favouriteD = 0, anyD = 0;  // 0: nothing chosen yet
     // Kept as the game has it: ties go to the later candidate, and a choice at distance 0 is
@@ -412,7 +427,9 @@ BattleEngine::Found BattleEngine::scanTargets(BattleObj* P, int m, bool ourHeroO
     // The filters are all required, so the cheap distance goes first.
     auto unit = [&](BattleObj* c, StateID dead, bool favouriteKind) {
         if (!c) return;
-        const int d = absDistance(c->getPositionX(), px);
+        const float cx = c->getPositionX();
+        if (beyondView(cx, px, limit)) return;
+        const int d = absDistance(cx, px);
         if (d > view || !unitOk(c, dead)) return;
         consider(c, d, favouriteKind);
     };
@@ -488,7 +505,7 @@ BattleEngine::Found BattleEngine::scanTargets(BattleObj* P, int m, bool ourHeroO
 
     if (!skipsBuildings(P)) {
         for (BattleBuilding* b : BBuildingsManager::getInstance()->getAllBuildings(side)) {
-            if (!unitOk(b, eStateBBuildingDestroyed) || b->getUnitType() == eBattleBuildingArmyGroup)
+            if (b->getUnitType() == eBattleBuildingArmyGroup || !unitOk(b, eStateBBuildingDestroyed))
                 continue;
             const float bx = b->getPositionX();
             if (frontOnlyBuildings) {
@@ -497,7 +514,9 @@ BattleEngine::Found BattleEngine::scanTargets(BattleObj* P, int m, bool ourHeroO
                                                                                  : false;
                 if (!inFront) continue;
             }
-            consider(b, absDistance(nearQuarter(b, P->getDirection()), px), big == 0);
+            const float q = nearQuarter(b, P->getDirection());
+            if (beyondView(q, px, limit)) continue;
+            consider(b, absDistance(q, px), big == 0);
         }
     }
     return f;

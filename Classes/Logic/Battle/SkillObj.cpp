@@ -45,7 +45,7 @@ void SkillObj::startSkillCD() {
     cdElapsed_ = 0;
 }
 
-void SkillObj::updateSkillCD(float dt) {
+void SkillObj::countSkillCD(float dt) {
     if (BattleEngine::getInstance()->getBattleResult() != eBattleResultNone || cdOver_) return;
     cdElapsed_ += dt;
     const float cd = getSkillCDTime();

@@ -9,10 +9,12 @@
 #include "Logic/Base/GameObj.h"
 #include "Logic/Battle/BattleTypes.h"
 #include "Tables/TableSkillDetails.h"
+#include "Utils/Singleton.h"
 #include "engine/Armature.h"
 #include "engine/ParticleSystem.h"
 
 class BattleObj;
+class BattleEngine;
 
 class SkillObj : public GameObj {
   public:
@@ -53,8 +55,12 @@ class SkillObj : public GameObj {
     float getSkillCDTime() const;
     void startSkillCD();
     bool isSkillCDOver() const { return cdOver_; }
-    // Counts the cool-down while the battle has no result.
-    void updateSkillCD(float dt);
+    // Counts the cool-down while the battle has no result. Asked of every skill every frame: one
+    // whose cool-down is over returns at once (once the engine is there, as asking made it).
+    void updateSkillCD(float dt) {
+        if (cdOver_ && Singleton<BattleEngine>::exists()) return;
+        countSkillCD(dt);
+    }
 
     // Whether a look row's effect entry builds an effect: types 0 (animation) and 1 (particles)
     // build one from the name, and an empty name is no effect whatever its type, so a skill whose
@@ -113,6 +119,7 @@ class SkillObj : public GameObj {
     SkillDirection dir_ = eSkillDirectionNone;
     float cdElapsed_ = 0;
     bool cdOver_ = false;
+    void countSkillCD(float dt);
     SkillDetailsInfo* detail_ = nullptr;
     std::string skillName_;
     std::string iconName_;
