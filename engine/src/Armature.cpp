@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "JsonFields.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 
@@ -376,6 +378,7 @@ void ArmatureAnimation::play(const std::string& movementName, int, int, int loop
     tweenEasing_ = tweenEasing;
     ++playSerial_;
     applyPose();
+    if (owner_) owner_->refreshUpdateSleep();
 }
 
 void ArmatureAnimation::playWithIndex(int index, int durationTo, int durationTween, int loop,
@@ -390,13 +393,16 @@ void ArmatureAnimation::playWithIndex(int index, int durationTo, int durationTwe
 void ArmatureAnimation::stop() {
     playing_ = false;
     paused_ = false;
+    if (owner_) owner_->refreshUpdateSleep();
 }
 
 void ArmatureAnimation::pause() {
     paused_ = true;
+    if (owner_) owner_->refreshUpdateSleep();
 }
 void ArmatureAnimation::resume() {
     paused_ = false;
+    if (owner_) owner_->refreshUpdateSleep();
 }
 
 int ArmatureAnimation::getCurrentFrameIndex() const {
@@ -605,6 +611,7 @@ void ArmatureAnimation::update(float dt) {
         if (!fireRange(prev, length, false)) return;
         playing_ = false;
         complete_ = true;
+        if (owner_) owner_->refreshUpdateSleep();
         dispatchMovementEvent(MovementEventType::COMPLETE);
         return;
     }
@@ -782,6 +789,18 @@ void Armature::childrenAccessed() const {
 void Armature::onEnter() {
     Node::onEnter();
     scheduleUpdate();
+    // The entry may be new: it hears the animation's state whatever it was told before.
+    refreshUpdateSleep(true);
+}
+
+void Armature::refreshUpdateSleep(bool force) {
+    const ArmatureAnimation* a = animation_.get();
+    // A subclass's own update may have work of its own.
+    const bool idle =
+        (!a || !a->playing_ || a->paused_ || !a->movement_) && typeid(*this) == typeid(Armature);
+    if ((idle == updateAsleep_ && !force) || !isRunning()) return;
+    updateAsleep_ = idle;
+    getScheduler()->setUpdateAsleep(this, idle);
 }
 
 void Armature::onExit() {

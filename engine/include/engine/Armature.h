@@ -333,6 +333,8 @@ class Armature : public Node {
     friend class Bone;
     friend class ArmatureAnimation;
     void refreshContentSize();
+    // Puts the per-node update to sleep while the animation has nothing to step, and wakes it.
+    void refreshUpdateSleep(bool force = false);
     void childrenAccessed() const override;
     // Brings every display to the pose the clock has reached (see the note at the top).
     void flushPose() const;
@@ -343,6 +345,7 @@ class Armature : public Node {
     std::vector<RefPtr<Bone>> bones_;
     unsigned boneSerial_ = 1;            // changes whenever bones_ does
     mutable bool childrenSeen_ = false;  // a caller was handed the children: every bone is exposed
+    bool updateAsleep_ = false;          // as last told to the scheduler
 };
 
 }  // namespace engine
