@@ -504,6 +504,7 @@ void ArmatureAnimation::applyPose() {
         // Every track is waiting and stays inside its span: only the pending playhead moves.
         posePending_ = !tracks_.empty();
         pendingPlayhead_ = playhead_;
+        if (playhead_ < quietFrom_ || !(at < quietUntil_)) noteQuietStretch();
         return;
     }
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -540,9 +541,23 @@ void ArmatureAnimation::applyPose() {
     if (settled) {
         settledFrom_ = from;
         settledTo_ = to;
+        noteQuietStretch();
     } else {
         unsettle();
     }
+}
+
+void ArmatureAnimation::noteQuietStretch() {
+    double until = std::min(settledTo_, static_cast<double>(movement_->duration));
+    // Events are sorted: the first one past the playhead is the next to fire.
+    for (const auto& e : movement_->events) {
+        if (e.frame > playhead_ + kEps) {
+            until = std::min(until, static_cast<double>(e.frame));
+            break;
+        }
+    }
+    quietFrom_ = playhead_;
+    quietUntil_ = until;
 }
 
 void ArmatureAnimation::flushPose() {
@@ -564,6 +579,16 @@ void ArmatureAnimation::update(float dt) {
     if (started_) {
         const double prev = playhead_;
         const double now = prev + static_cast<double>(dt) * data_->frameRate * speedScale_;
+        // Inside the quiet stretch of a settled pose: no event, no end, no display to move. The
+        // pose bookkeeping is that of applyPose's settled case.
+        const double at = now + kEps;
+        if (at < quietUntil_ && at >= settledFrom_ && prev >= quietFrom_ && owner_ &&
+            tracksMovement_ == movement_ && tracksBoneSerial_ == owner_->boneSerial_) {
+            playhead_ = now;
+            posePending_ = !tracks_.empty();
+            pendingPlayhead_ = now;
+            return;
+        }
         const auto& events = movement_->events;
         const bool noEvent =
             events.empty() || events.back().frame <= prev + kEps || events.front().frame > now + kEps;
