@@ -1,6 +1,8 @@
 #include "engine/ActionEase.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/Log.h"
 
@@ -23,11 +25,32 @@ float sineInOut(float t) {
     return -0.5f * (std::cos(kPi * t) - 1);
 }
 
+namespace {
+// Eased actions of one duration stepped at one frame rate ask for the same powers frame after
+// frame: the last results are remembered by the exact bits of the exponent, so they stay the very
+// values pow gives.
+float pow2(float x) {
+    struct Slot {
+        uint32_t bits = 0;  // 2 to the +0 is exactly 1
+        float value = 1;
+    };
+    thread_local Slot slots[256];
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    Slot& slot = slots[(bits * 2654435761u) >> 24];
+    if (slot.bits != bits) {
+        slot.bits = bits;
+        slot.value = std::pow(2.0f, x);
+    }
+    return slot.value;
+}
+}  // namespace
+
 float expoIn(float t) {
-    return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+    return t <= 0 ? 0 : pow2(10 * (t - 1));
 }
 float expoOut(float t) {
-    return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+    return t >= 1 ? 1 : 1 - pow2(-10 * t);
 }
 float expoInOut(float t) {
     if (t <= 0 || t >= 1) return t <= 0 ? 0 : 1;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "JsonFields.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 
@@ -376,6 +378,7 @@ void ArmatureAnimation::play(const std::string& movementName, int, int, int loop
     tweenEasing_ = tweenEasing;
     ++playSerial_;
     applyPose();
+    if (owner_) owner_->refreshUpdateSleep();
 }
 
 void ArmatureAnimation::playWithIndex(int index, int durationTo, int durationTween, int loop,
@@ -390,13 +393,16 @@ void ArmatureAnimation::playWithIndex(int index, int durationTo, int durationTwe
 void ArmatureAnimation::stop() {
     playing_ = false;
     paused_ = false;
+    if (owner_) owner_->refreshUpdateSleep();
 }
 
 void ArmatureAnimation::pause() {
     paused_ = true;
+    if (owner_) owner_->refreshUpdateSleep();
 }
 void ArmatureAnimation::resume() {
     paused_ = false;
+    if (owner_) owner_->refreshUpdateSleep();
 }
 
 int ArmatureAnimation::getCurrentFrameIndex() const {
@@ -498,6 +504,7 @@ void ArmatureAnimation::applyPose() {
         // Every track is waiting and stays inside its span: only the pending playhead moves.
         posePending_ = !tracks_.empty();
         pendingPlayhead_ = playhead_;
+        if (playhead_ < quietFrom_ || !(at < quietUntil_)) noteQuietStretch();
         return;
     }
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -534,9 +541,23 @@ void ArmatureAnimation::applyPose() {
     if (settled) {
         settledFrom_ = from;
         settledTo_ = to;
+        noteQuietStretch();
     } else {
         unsettle();
     }
+}
+
+void ArmatureAnimation::noteQuietStretch() {
+    double until = std::min(settledTo_, static_cast<double>(movement_->duration));
+    // Events are sorted: the first one past the playhead is the next to fire.
+    for (const auto& e : movement_->events) {
+        if (e.frame > playhead_ + kEps) {
+            until = std::min(until, static_cast<double>(e.frame));
+            break;
+        }
+    }
+    quietFrom_ = playhead_;
+    quietUntil_ = until;
 }
 
 void ArmatureAnimation::flushPose() {
@@ -558,6 +579,16 @@ void ArmatureAnimation::update(float dt) {
     if (started_) {
         const double prev = playhead_;
         const double now = prev + static_cast<double>(dt) * data_->frameRate * speedScale_;
+        // Inside the quiet stretch of a settled pose: no event, no end, no display to move. The
+        // pose bookkeeping is that of applyPose's settled case.
+        const double at = now + kEps;
+        if (at < quietUntil_ && at >= settledFrom_ && prev >= quietFrom_ && owner_ &&
+            tracksMovement_ == movement_ && tracksBoneSerial_ == owner_->boneSerial_) {
+            playhead_ = now;
+            posePending_ = !tracks_.empty();
+            pendingPlayhead_ = now;
+            return;
+        }
         const auto& events = movement_->events;
         const bool noEvent =
             events.empty() || events.back().frame <= prev + kEps || events.front().frame > now + kEps;
@@ -605,6 +636,7 @@ void ArmatureAnimation::update(float dt) {
         if (!fireRange(prev, length, false)) return;
         playing_ = false;
         complete_ = true;
+        if (owner_) owner_->refreshUpdateSleep();
         dispatchMovementEvent(MovementEventType::COMPLETE);
         return;
     }
@@ -782,6 +814,18 @@ void Armature::childrenAccessed() const {
 void Armature::onEnter() {
     Node::onEnter();
     scheduleUpdate();
+    // The entry may be new: it hears the animation's state whatever it was told before.
+    refreshUpdateSleep(true);
+}
+
+void Armature::refreshUpdateSleep(bool force) {
+    const ArmatureAnimation* a = animation_.get();
+    // A subclass's own update may have work of its own.
+    const bool idle =
+        (!a || !a->playing_ || a->paused_ || !a->movement_) && typeid(*this) == typeid(Armature);
+    if ((idle == updateAsleep_ && !force) || !isRunning()) return;
+    updateAsleep_ = idle;
+    getScheduler()->setUpdateAsleep(this, idle);
 }
 
 void Armature::onExit() {

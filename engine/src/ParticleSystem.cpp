@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "JsonFields.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 #include "engine/SpriteFrameCache.h"
 
 namespace engine {
@@ -82,16 +84,29 @@ void ParticleSystem::resetSystem() {
     elapsed_ = 0;
     stoppedFor_ = 0;
     particleCount_ = 0;
+    refreshUpdateSleep();
 }
 
 void ParticleSystem::stopSystem() {
     active_ = false;
     stoppedFor_ = 0;
+    refreshUpdateSleep();
 }
 
 void ParticleSystem::onEnter() {
     Node::onEnter();
     scheduleUpdate();
+    // The entry may be new: it hears the system's state whatever it was told before.
+    refreshUpdateSleep(true);
+}
+
+void ParticleSystem::refreshUpdateSleep(bool force) {
+    // A subclass's own update may have work of its own.
+    const bool idle =
+        !active_ && particleCount_ == 0 && !autoRemove_ && typeid(*this) == typeid(ParticleSystem);
+    if ((idle == updateAsleep_ && !force) || !isRunning()) return;
+    updateAsleep_ = idle;
+    getScheduler()->setUpdateAsleep(this, idle);
 }
 
 void ParticleSystem::onExit() {
@@ -113,6 +128,7 @@ void ParticleSystem::update(float dt) {
     if (particleCount_ > 0) {
         stoppedFor_ += dt;
         particleCount_ = stoppedFor_ + 1e-6 >= life_ ? 0 : particleCount_;
+        if (particleCount_ == 0) refreshUpdateSleep();
     }
     if (particleCount_ == 0 && autoRemove_ && getParent()) removeFromParentAndCleanup(true);
 }

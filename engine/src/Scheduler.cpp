@@ -38,6 +38,7 @@ struct Scheduler::UpdateEntry {
     int priority = 0;
     uint64_t order = 0;
     bool dead = false;
+    bool asleep = false;
 
     bool live() const { return !dead && !target.expired(); }
 };
@@ -210,7 +211,9 @@ void Scheduler::scheduleUpdateForTarget(Node* target, int priority, bool paused)
     u->target = WeakRef<Node>(target);
     u->priority = priority;
     u->order = ++order;
-    // A stale entry at this address (its node died unscheduled) stays listed until the sweep.
+    // A stale entry at this address (its node died unscheduled) goes with the next sweep; the walk
+    // would not find it dead if it was asleep.
+    if (slot.update) kill(slot.update);
     slot.update = u.get();
     if (updating_) {
         pendingUpdates_.push_back(std::move(u));
@@ -227,6 +230,16 @@ void Scheduler::unscheduleUpdateForTarget(const Ref* target) {
 bool Scheduler::hasUpdate(const Ref* target) const {
     const TargetSlot* slot = slotOf(target);
     return slot && slot->update && slot->update->live();
+}
+
+void Scheduler::setUpdateAsleep(const Ref* target, bool asleep) {
+    if (const TargetSlot* slot = slotOf(target))
+        if (slot->update) slot->update->asleep = asleep;
+}
+
+bool Scheduler::isUpdateAsleep(const Ref* target) const {
+    const TargetSlot* slot = slotOf(target);
+    return slot && slot->update && slot->update->live() && slot->update->asleep;
 }
 
 void Scheduler::unscheduleAllForTarget(const Ref* target) {
@@ -300,7 +313,7 @@ void Scheduler::update(float rawDt) {
     // Index loops: entries are only appended to the pending lists while updating.
     for (std::size_t i = 0; i < updates_.size(); ++i) {
         UpdateEntry* u = updates_[i].get();
-        if (u->dead) continue;
+        if (u->dead || u->asleep) continue;
         Node* n = u->target.get();
         if (!n) {
             kill(u);

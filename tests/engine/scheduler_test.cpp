@@ -348,4 +348,54 @@ TEST_F(SchedulerOrderTest, TimersAreKeptApartByTargetSelectorAndKey) {
     EXPECT_EQ(yCalls, 21);
 }
 
+// An update that wakes or puts to sleep others from inside the walk.
+struct Waker : Actor {
+    static Waker* create(std::string name, std::vector<std::string>* journal) {
+        auto* a = new Waker();
+        a->autorelease();
+        a->setName(std::move(name));
+        a->journal = journal;
+        return a;
+    }
+    void update(float dt) override {
+        Actor::update(dt);
+        if (onUpdate) onUpdate();
+    }
+    std::function<void()> onUpdate;
+};
+
+TEST_F(SchedulerOrderTest, ASleepingUpdateKeepsItsPlaceAndAWakeMidFrameRunsItOnlyIfItIsAhead) {
+    auto* scheduler = driver.director().getScheduler();
+    Actor* x = add("x");
+    auto* y = Waker::create("y", &journal);
+    y->start = driver.director().getTotalFrames();
+    scene->addChild(y);
+    Actor* z = add("z");
+    for (Actor* a : {x, static_cast<Actor*>(y), z}) a->scheduleUpdate();
+    scheduler->setUpdateAsleep(x, true);
+    scheduler->setUpdateAsleep(z, true);
+    EXPECT_TRUE(scheduler->isUpdateAsleep(z));
+    EXPECT_TRUE(scheduler->hasUpdate(z));
+    EXPECT_EQ(frame(), (Lines{"y:update:1"}));
+    // Woken by y: z is still ahead and runs this frame, x has been passed and waits for the next.
+    y->onUpdate = [&] {
+        scheduler->setUpdateAsleep(x, false);
+        scheduler->setUpdateAsleep(z, false);
+        y->onUpdate = nullptr;
+    };
+    EXPECT_EQ(frame(), (Lines{"y:update:2", "z:update:2"}));
+    EXPECT_EQ(frame(), (Lines{"x:update:3", "y:update:3", "z:update:3"}));
+    // Put to sleep by y while ahead: not called that frame.
+    y->onUpdate = [&] { scheduler->setUpdateAsleep(z, true); };
+    EXPECT_EQ(frame(), (Lines{"x:update:4", "y:update:4"}));
+    // A new entry starts awake, and a target with no update ignores the call.
+    z->unscheduleUpdate();
+    driver.step();
+    scheduler->setUpdateAsleep(z, true);
+    EXPECT_FALSE(scheduler->isUpdateAsleep(z));
+    z->scheduleUpdate();
+    y->onUpdate = nullptr;
+    EXPECT_EQ(frame(), (Lines{"x:update:6", "y:update:6", "z:update:6"}));
+}
+
 }  // namespace

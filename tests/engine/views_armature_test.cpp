@@ -7,6 +7,7 @@
 
 #include "engine/Armature.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/testing/ViewProbes.h"
 #include "views_support.h"
@@ -131,6 +132,43 @@ TEST_F(ArmatureTest, PauseHoldsTheClockAndAnArmatureOutsideTheSceneDoesNotAdvanc
     away->getAnimation()->play("Attack1");
     driver->step(30);
     EXPECT_FALSE(away->getAnimation()->isComplete());
+}
+
+TEST_F(ArmatureTest, AnArmatureWithNothingToStepSleepsUntilItsAnimationHasWorkAgain) {
+    auto* scheduler = driver->director().getScheduler();
+    Armature* a = addHero();
+    EXPECT_TRUE(scheduler->isUpdateAsleep(a));
+    int completes = 0;
+    a->getAnimation()->setMovementEventCallback([&](Armature* self, MovementEventType t, const std::string&) {
+        // A replay from the complete handler wakes it at once: the next step starts the movement.
+        if (t == MovementEventType::COMPLETE && ++completes == 1) self->getAnimation()->play("Attack1");
+    });
+    a->getAnimation()->play("Attack1");
+    EXPECT_FALSE(scheduler->isUpdateAsleep(a));
+    driver->step(20);
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(scheduler->isUpdateAsleep(a));
+    driver->step(20);
+    EXPECT_EQ(completes, 2);
+    EXPECT_TRUE(scheduler->isUpdateAsleep(a));
+    a->getAnimation()->play("Run");
+    a->getAnimation()->pause();
+    EXPECT_TRUE(scheduler->isUpdateAsleep(a));
+    a->getAnimation()->resume();
+    EXPECT_FALSE(scheduler->isUpdateAsleep(a));
+    // Taken out while playing and stopped outside the scene: it comes back asleep.
+    engine::RefPtr<Armature> keep(a);
+    a->removeFromParent();
+    a->getAnimation()->stop();
+    scene->addChild(a);
+    EXPECT_TRUE(scheduler->isUpdateAsleep(a));
+    // Taken out while stopped and played outside: it comes back awake and steps.
+    a->removeFromParent();
+    a->getAnimation()->play("Attack1");
+    scene->addChild(a);
+    EXPECT_FALSE(scheduler->isUpdateAsleep(a));
+    driver->step(20);
+    EXPECT_EQ(completes, 3);
 }
 
 TEST_F(ArmatureTest, HandlerThatReplaysFromCompleteStartsTheNewMovementCleanly) {

@@ -9,6 +9,7 @@
 #include "engine/LuaHost.h"
 #include "engine/ParticleSystem.h"
 #include "engine/SceneReader.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TMXTiledMap.h"
@@ -153,6 +154,34 @@ TEST_F(ViewsTest, ParticleSystemReadsItsFileAndStopsAfterItsDuration) {
     p->stopSystem();
     EXPECT_FALSE(p->isActive());
     EXPECT_EQ(engine::ParticleSystem::create("particles/none.plist"), nullptr);
+}
+
+TEST_F(ViewsTest, AStoppedParticleSystemWithNoParticleLeftSleepsUntilReset) {
+    auto* scheduler = driver->director().getScheduler();
+    engine::ParticleSystem* p = engine::ParticleSystem::create("particles/fire.plist");
+    ASSERT_NE(p, nullptr);
+    scene->addChild(p);
+    EXPECT_FALSE(scheduler->isUpdateAsleep(p));
+    driver->advance(0.6);  // past its 0.5 s duration: stopped, its particles still live
+    EXPECT_FALSE(p->isActive());
+    EXPECT_GT(p->getParticleCount(), 0);
+    EXPECT_FALSE(scheduler->isUpdateAsleep(p));
+    driver->advance(p->getLife() + 0.1);
+    EXPECT_EQ(p->getParticleCount(), 0);
+    EXPECT_TRUE(scheduler->isUpdateAsleep(p));
+    p->resetSystem();
+    EXPECT_FALSE(scheduler->isUpdateAsleep(p));
+    driver->advance(0.1);
+    EXPECT_GT(p->getParticleCount(), 0);
+    // Emptied again, it still has its own removal to do once it is asked to.
+    p->stopSystem();
+    driver->advance(p->getLife() + 0.1);
+    EXPECT_TRUE(scheduler->isUpdateAsleep(p));
+    engine::RefPtr<engine::ParticleSystem> keep(p);
+    p->setAutoRemoveOnFinish(true);
+    EXPECT_FALSE(scheduler->isUpdateAsleep(p));
+    driver->step();
+    EXPECT_EQ(p->getParent(), nullptr);
 }
 
 int hostDouble(lua_State* L) {

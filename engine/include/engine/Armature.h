@@ -14,6 +14,7 @@
 // the armature's children) is posed on every step from then on.
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -251,7 +252,12 @@ class ArmatureAnimation : public Ref {
     void unsettle() {
         settledFrom_ = 1;
         settledTo_ = 0;
+        quietUntil_ = -std::numeric_limits<double>::infinity();
     }
+    // The pose at the playhead is settled: notes how far the playhead may go from here on before a
+    // step has more to do than move it (the settled span's end, the movement's end or the next
+    // frame event).
+    void noteQuietStretch();
     // The owner's bones that the current movement keys, in bone order, with the index of the
     // first keyframe past the last pose's playhead and the frames that bound it (from <= playhead
     // + epsilon < to); rebuilt when the movement or the bones change.
@@ -286,6 +292,10 @@ class ArmatureAnimation : public Ref {
     // span with its display shown: a step only moves the pending playhead. Empty when unsettled.
     double settledFrom_ = 1;
     double settledTo_ = 0;
+    // While the playhead starts a step at or past quietFrom_ and ends it (+ epsilon) inside the
+    // settled span and below quietUntil_, the step only moves it. Empty when unsettled.
+    double quietFrom_ = 0;
+    double quietUntil_ = -std::numeric_limits<double>::infinity();
     const MovementData* tracksMovement_ = nullptr;
     unsigned tracksBoneSerial_ = 0;
 
@@ -333,6 +343,8 @@ class Armature : public Node {
     friend class Bone;
     friend class ArmatureAnimation;
     void refreshContentSize();
+    // Puts the per-node update to sleep while the animation has nothing to step, and wakes it.
+    void refreshUpdateSleep(bool force = false);
     void childrenAccessed() const override;
     // Brings every display to the pose the clock has reached (see the note at the top).
     void flushPose() const;
@@ -343,6 +355,7 @@ class Armature : public Node {
     std::vector<RefPtr<Bone>> bones_;
     unsigned boneSerial_ = 1;            // changes whenever bones_ does
     mutable bool childrenSeen_ = false;  // a caller was handed the children: every bone is exposed
+    bool updateAsleep_ = false;          // as last told to the scheduler
 };
 
 }  // namespace engine

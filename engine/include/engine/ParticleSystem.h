@@ -45,7 +45,10 @@ class ParticleSystem : public Node {
     float getAngle() const { return angle_; }
     void setPosVar(const Vec2& v) { posVar_ = v; }
     const Vec2& getPosVar() const { return posVar_; }
-    void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
+    void setAutoRemoveOnFinish(bool on) {
+        autoRemove_ = on;
+        refreshUpdateSleep();
+    }
     bool isAutoRemoveOnFinish() const { return autoRemove_; }
     Texture2D* getTexture() const { return texture_.get(); }
     void setTexture(Texture2D* t) { texture_.reset(t); }
@@ -58,6 +61,10 @@ class ParticleSystem : public Node {
     ParticleSystem();
 
   private:
+    // A stopped system with no particle left and nothing to remove has nothing to step: its
+    // per-node update sleeps until it is reset.
+    void refreshUpdateSleep(bool force = false);
+
     std::string file_;
     RefPtr<Texture2D> texture_;
     float duration_ = kDurationInfinity;
@@ -73,6 +80,7 @@ class ParticleSystem : public Node {
     double elapsed_ = 0;
     double stoppedFor_ = 0;
     int particleCount_ = 0;
+    bool updateAsleep_ = false;  // as last told to the scheduler
 };
 
 // A batch node holds particle systems that share one texture, up to a capacity.

@@ -51,6 +51,12 @@ class Scheduler {
     void scheduleUpdateForTarget(Node* target, int priority, bool paused);
     void unscheduleUpdateForTarget(const Ref* target);
     bool hasUpdate(const Ref* target) const;
+    // A node whose update has nothing to do may put its per-node update to sleep: the entry keeps
+    // its place in the order but is not called until woken, so waking it mid-frame calls it this
+    // frame only if its place is still ahead. Only the node itself knows when it is idle; a fresh
+    // entry starts awake. Ignored when the target has no update scheduled.
+    void setUpdateAsleep(const Ref* target, bool asleep);
+    bool isUpdateAsleep(const Ref* target) const;
 
     void unscheduleAllForTarget(const Ref* target);
     void unscheduleAll();
