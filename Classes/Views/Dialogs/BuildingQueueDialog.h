@@ -18,7 +18,7 @@ class BuildingQueueDialog : public Dialog {
   public:
     static BuildingQueueDialog* create();
     using Dialog::init;
-    virtual bool init();
+    bool init() override;
     virtual void onBuyButton(engine::Ref* sender);
     void doMaxWorkers(engine::Ref* sender);
     void responseEvent(int cmd, Json::Value reply);

@@ -54,7 +54,7 @@ class HomeBattleConfigDialog : public Dialog, public InfoBoxListener {
 
     static HomeBattleConfigDialog* create();
     using Dialog::init;
-    virtual bool init();
+    bool init() override;
 
     // Read when a save reply arrives, so an opener may set it after the build.
     void setBattleConfigMode(int mode) { mode_ = mode; }

@@ -44,7 +44,7 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
 
     static HomeBuildingInfoDialog_new* create();
     using Dialog::init;
-    virtual bool init();
+    bool init() override;
 
     void setShowInfo();
     void initButton();

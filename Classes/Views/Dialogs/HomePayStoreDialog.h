@@ -21,7 +21,7 @@ class HomePayStoreDialog : public Dialog, public InfoBoxListener {
   public:
     static HomePayStoreDialog* create();
     using Dialog::init;
-    virtual bool init();
+    bool init() override;
     void initPayStoreUi();
     void touchScollView(engine::Ref* sender, widgetTouchType type);
     void responseEvent(int cmd, Json::Value reply);

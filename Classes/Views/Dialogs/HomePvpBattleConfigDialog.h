@@ -21,7 +21,7 @@ class HomePvpBattleConfigDialog : public Dialog {
 
     static HomePvpBattleConfigDialog* create();
     using Dialog::init;
-    virtual bool init();
+    bool init() override;
 
     // (Re)builds the content from the current rival; a repeated call replaces the earlier content.
     void initPvpBattleConfigUi();

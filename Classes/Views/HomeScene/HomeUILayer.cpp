@@ -42,7 +42,6 @@ constexpr const char* kAwardParticles = "GetAwardParticles";
 constexpr const char* kPromptAni = "prompt";
 constexpr const char* kMissionCompleteAni = "MissonComplete";
 constexpr const char* kFightFont = "Battle_Number.fnt";
-constexpr const char* kShrinkSound = "ui_sounds/button_shrink.mp3";
 const Color3B kWhite(255, 255, 255);
 const Color3B kDoneColour(146, 208, 80);
 const Rect kBannerInsets(15, 5, 30, 50);
@@ -425,7 +424,7 @@ void HomeUILayer::buildActivityMenu() {
          &HomeUILayer::onbattleResultPushDownButton},
         {"button/button_normal_081.png", "button/button_press_081.png", &HomeUILayer::onRankButton},
     };
-    auto timerPlate = [this](Button* b, const char* name, LabelTTF*& label) {
+    auto timerPlate = [](Button* b, const char* name, LabelTTF*& label) {
         engine::Sprite* plate = frameSprite("frame/frame_141.png");
         plate->setName(name);
         plate->setPosition(Vec2(b->getContentSize().width / 2, -10));

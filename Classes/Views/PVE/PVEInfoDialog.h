@@ -35,7 +35,7 @@ class PVEInfoDialog : public Dialog, public InfoBoxListener {
 
     static PVEInfoDialog* create();
     using Dialog::init;
-    virtual bool init();
+    bool init() override;
 
     // Rebuilds the enemy and reward lists from the managers.
     void refreshScrollView();

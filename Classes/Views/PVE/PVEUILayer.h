@@ -45,7 +45,7 @@ class PVEUILayer : public ::Layer, public InfoBoxListener {
   public:
     static PVEUILayer* create();
     using ::Layer::init;
-    virtual bool init();
+    bool init() override;
 
     // Show and hide.
     void showLayer();
