@@ -13,7 +13,7 @@ namespace {
 
 class Owner : public engine::Ref {
   public:
-    void onReply(int, Json::Value reply) { sink += reply.size(); }
+    void onReply(int, const Json::Value& reply) { sink += reply.size(); }
     unsigned sink = 0;
 };
 

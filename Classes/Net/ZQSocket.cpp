@@ -12,6 +12,7 @@
 #include "Logic/Home/Managers/UserManager.h"
 #include "Net/FrameReader.h"
 #include "Net/JsonWriter.h"
+#include "Net/MessageReader.h"
 #include "Net/NetCommands.h"
 #include "Net/NetEngine.h"
 #include "Net/ResultCode.h"
@@ -189,6 +190,7 @@ void* ZQSocket::reciveDataThead(void* socket) {
 void ZQSocket::receiveLoop() {
     FrameReader reader;
     std::vector<char> readBuffer(kBufferSize);
+    std::vector<Json::Value> freeing;
     std::uint64_t seen = 0;
     int fd = -1;  // our own copy of the connection's descriptor, bound to one generation
     auto dropCopy = [&] {
@@ -220,6 +222,7 @@ void ZQSocket::receiveLoop() {
             }
         }
 
+        freeGraveyard(freeing);
         const ssize_t k = ::recv(fd, readBuffer.data(), readBuffer.size(), 0);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
@@ -269,6 +272,9 @@ Json::Value ZQSocket::parseMessage(const char* text, std::size_t length) {
     }();
     Json::Value root;
     if (text == nullptr || length == 0) return root;
+    // The server's usual form is read in one pass; anything else goes to the full reader.
+    if (MessageReader::readCommon(text, length, &root)) return root;
+    root = Json::Value();
     bool ok = false;
     try {
         ok = reader->parse(text, text + length, &root, nullptr);
@@ -442,8 +448,14 @@ void ZQSocket::deliverFilledRows() {
     {
         std::lock_guard<std::recursive_mutex> lk(dataLock);
         const size_t waiting = pendingDeliveries.size();
+        // Filed rows not yet taken; the scan ends at the last of them rather than at the end of a
+        // long registry.
+        const long filed = static_cast<long>(filledCount.load()) - static_cast<long>(waiting);
+        long taken = 0;
         for (ReplyRow& row : replyRows) {
+            if (taken >= filed) break;
             if (!row.filled || row.cmd == -1) continue;
+            ++taken;
             // Delivered once: its reply moves out, and on into the one callback it is given to.
             pendingDeliveries.push_back(
                 {row.order, row.cmd, std::move(row.data), row.owner, row.callback, row.deliverOnError});
@@ -470,14 +482,15 @@ void ZQSocket::deliverFilledRows() {
         const int result = JsonAccess::getInt(d.reply, "result");
         gLogf(eLogSocket, "OK @ [Socket] Pop recieved cmd {}, result = {}", cmd, result);
         if (result == RESULT_OK) {
-            (owner.get()->*callback)(cmd, std::move(d.reply));
+            (owner.get()->*callback)(cmd, d.reply);
+            spentReplies.push_back(std::move(d.reply));
             continue;
         }
         const bool exempt = cmd == CMD_CANCEL_SOLDIER || cmd == CMD_ARMY_SEARCH || cmd == CMD_QUE_NEXT ||
                             (cmd == CMD_LOGIN_ACCOUNT && d.deliverOnError);
         if (!exempt) centralReaction(cmd, result);
-        if (d.deliverOnError && owner && !destroyAfterDelivery)
-            (owner.get()->*callback)(cmd, std::move(d.reply));
+        if (d.deliverOnError && owner && !destroyAfterDelivery) (owner.get()->*callback)(cmd, d.reply);
+        spentReplies.push_back(std::move(d.reply));
     }
     // A pass run from inside a callback leaves the erasing to the outer pass, whose index it
     // would otherwise shift.
@@ -494,6 +507,31 @@ void ZQSocket::deliverFilledRows() {
         deliveredRows = 0;
     }
     keptDelivered = deliveredRows;
+    handBackSpentReplies();
+}
+
+void ZQSocket::handBackSpentReplies() {
+    // The receive thread allocated these replies; freeing them there keeps its heap its own.
+    // Beyond a bound (a receive thread waiting long for data) they are freed here.
+    if (spentReplies.empty()) return;
+    if (replyGraveyard.size() + spentReplies.size() <= kMaxGraveyard) {
+        if (replyGraveyard.empty()) {
+            replyGraveyard.swap(spentReplies);
+        } else {
+            for (Json::Value& v : spentReplies) replyGraveyard.push_back(std::move(v));
+        }
+        graveyardFilled.store(true, std::memory_order_release);
+    }
+    spentReplies.clear();
+}
+
+void ZQSocket::freeGraveyard(std::vector<Json::Value>& freeing) {
+    if (!graveyardFilled.exchange(false, std::memory_order_acquire)) return;
+    {
+        std::lock_guard<std::recursive_mutex> lk(dataLock);
+        freeing.swap(replyGraveyard);
+    }
+    freeing.clear();
 }
 
 void ZQSocket::centralReaction(int cmd, int result) {

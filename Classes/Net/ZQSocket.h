@@ -27,10 +27,10 @@
 class Socket;
 
 // A reply callback: a member of the owner's class taking (cmd, reply).
-using ReplyCallback = void (engine::Ref::*)(int, Json::Value);
+using ReplyCallback = void (engine::Ref::*)(int, const Json::Value&);
 
 template <class T>
-ReplyCallback replyCallback(void (T::*member)(int, Json::Value)) {
+ReplyCallback replyCallback(void (T::*member)(int, const Json::Value&)) {
     return static_cast<ReplyCallback>(member);
 }
 
@@ -211,6 +211,14 @@ class ZQSocket {
     std::atomic<bool> idleCheckPosted{false};
     // Main thread only.
     std::deque<Delivery> pendingDeliveries;
+    // Delivered replies of this pass (main thread only), then handed to the receive thread to
+    // free (the graveyard, under dataLock).
+    std::vector<Json::Value> spentReplies;
+    std::vector<Json::Value> replyGraveyard;
+    std::atomic<bool> graveyardFilled{false};
+    static constexpr std::size_t kMaxGraveyard = 1024;
+    void handBackSpentReplies();
+    void freeGraveyard(std::vector<Json::Value>& freeing);
     int deliveringDepth = 0;
     bool destroyAfterDelivery = false;
 };

@@ -50,7 +50,7 @@ class ZQSocketManager : public Singleton<ZQSocketManager> {
     // ping). A request that did not go out (not connected, too long) registers nothing.
     void SendCommand(engine::Ref* owner, ReplyCallback callback, bool deliverOnError);
     template <class T>
-    void SendCommand(T* owner, void (T::*callback)(int, Json::Value), bool deliverOnError) {
+    void SendCommand(T* owner, void (T::*callback)(int, const Json::Value&), bool deliverOnError) {
         SendCommand(static_cast<engine::Ref*>(owner), replyCallback(callback), deliverOnError);
     }
 

@@ -306,7 +306,7 @@ void BattleScene::goHome(const char* why) {
     if (!switching) toNextScene(kSceneLogin);
 }
 
-void BattleScene::responseResultEvent(int cmd, Json::Value reply) {
+void BattleScene::responseResultEvent(int cmd, const Json::Value& reply) {
     awaitingReply = false;
     if (JsonAccess::getInt(reply, "result") != 0) {
         // The central reaction has told the player; a finished battle has nothing left to show.

@@ -42,7 +42,7 @@ class BattleScene : public Scene {
 
     // Builds the result message of the battle type and hands it over (kept until it goes out).
     void sendResultInfo();
-    void responseResultEvent(int cmd, Json::Value reply);
+    void responseResultEvent(int cmd, const Json::Value& reply);
 
     // The result message of the battle as it stands, for the type; null for a type outside 0-2.
     static Json::Value buildResultMessage(int battleType, long long reportId, int campaignLevel);

@@ -89,7 +89,7 @@ void BuildingQueueDialog::doMaxWorkers(Ref*) {
     dialogkit::notice(this, dialogkit::text(1143));
 }
 
-void BuildingQueueDialog::responseEvent(int cmd, Json::Value reply) {
+void BuildingQueueDialog::responseEvent(int cmd, const Json::Value& reply) {
     if (cmd != homecmd::CMD_BUY_WORKER) return;
     NotificationCenter::getInstance()->removeObserver(this, kMaxWorkersNotice);
     if (getInt(reply, "result") != 0) return;

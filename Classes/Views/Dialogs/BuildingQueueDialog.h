@@ -21,7 +21,7 @@ class BuildingQueueDialog : public Dialog {
     bool init() override;
     virtual void onBuyButton(engine::Ref* sender);
     void doMaxWorkers(engine::Ref* sender);
-    void responseEvent(int cmd, Json::Value reply);
+    void responseEvent(int cmd, const Json::Value& reply);
     void onEnter() override;
     void onExit() override;
     engine::LabelTTF* getPriceLabel() const { return price; }

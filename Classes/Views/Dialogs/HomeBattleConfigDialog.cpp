@@ -665,7 +665,7 @@ void HomeBattleConfigDialog::onPvpStart(const Json::Value& reply) {
     net->SendCommand(home, &HomeScene::responseEvent_Battle_PVP, false);
 }
 
-void HomeBattleConfigDialog::responseEventForCloseBt(int cmd, Json::Value reply) {
+void HomeBattleConfigDialog::responseEventForCloseBt(int cmd, const Json::Value& reply) {
     if (JsonAccess::getInt(reply, "result") != 0) return;
     RefPtr<HomeBattleConfigDialog> keep(this);
     HerosManager* heroes = HerosManager::getInstance();

@@ -77,7 +77,7 @@ class HomeBattleConfigDialog : public Dialog, public InfoBoxListener {
     void createHeroFightInfoByIndex(int slot);
     void initSoldiersBattleConfigFightData();
     void saveHeroAndSoldierBattleConfig();
-    void responseEventForCloseBt(int cmd, Json::Value reply);
+    void responseEventForCloseBt(int cmd, const Json::Value& reply);
     int getAllConfigHeroTempFighting();
 
     bool getButtonRect(int posType, engine::Rect& out, int n) const;

@@ -119,7 +119,7 @@ void HomePayStoreDialog::touchScollView(Ref* sender, widgetTouchType type) {
     }
 }
 
-void HomePayStoreDialog::responseEvent(int cmd, Json::Value reply) {
+void HomePayStoreDialog::responseEvent(int cmd, const Json::Value& reply) {
     gLogf(eLogDialog, "OK @ [HomePayStoreDialog] --- {} answered", cmd);
 }
 

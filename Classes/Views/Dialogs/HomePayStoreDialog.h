@@ -24,7 +24,7 @@ class HomePayStoreDialog : public Dialog, public InfoBoxListener {
     bool init() override;
     void initPayStoreUi();
     void touchScollView(engine::Ref* sender, widgetTouchType type);
-    void responseEvent(int cmd, Json::Value reply);
+    void responseEvent(int cmd, const Json::Value& reply);
     void onInfoBoxButtonClick(InfoBoxButtonType button) override;
     void setPayStoreJump(bool on) { jump = on; }
     void onExit() override;

@@ -166,7 +166,7 @@ void NewBuildOrSoldierLayer::menuCallback_Submit(Ref*) {
     if (owner) owner->donationChosen(kind, amountOf(option));
 }
 
-void NewBuildOrSoldierLayer::responseEvent(int cmd, Json::Value reply) {
+void NewBuildOrSoldierLayer::responseEvent(int cmd, const Json::Value& reply) {
     if (owner) owner->donationReply(cmd, reply);
 }
 

@@ -40,7 +40,7 @@ class NewBuildOrSoldierLayer : public engine::Layer {
     void menuCallback_right_Res(engine::Ref* sender);
     void menuCallback_Submit(engine::Ref* sender);
     void menuCallback_Cancle(engine::Ref* sender);
-    void responseEvent(int cmd, Json::Value reply);
+    void responseEvent(int cmd, const Json::Value& reply);
 
     bool touchBegan(engine::Touch* touch) override { return isTouchEnabled(); }
     void update(float dt) override;

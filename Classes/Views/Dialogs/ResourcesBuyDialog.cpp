@@ -138,7 +138,7 @@ void ResourcesBuyDialog::onOKButton(Ref*) {
     m->SendCommand(this, &ResourcesBuyDialog::responseNet, false);
 }
 
-void ResourcesBuyDialog::responseNet(int cmd, Json::Value reply) {
+void ResourcesBuyDialog::responseNet(int cmd, const Json::Value& reply) {
     if (cmd != homecmd::CMD_RESOURCES_BUY || getInt(reply, "result") != 0) return;
     RefPtr<ResourcesBuyDialog> keep(this);
     Scene* scene = getOwner();

@@ -28,7 +28,7 @@ class ResourcesBuyDialog : public UnModalDialog, public ResourcesBuyOffer {
     void initResourcesBuyInfo(int type, const Json::Value& push) override;
 
     void onOKButton(engine::Ref* sender);
-    void responseNet(int cmd, Json::Value reply);
+    void responseNet(int cmd, const Json::Value& reply);
 
     bool touchBegan(engine::Touch* touch) override { return true; }
 

@@ -96,7 +96,7 @@ void HomeScene::battleOwnLineup(const Json::Value& reply) {
     _nWaitHeroInfoNum = 0;
 }
 
-void HomeScene::askBattleHeroes(int group, void (HomeScene::*handler)(int, Json::Value)) {
+void HomeScene::askBattleHeroes(int group, void (HomeScene::*handler)(int, const Json::Value&)) {
     BHerosManager* heroes = BHerosManager::getInstance();
     const int n = heroes->getBattleHeroSizeByType(group);
     if (n == 0)
@@ -139,7 +139,7 @@ void HomeScene::battleLevelInfo(const Json::Value& reply) {
     HomeBattleLaunch::refreshLevelDialog(getDialogByName(kPVEInfoDialogName));
 }
 
-void HomeScene::responseEvent_Battle_PVE(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_Battle_PVE(int cmd, const Json::Value& reply) {
     engine::RefPtr<HomeScene> keep(this);
     const long long id = getInt64(reply, "id");
     switch (cmd) {
@@ -159,7 +159,7 @@ void HomeScene::responseEvent_Battle_PVE(int cmd, Json::Value reply) {
     }
 }
 
-void HomeScene::responseEvent_Battle_PVP(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_Battle_PVP(int cmd, const Json::Value& reply) {
     engine::RefPtr<HomeScene> keep(this);
     const long long id = getInt64(reply, "id");
     BattleConfigurationManager* config = BattleConfigurationManager::getInstance();
@@ -193,7 +193,7 @@ void HomeScene::responseEvent_Battle_PVP(int cmd, Json::Value reply) {
     }
 }
 
-void HomeScene::responseEvent_Battle_BOSS(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_Battle_BOSS(int cmd, const Json::Value& reply) {
     engine::RefPtr<HomeScene> keep(this);
     ZQSocketManager* net = ZQSocketManager::getInstance();
     switch (cmd) {

@@ -306,7 +306,7 @@ void HomeChatLayer::send(int channel) {
     editBox->setText("");
 }
 
-void HomeChatLayer::responseEvent(int cmd, Json::Value reply) {
+void HomeChatLayer::responseEvent(int cmd, const Json::Value& reply) {
     using namespace JsonAccess;
     if (getInt(reply, "result") != 0) {
         gLogf(eLogLayer, "FAILED @ [HomeChatLayer] --- {} answered {}", cmd, getInt(reply, "result"));

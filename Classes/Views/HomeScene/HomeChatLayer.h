@@ -44,7 +44,7 @@ class HomeChatLayer : public Layer {
     void onButton_chatChangeChannel(engine::Ref* sender);
     // Applies the army membership to the army channel; true when the player is in an army.
     bool isNotCorps();
-    void responseEvent(int cmd, Json::Value reply);
+    void responseEvent(int cmd, const Json::Value& reply);
 
     bool isOpen() const { return open; }
     engine::MenuItemToggle* getToggle() const { return toggle; }

@@ -172,7 +172,7 @@ void HomeScene::showBattlePower(int value) {
     HomeSceneSeams::call(HomeSceneSeams::popup().showPowerNoteTip, "the battle-power popup", value);
 }
 
-void HomeScene::send(void (HomeScene::*handler)(int, Json::Value)) {
+void HomeScene::send(void (HomeScene::*handler)(int, const Json::Value&)) {
     ZQSocketManager::getInstance()->SendCommand(this, handler, false);
 }
 

@@ -103,18 +103,18 @@ class HomeScene : public Scene, public HomeUIHost {
     void callNoticeServer();
 
     // Reply handlers.
-    void responseEvent(int cmd, Json::Value reply);
-    void responseEvent_PVE(int cmd, Json::Value reply);
-    void responseEvent_PVE_Reward(int cmd, Json::Value reply);
-    void responseEvent_Task(int cmd, Json::Value reply);
-    void responseEvent_Activity(int cmd, Json::Value reply);
-    void responseEvent_Other(int cmd, Json::Value reply);
+    void responseEvent(int cmd, const Json::Value& reply);
+    void responseEvent_PVE(int cmd, const Json::Value& reply);
+    void responseEvent_PVE_Reward(int cmd, const Json::Value& reply);
+    void responseEvent_Task(int cmd, const Json::Value& reply);
+    void responseEvent_Activity(int cmd, const Json::Value& reply);
+    void responseEvent_Other(int cmd, const Json::Value& reply);
     // The barracks production dialog's requests and the two that fill it.
-    void responseEvent_SoldierProduct(int cmd, Json::Value reply);
+    void responseEvent_SoldierProduct(int cmd, const Json::Value& reply);
     // The battle launch chains (HomeBattleLaunch.cpp).
-    void responseEvent_Battle_PVE(int cmd, Json::Value reply);
-    void responseEvent_Battle_PVP(int cmd, Json::Value reply);
-    void responseEvent_Battle_BOSS(int cmd, Json::Value reply);
+    void responseEvent_Battle_PVE(int cmd, const Json::Value& reply);
+    void responseEvent_Battle_PVP(int cmd, const Json::Value& reply);
+    void responseEvent_Battle_BOSS(int cmd, const Json::Value& reply);
     int getWaitHeroInfoNum() const { return _nWaitHeroInfoNum; }
 
     void onInfoBoxButtonClick(InfoBoxButtonType button) override;
@@ -136,7 +136,7 @@ class HomeScene : public Scene, public HomeUIHost {
 
   private:
     void sendEntryBatch();
-    void send(void (HomeScene::*handler)(int, Json::Value));
+    void send(void (HomeScene::*handler)(int, const Json::Value&));
     void actionCallNoticeServer(float dt);
     void onNotice(const Json::Value& reply);
 
@@ -155,7 +155,7 @@ class HomeScene : public Scene, public HomeUIHost {
     Dialog* dialogNamed(const char* name);
     // Battle launch steps (HomeBattleLaunch.cpp).
     void battleOwnLineup(const Json::Value& reply);
-    void askBattleHeroes(int group, void (HomeScene::*handler)(int, Json::Value));
+    void askBattleHeroes(int group, void (HomeScene::*handler)(int, const Json::Value&));
     void battleHeroDetail(const Json::Value& reply, int battleType, bool campaignEnemy);
     void battleLevelInfo(const Json::Value& reply);
 

@@ -86,7 +86,7 @@ Dialog* HomeScene::dialogNamed(const char* name) {
     return d;
 }
 
-void HomeScene::responseEvent(int cmd, Json::Value reply) {
+void HomeScene::responseEvent(int cmd, const Json::Value& reply) {
     if (getInt(reply, "result") != 0) return;
     engine::RefPtr<HomeScene> keep(this);
     ZQSocketManager* net = ZQSocketManager::getInstance();
@@ -402,7 +402,7 @@ void HomeScene::onFightConfiguration(const Json::Value& reply) {
     }
 }
 
-void HomeScene::responseEvent_PVE(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_PVE(int cmd, const Json::Value& reply) {
     if (getInt(reply, "result") != 0) return;
     engine::RefPtr<HomeScene> keep(this);
     if (cmd == battlecmd::CMD_PVE_LEVEL_INFO) {
@@ -418,12 +418,12 @@ void HomeScene::responseEvent_PVE(int cmd, Json::Value reply) {
         HomeSceneSeams::call(HomeSceneSeams::pve().showLayer, "the campaign map's showLayer");
 }
 
-void HomeScene::responseEvent_PVE_Reward(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_PVE_Reward(int cmd, const Json::Value& reply) {
     if (getInt(reply, "result") != 0 || cmd != CMD_GET_PVE_CHAPTER_REWARD) return;
     HomeSceneSeams::call(HomeSceneSeams::pve().getChapterReward, "the campaign map's chapter reward");
 }
 
-void HomeScene::responseEvent_Task(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_Task(int cmd, const Json::Value& reply) {
     TaskManager* tasks = TaskManager::getInstance();
     TaskInfo& task = tasks->getCurTask();
     const auto& hud = HomeSceneSeams::hud();
@@ -477,7 +477,7 @@ void HomeScene::responseEvent_Task(int cmd, Json::Value reply) {
         HomeSceneSeams::call(hud.setGetAwardTip, "the HUD's award tip", true);
 }
 
-void HomeScene::responseEvent_Activity(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_Activity(int cmd, const Json::Value& reply) {
     if (getInt(reply, "result") != 0) return;
     ActivityManager* activity = ActivityManager::getInstance();
     const auto& hud = HomeSceneSeams::hud();
@@ -538,7 +538,7 @@ void barracksIdle(BarracksBuilding* barracks) {
 
 }  // namespace
 
-void HomeScene::responseEvent_Other(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_Other(int cmd, const Json::Value& reply) {
     if (getInt(reply, "result") != 0) return;
     SoldiersManager* soldiers = SoldiersManager::getInstance();
     if (cmd == CMD_SOLDIER_RESEARCH_LIST) {
@@ -573,7 +573,7 @@ void HomeScene::requestSelectedBarracksList() {
     send(&HomeScene::responseEvent_SoldierProduct);
 }
 
-void HomeScene::responseEvent_SoldierProduct(int cmd, Json::Value reply) {
+void HomeScene::responseEvent_SoldierProduct(int cmd, const Json::Value& reply) {
     if (getInt(reply, "result") != 0) {
         if (cmd >= CMD_BARRACKS_PRODUCTION_LIST && cmd <= CMD_PRODUCTION_SPEED_UP)
             gLog(eLogHomeSoldier, "this no has Product ");

@@ -119,7 +119,7 @@ class HomeUILayer : public Layer, public InfoBoxListener {
     void onbattleReport(engine::Ref* sender);
     void callBackPKActionEnd();
     // The world-boss chain: 2050, then 2056 and 2057 per boss; the dialog opens after the last.
-    void responseJumpButton(int cmd, Json::Value reply);
+    void responseJumpButton(int cmd, const Json::Value& reply);
     // After the online-reward claim reply: shows the step's rewards and refreshes the state.
     void getOnlineReward();
 

@@ -448,7 +448,7 @@ void HomeUILayer::getOnlineReward() {
     if (HomeUIHost* h = host()) h->cmdGetActivity_onlineRewardInfo();
 }
 
-void HomeUILayer::responseJumpButton(int cmd, Json::Value reply) {
+void HomeUILayer::responseJumpButton(int cmd, const Json::Value& reply) {
     if (JsonAccess::getInt(reply, "result") != 0) return;
     WorldBossManager* bosses = WorldBossManager::getInstance();
     switch (cmd) {

@@ -193,7 +193,7 @@ void LoginAccountDialog::onStartButton(Ref*) {
     manager->SendCommand(this, &LoginAccountDialog::responseEvent, true);
 }
 
-void LoginAccountDialog::responseEvent(int cmd, Json::Value value) {
+void LoginAccountDialog::responseEvent(int cmd, const Json::Value& value) {
     RefPtr<LoginAccountDialog> keep(this);
     LoginScene* scene = loginScene();
     if (cmd == CMD_LOGIN_ACCOUNT) {
@@ -453,7 +453,7 @@ void LoginCampDialog::onButtonUse(Ref*) {
     net()->SendCommand(this, &LoginCampDialog::responseEvent, false);
 }
 
-void LoginCampDialog::responseEvent(int cmd, Json::Value value) {
+void LoginCampDialog::responseEvent(int cmd, const Json::Value& value) {
     RefPtr<LoginCampDialog> keep(this);
     if (cmd == CMD_RANDOM_NICKNAME) {
         UserManager::getInstance()->setNickName(JsonAccess::getString(value, "name"));

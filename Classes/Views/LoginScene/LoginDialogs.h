@@ -50,7 +50,7 @@ class LoginAccountDialog : public Dialog {
     void enableAllMenus(bool on) override;
     void hideOver() override;
     virtual void onStartButton(engine::Ref* sender);
-    void responseEvent(int cmd, Json::Value value);
+    void responseEvent(int cmd, const Json::Value& value);
     bool touchBegan(engine::Touch*) override { return true; }
 
     engine::EditBox* getNameBox() const { return nameBox; }
@@ -116,7 +116,7 @@ class LoginCampDialog : public Dialog {
 
     virtual void onButtonRand(engine::Ref* sender);
     virtual void onButtonUse(engine::Ref* sender);
-    virtual void responseEvent(int cmd, Json::Value value);
+    virtual void responseEvent(int cmd, const Json::Value& value);
     virtual void updateShowNickName();
     bool touchBegan(engine::Touch*) override { return true; }
 

@@ -329,7 +329,7 @@ void LoginScene::showLoginCamp() {
     dialog->onButtonRand(nullptr);
 }
 
-void LoginScene::responseEvent(int cmd, Json::Value value) {
+void LoginScene::responseEvent(int cmd, const Json::Value& value) {
     RefPtr<LoginScene> keep(this);
     const int result = JsonAccess::getInt(value, "result");
     UserManager* user = UserManager::getInstance();

@@ -71,7 +71,7 @@ class LoginScene : public Scene {
     void checkGateWay();
     void showLoginCamp();
     void addResStep();
-    void responseEvent(int cmd, Json::Value value);
+    void responseEvent(int cmd, const Json::Value& value);
 
     // The user plug-in's login succeeded while this scene runs; msg is its login JSON.
     void onPluginLoggedIn(const std::string& msg);

@@ -492,7 +492,7 @@ void Scene::reconnection() {
         showReLoginQuestion();
 }
 
-void Scene::responseReconnection(int cmd, Json::Value reply) {
+void Scene::responseReconnection(int cmd, const Json::Value& reply) {
     if (!keepAlive.onReply(cmd, reply)) return;
     const float ping = KeepAlive::pingIntervalFor(getName());
     if (ping > 0) scheduleKeepAlive(ping);

@@ -99,7 +99,7 @@ class Scene : public engine::SceneNode, public InfoBoxListener {
     void updateIntervalPing(float dt);
     void updatePingCounter(float dt);
     void reconnection();
-    void responseReconnection(int cmd, Json::Value reply);
+    void responseReconnection(int cmd, const Json::Value& reply);
     // Pings every interval seconds and counts every frame.
     void scheduleKeepAlive(float pingInterval);
 

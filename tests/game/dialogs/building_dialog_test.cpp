@@ -526,7 +526,7 @@ TEST_F(BuildingDialogTest, TapUpdateCreateReplyAndCountdownEndToEnd) {
     struct Catch : engine::Ref {
         Json::Value* out;
         bool* got;
-        void on(int, Json::Value v) {
+        void on(int, const Json::Value& v) {
             *out = v;
             *got = true;
         }

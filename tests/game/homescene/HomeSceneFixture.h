@@ -83,7 +83,7 @@ class HomeSceneTest : public homecity::HomeCityTest {
         return d ? d->getName() : "";
     }
     void reply(int cmd, Json::Value value,
-               void (HomeScene::*handler)(int, Json::Value) = &HomeScene::responseEvent) {
+               void (HomeScene::*handler)(int, const Json::Value&) = &HomeScene::responseEvent) {
         value["result"] = 0;
         (home->*handler)(cmd, value);
     }

@@ -44,14 +44,14 @@ class HudScene : public Scene, public HomeUIHost {
         s->autorelease();
         return s;
     }
-    void responseEvent(int cmd, Json::Value) {
+    void responseEvent(int cmd, const Json::Value&) {
         replies.push_back(cmd);
         auto* centre = engine::NotificationCenter::getInstance();
         if (cmd == HomeUILayer::kCmdBattleReportList)
             centre->postNotification(++reportLists == 1 ? kNoticeShowReport1 : kNoticeShowReport2);
         if (cmd == HomeUILayer::kCmdRankingList) centre->postNotification(kNoticeShowRank);
     }
-    void responseEvent_Task(int cmd, Json::Value) { taskReplies.push_back(cmd); }
+    void responseEvent_Task(int cmd, const Json::Value&) { taskReplies.push_back(cmd); }
 
     ReplyCallback hudSceneReplyHandler() const override { return replyCallback(&HudScene::responseEvent); }
     ReplyCallback hudTaskReplyHandler() const override {

@@ -50,8 +50,8 @@ class ReplyOwner : public engine::Ref {
     };
     std::vector<Call> calls;
     std::function<void()> whileCalled;  // run inside the callback, after the call is recorded
-    void onReply(int cmd, Json::Value reply) {
-        calls.push_back({cmd, std::move(reply)});
+    void onReply(int cmd, const Json::Value& reply) {
+        calls.push_back({cmd, reply});
         if (whileCalled) whileCalled();
     }
 

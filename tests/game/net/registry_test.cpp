@@ -329,8 +329,8 @@ TEST_F(RegistryTest, ChargeAndBossRewardPushesAreReportedOnTheOuterNetwork) {
 // own delivery pass: the pass ends there and the old socket goes once it has returned.
 TEST_F(RegistryTest, CallbackThatReleasesItsSocketEndsThePass) {
     struct Releasing : ReplyOwner {
-        void onReply(int cmd, Json::Value reply) {
-            ReplyOwner::onReply(cmd, std::move(reply));
+        void onReply(int cmd, const Json::Value& reply) {
+            ReplyOwner::onReply(cmd, reply);
             ZQSocketManager::getInstance()->ReleaseSocket();
             ZQSocketManager::getInstance()->CreateSocket();
         }

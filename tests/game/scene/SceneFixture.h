@@ -61,9 +61,9 @@ class TestScreen : public Scene {
         s->autorelease();
         return s;
     }
-    void onReply(int cmd, Json::Value reply) {
+    void onReply(int cmd, const Json::Value& reply) {
         trace().push_back("reply " + std::to_string(cmd));
-        replies.push_back(std::move(reply));
+        replies.push_back(reply);
         if (afterReply) afterReply(cmd);
     }
     std::function<void(int)> afterReply;

@@ -59,7 +59,7 @@ void HomeCityRequests::openBuildingDialog() {
     showDialogOnRunningScene(kHomeBuildingInfoDialog);
 }
 
-void HomeCityRequests::responseEvent(int cmd, Json::Value reply) {
+void HomeCityRequests::responseEvent(int cmd, const Json::Value& reply) {
     // Held for the whole reply: a handler below may release the manager that owns this object.
     engine::RefPtr<HomeCityRequests> keep(this);
     if (getInt(reply, "result") != 0) {

@@ -34,7 +34,7 @@ class HomeCityRequests : public engine::Ref {
     // The next 2002 reply is the player's own line-up.
     bool isSelfFightConfigurationPending() const { return selfFightConfiguration; }
 
-    void responseEvent(int cmd, Json::Value reply);
+    void responseEvent(int cmd, const Json::Value& reply);
 
     HomeCityRequests() = default;
 
