@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Net/JsonWriter.h"
+#include "Net/MessageReader.h"
 #include "Net/ZQSocket.h"
 #include "Utils/GlobalHelpers.h"
 #include "Utils/LogHelper.h"
@@ -106,7 +107,7 @@ class RankingScreen : public engine::Ref {
   public:
     int delivered = 0;
     long long sum = 0;
-    void responseEvent(int, Json::Value reply) {
+    void responseEvent(int, const Json::Value& reply) {
         ++delivered;
         for (const Json::Value& row : reply["list"]) sum += row["time"].asInt64();
     }
@@ -190,6 +191,22 @@ void plainParse(benchmark::State& state, const std::vector<std::string>& texts) 
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
 }
 
+// The receive thread's own one-pass reader alone, for what the path adds to its parse.
+void onePassParse(benchmark::State& state, const std::vector<std::string>& texts) {
+    for (auto _ : state) {
+        tidyHeap();
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& t : texts) {
+            Json::Value v;
+            MessageReader::readCommon(t.data(), t.size(), &v);
+            benchmark::DoNotOptimize(v);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+
 // Pushes: read, parsed and filed in their queue.
 void BM_ReceivePath(benchmark::State& state) {
     setUp();
@@ -233,6 +250,14 @@ void BM_ReplyPlainParse(benchmark::State& state) {
     plainParse(state, replyTexts());
 }
 
+void BM_OnePassParse(benchmark::State& state) {
+    onePassParse(state, pushTexts());
+}
+
+void BM_ReplyOnePassParse(benchmark::State& state) {
+    onePassParse(state, replyTexts());
+}
+
 // Keeps the rate of each case for the ratio lines.
 class RateReporter : public benchmark::ConsoleReporter {
   public:
@@ -255,10 +280,12 @@ class RateReporter : public benchmark::ConsoleReporter {
     std::set<std::string> medians;
 };
 
-void printRatio(const char* what, const char* path, const char* parse) {
-    const double a = rates[path], b = rates[parse];
+void printRatio(const char* what, const char* path, const char* parse, const char* onePass) {
+    const double a = rates[path], b = rates[parse], c = rates[onePass];
     if (a > 0 && b > 0)
-        std::printf("%s: %.0f messages/s, plain parse: %.0f messages/s, ratio %.2f\n", what, a, b, a / b);
+        std::printf("%s: %.0f messages/s, plain parse: %.0f messages/s, ratio %.2f", what, a, b, a / b);
+    if (a > 0 && b > 0 && c > 0) std::printf(" (one-pass reader alone: %.0f messages/s)", c);
+    if (a > 0 && b > 0) std::printf("\n");
 }
 
 }  // namespace
@@ -267,13 +294,25 @@ BENCHMARK(BM_ReceivePath)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplyPath)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplyPlainParse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePassParse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyOnePassParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // By default each case runs several times, the cases interleaved at random, and the medians
+    // are compared: a machine whose load drifts then slows every case alike. Flags given on the
+    // command line replace these.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (argc == 1) args.insert(args.end(), {repetitions, interleave, aggregates});
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio("receive path", "BM_ReceivePath", "BM_PlainParse");
-    printRatio("reply path", "BM_ReplyPath", "BM_ReplyPlainParse");
+    printRatio("receive path", "BM_ReceivePath", "BM_PlainParse", "BM_OnePassParse");
+    printRatio("reply path", "BM_ReplyPath", "BM_ReplyPlainParse", "BM_ReplyOnePassParse");
     benchmark::Shutdown();
     return 0;
 }
