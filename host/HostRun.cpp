@@ -277,28 +277,31 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
         }
         return waitHolds(a);
     };
+    // Labels and scene skips steer the script and play nothing; true when `a` was one of them.
+    auto steer = [&](const InputAction& a, double now) {
+        if (a.verb == "label") {
+            ++nextAction;
+            return true;
+        }
+        if (a.verb != "skip-if-scene") return false;
+        ++nextAction;
+        if (transcript.sceneName() != a.node) return true;
+        const size_t to = script.findLabel(a.text, nextAction);
+        if (to == script.actions.size()) {
+            transcript.note(now, fmt::format("input: no label {} to skip to", a.text));
+            return true;
+        }
+        transcript.note(now, fmt::format("input: on {}, skipping to {}", a.node, a.text));
+        shift = now - script.actions[to].time;
+        nextAction = to + 1;
+        return true;
+    };
     while (true) {
         const double now = director->getTotalTime();
         bool waitFailed = false;
         while (nextAction < script.actions.size() && script.actions[nextAction].time + shift <= now + 1e-9) {
             const InputAction& a = script.actions[nextAction];
-            if (a.verb == "label") {
-                ++nextAction;
-                continue;
-            }
-            if (a.verb == "skip-if-scene") {
-                ++nextAction;
-                if (transcript.sceneName() != a.node) continue;
-                const size_t to = script.findLabel(a.text, nextAction);
-                if (to == script.actions.size()) {
-                    transcript.note(now, fmt::format("input: no label {} to skip to", a.text));
-                    continue;
-                }
-                transcript.note(now, fmt::format("input: on {}, skipping to {}", a.node, a.text));
-                shift = now - script.actions[to].time;
-                nextAction = to + 1;
-                continue;
-            }
+            if (steer(a, now)) continue;
             if (!isWait(a)) {
                 transcript.note(now, play(a));
                 ++nextAction;
@@ -354,7 +357,8 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
                 result.stopReason = "the app stays in the background";
                 break;
             }
-            transcript.note(now, play(script.actions[nextAction++]));
+            if (!steer(script.actions[nextAction], now))
+                transcript.note(now, play(script.actions[nextAction++]));
             continue;
         }
 

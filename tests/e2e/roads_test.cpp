@@ -65,6 +65,23 @@ TEST_F(HostRunTest, ASkipOnTheNamedSceneGoesToItsLabelAndOnAnyOtherSceneGoesOn) 
     EXPECT_LT(r.seconds, 2.0) << printed;
 }
 
+// In the background the clock stands still and the script plays on its own; a skip steers it
+// there too.
+TEST_F(HostRunTest, ASkipInTheBackgroundGoesToItsLabel) {
+    std::ofstream(dir / "road.txt") << "0.2 background\n0.3 skip-if-scene SplashScene back\n0.4 tap 2 2\n"
+                                       "2.0 label back\n2.0 foreground\n2.5 tap 3 3\n";
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    const host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    EXPECT_EQ(firstMissingInOrder(r.transcript,
+                                  {"app: entered the background", "input: on SplashScene, skipping to back",
+                                   "app: back in the foreground", "input: tap at (3, 3)"}),
+              "")
+        << printed;
+    EXPECT_FALSE(hasLine(r.transcript, "input: tap at (2, 2)")) << printed;
+}
+
 TEST_F(HostRunTest, AnOptionalWaitGoesOnAndAHardOneEndsTheRun) {
     std::ofstream(dir / "road.txt")
         << "0.5 wait-scene? NoSuchScene 1\n1.0 tap 1 1\n1.0 wait-node NoSuchNode 2\n";
