@@ -258,7 +258,7 @@ int object_touch_tip(lua_State* L) {
         case POS_TYPE_BATTLE_BUILDING_ENEMY:
             if (BattleBuilding* b = battleBuilding(
                     kind == POS_TYPE_BATTLE_BUILDING_ENEMY ? eBattleGroupEnemy : eBattleGroupOur, arg))
-                rect = TeachManager::getNodeWorldRect(b);
+                rect = TeachManager::getNodeWorldRect(b, b->getAni());
             break;
         case POS_TYPE_DIALOG_BUILDINFO:
             if (auto* dialog = dynamic_cast<HomeBuildingInfoDialog_new*>(curDialog()))

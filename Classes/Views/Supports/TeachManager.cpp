@@ -1,5 +1,7 @@
 #include "Views/Supports/TeachManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Logic/Home/Managers/UserManager.h"
@@ -32,6 +34,15 @@ engine::Rect TeachManager::getNodeWorldRect(const engine::Node* node) {
     const engine::Size& size = node->getContentSize();
     return engine::Rect(origin,
                         engine::Size(size.width * node->getScaleX(), size.height * node->getScaleY()));
+}
+
+engine::Rect TeachManager::getNodeWorldRect(const engine::Node* node, const engine::Node* look) {
+    const engine::Rect own = getNodeWorldRect(node);
+    if (!node || !look || (own.size.width > 0 && own.size.height > 0)) return own;
+    const engine::Rect box = look->boundingBox();
+    const engine::Vec2 a = node->convertToWorldSpace(box.origin);
+    const engine::Vec2 c = node->convertToWorldSpace(engine::Vec2(box.getMaxX(), box.getMaxY()));
+    return engine::Rect(std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y));
 }
 
 int TeachManager::getGuideStep() {

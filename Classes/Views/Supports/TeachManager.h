@@ -35,6 +35,8 @@ class TeachManager : public Singleton<TeachManager> {
     // Origin: the node's local (0, 0) in world space; size: the content size times the node's own
     // scale (the parents' scales are not applied). A null node gives a zero rectangle.
     static engine::Rect getNodeWorldRect(const engine::Node* node);
+    // The node's own rect, or where its look (a child) is drawn when the node has no size.
+    static engine::Rect getNodeWorldRect(const engine::Node* node, const engine::Node* look);
 
     static int getGuideStep();
     static bool isTeachRunning() { return getGuideStep() <= kTeachLastGuideStep; }

@@ -12,6 +12,7 @@
 #include "Logic/Battle/BBuildingsManager.h"
 #include "Logic/Script/ScriptManager.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Supports/TeachManager.h"
 #include "Views/Supports/VisibleRect.h"
 
 namespace {
@@ -44,6 +45,28 @@ TEST(ScriptBattleMapTest, MoveSceneCentresBuildingsAndLeadsWithOurFirstHero) {
                                            static_cast<int>(std::trunc(w * 0.5f - ourCamp))};
         EXPECT_EQ(moves, expected);
         ScriptManager::release();
+    }
+    ResetRegistry::resetAll();
+}
+
+// A battle building's node has no size of its own; the tutorial points at where it is drawn.
+TEST(ScriptBattleMapTest, ABattleBuildingIsPointedAtWhereItIsDrawn) {
+    ResetRegistry::resetAll();
+    {
+        BattleFixture f;
+        f.addBuildings();
+        BattleObj* camp = BBuildingsManager::getInstance()->getCamp(eBattleGroupEnemy);
+        ASSERT_NE(camp, nullptr);
+        ASSERT_NE(camp->getAni(), nullptr);
+        EXPECT_EQ(TeachManager::getNodeWorldRect(camp).size, engine::Size(0, 0));
+        const engine::Rect drawn = TeachManager::getNodeWorldRect(camp, camp->getAni());
+        EXPECT_GT(drawn.size.width, 0);
+        EXPECT_GT(drawn.size.height, 0);
+        EXPECT_TRUE(drawn.containsPoint(camp->convertToWorldSpace(engine::Vec2(0, 0)))) << "around its foot";
+        // A node with a size of its own keeps it.
+        engine::Node* sized = engine::Node::create();
+        sized->setContentSize(engine::Size(40, 20));
+        EXPECT_EQ(TeachManager::getNodeWorldRect(sized, camp->getAni()).size, engine::Size(40, 20));
     }
     ResetRegistry::resetAll();
 }
