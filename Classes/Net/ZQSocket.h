@@ -216,7 +216,7 @@ class ZQSocket {
     std::vector<Json::Value> spentReplies;
     std::vector<Json::Value> replyGraveyard;
     std::atomic<bool> graveyardFilled{false};
-    static constexpr std::size_t kMaxGraveyard = 1024;
+    static constexpr std::size_t kMaxGraveyard = 256;
     void handBackSpentReplies();
     void freeGraveyard(std::vector<Json::Value>& freeing);
     int deliveringDepth = 0;
