@@ -258,6 +258,14 @@ class BattleObj : public GameObj {
     float measureAniWidth(engine::Armature* a) const;
 
   public:
+    // The frame's loops over hundreds of units find most of a unit's data gone from the cache
+    // since the last frame, and each unit's data hangs off pointers. A loop hints what an update
+    // reads a few units ahead, in stages: each stage reads only what the stage before it fetched
+    // a unit earlier. Hints only: they change nothing.
+    void prefetchOwn() const;     // the unit's own fields
+    void prefetchLinked() const;  // what they point at: state machine, skills, target
+    void prefetchDeep() const;    // one step further: the current states
+
     uint64_t getUnitIndexSeq() const { return unitIndexSeq_; }
     // Something the target searches filter this unit on changed (its death, for one): its place
     // in the soldier index is stamped, so no search remembered from before trusts it.
