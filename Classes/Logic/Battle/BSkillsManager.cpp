@@ -225,11 +225,22 @@ const std::vector<Skill*>& BSkillsManager::getSoldierSkills(int side) const {
 
 void BSkillsManager::update(float dt) {
     const bool coldOurs = BattleEngine::getInstance()->getCanColdSkill();
-    forEach([&](int side, bool special, Skill* s) {
-        // While the tutorial holds our cool-downs, our special skills stand entirely still.
-        if (special && side == eBattleGroupOur && !coldOurs) return;
-        s->update(dt);
-    });
+    // forEach's order, with the skills ahead fetched in stages (see SkillObj::prefetchOwn).
+    for (int side = 0; side < 2; ++side)
+        for (const Lists* l : {&spe_, &gen_, &der1_, &der2_, &soldiers_}) {
+            const std::vector<Skill*>& v = (*l)[side];
+            const bool special = l == &spe_;
+            const std::size_t n = v.size();
+            for (std::size_t i = 0; i < n && i < v.size(); ++i) {
+                if (i + 1 < v.size() && v[i + 1]) v[i + 1]->prefetchDeep();
+                if (i + 2 < v.size() && v[i + 2]) v[i + 2]->prefetchLinked();
+                if (i + 3 < v.size() && v[i + 3]) v[i + 3]->prefetchOwn();
+                Skill* s = v[i];
+                // While the tutorial holds our cool-downs, our special skills stand entirely still.
+                if (!s || (special && side == eBattleGroupOur && !coldOurs)) continue;
+                s->update(dt);
+            }
+        }
 }
 
 void BSkillsManager::pauseAll() {
