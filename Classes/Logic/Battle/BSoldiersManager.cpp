@@ -1,7 +1,6 @@
 #include "Logic/Battle/BSoldiersManager.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BDropsManager.h"
@@ -11,6 +10,7 @@
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleMapManager.h"
 #include "Logic/Battle/BattleRandom.h"
+#include "Logic/Battle/FetchAhead.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Tables/TableConstant.h"
 #include "Tables/TableSoldiersDetails.h"
@@ -293,14 +293,7 @@ void BSoldiersManager::updateSoldiers(float dt) {
         std::list<Soldier*>& list = soldiers_[side];
         for (auto it = list.begin(); it != list.end(); ++it) {
             Soldier* s = *it;
-            // The soldiers ahead, in stages (see prefetchOwn).
-            if (auto a = std::next(it); a != list.end()) {
-                (*a)->prefetchDeep();
-                if (++a != list.end()) {
-                    (*a)->prefetchLinked();
-                    if (++a != list.end()) (*a)->prefetchOwn();
-                }
-            }
+            fetchAhead(it, list.end());
             if (s->getCurStateId() == eStateSoldierDead) continue;
             if (side == eBattleGroupEnemy && !(s->getPositionX() < width || s->isVisible())) continue;
             if (side == eBattleGroupOur && armyMayStart && s->getPositionX() >= 0.25f * width &&

@@ -258,10 +258,8 @@ class BattleObj : public GameObj {
     float measureAniWidth(engine::Armature* a) const;
 
   public:
-    // The frame's loops over hundreds of units find most of a unit's data gone from the cache
-    // since the last frame, and each unit's data hangs off pointers. A loop hints what an update
-    // reads a few units ahead, in stages: each stage reads only what the stage before it fetched
-    // a unit earlier. Hints only: they change nothing.
+    // Cache hints for a loop over the units a few ahead, in stages (see FetchAhead.h): each stage
+    // reads only what an earlier stage fetched for the unit. Hints only: they change nothing.
     void prefetchOwn() const;     // the unit's own fields
     void prefetchLinked() const;  // what they point at: state machine, skills, target
     void prefetchDeep() const;    // one step further: the current states

@@ -69,8 +69,8 @@ class SkillObj : public GameObj {
         return (effectType == 0 || effectType == 1) && !effectName.empty();
     }
 
-    // Cache hints for a loop over the skills a few ahead (as BattleObj's): the skill's own fields,
-    // then its state machine, then the current state. They change nothing.
+    // Cache hints for a loop over the skills a few ahead, in stages (see FetchAhead.h): the
+    // skill's own fields, then its state machine, then the current state. They change nothing.
     void prefetchOwn() const {
         __builtin_prefetch(&master_);
         __builtin_prefetch(&stateMachine);

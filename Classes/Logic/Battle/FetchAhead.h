@@ -1,0 +1,23 @@
+#pragma once
+// The frame's loops walk hundreds of units and skills whose data left the cache since the last
+// frame, and each one's data hangs off pointers. fetchAhead hints the data of the elements after
+// `it` in stages: an element's own fields far ahead, what they point at nearer, one step further
+// next, each stage reading only what an earlier stage fetched for that element. Hints change
+// nothing; the element type has prefetchOwn, prefetchLinked and prefetchDeep.
+
+template <class It>
+inline void fetchAhead(It it, const It& end) {
+    constexpr int kDeep = 2, kLinked = 4, kOwn = 6;
+    for (int k = 1; k <= kOwn; ++k) {
+        if (++it == end) return;
+        const auto* e = *it;
+        if (!e) continue;
+        if (k == kDeep) {
+            e->prefetchDeep();
+        } else if (k == kLinked) {
+            e->prefetchLinked();
+        } else if (k == kOwn) {
+            e->prefetchOwn();
+        }
+    }
+}
