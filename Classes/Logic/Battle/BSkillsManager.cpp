@@ -233,7 +233,8 @@ void BSkillsManager::update(float dt) {
             const bool special = l == &spe_;
             const std::size_t n = v.size();
             for (std::size_t i = 0; i < n && i < v.size(); ++i) {
-                fetchAhead(v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+                // Most skills are idle: short steps, so a longer look ahead.
+                fetchAhead<12>(v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
                 Skill* s = v[i];
                 // While the tutorial holds our cool-downs, our special skills stand entirely still.
                 if (!s || (special && side == eBattleGroupOur && !coldOurs)) continue;

@@ -84,7 +84,7 @@ void BattleObj::prefetchLinked() const {
     if (stateMachine) __builtin_prefetch(stateMachine);
     if (target_) __builtin_prefetch(&target_->getPosition());
     for (const SkillObj* s : {skills_[eSkillManiGeneral], skills_[eSkillManiSpecial]})
-        if (s) __builtin_prefetch(&s->getPosition());
+        if (s) s->prefetchOwn();
 }
 
 void BattleObj::prefetchDeep() const {

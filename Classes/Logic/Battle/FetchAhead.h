@@ -3,11 +3,13 @@
 // frame, and each one's data hangs off pointers. fetchAhead hints the data of the elements after
 // `it` in stages: an element's own fields far ahead, what they point at nearer, one step further
 // next, each stage reading only what an earlier stage fetched for that element. Hints change
-// nothing; the element type has prefetchOwn, prefetchLinked and prefetchDeep.
+// nothing; the element type has prefetchOwn, prefetchLinked and prefetchDeep. A loop whose steps
+// are short looks further ahead (`reach` elements for the own fields).
 
-template <class It>
+template <int reach = 6, class It>
 inline void fetchAhead(It it, const It& end) {
-    constexpr int kDeep = 2, kLinked = 4, kOwn = 6;
+    constexpr int kOwn = reach, kLinked = 2 * reach / 3, kDeep = reach / 3;
+    static_assert(kDeep >= 1 && kDeep < kLinked && kLinked < kOwn);
     for (int k = 1; k <= kOwn; ++k) {
         if (++it == end) return;
         const auto* e = *it;
