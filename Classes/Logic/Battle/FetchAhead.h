@@ -6,20 +6,31 @@
 // nothing; the element type has prefetchOwn, prefetchLinked and prefetchDeep. A loop whose steps
 // are short looks further ahead (`reach` elements for the own fields).
 
+#include <iterator>
+#include <type_traits>
+
 template <int reach = 6, class It>
 inline void fetchAhead(It it, const It& end) {
     constexpr int kOwn = reach, kLinked = 2 * reach / 3, kDeep = reach / 3;
     static_assert(kDeep >= 1 && kDeep < kLinked && kLinked < kOwn);
-    for (int k = 1; k <= kOwn; ++k) {
-        if (++it == end) return;
-        const auto* e = *it;
-        if (!e) continue;
-        if (k == kDeep) {
-            e->prefetchDeep();
-        } else if (k == kLinked) {
-            e->prefetchLinked();
-        } else if (k == kOwn) {
-            e->prefetchOwn();
+    if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
+                                    typename std::iterator_traits<It>::iterator_category>) {
+        const auto left = end - it;
+        if (left > kDeep && it[kDeep]) it[kDeep]->prefetchDeep();
+        if (left > kLinked && it[kLinked]) it[kLinked]->prefetchLinked();
+        if (left > kOwn && it[kOwn]) it[kOwn]->prefetchOwn();
+    } else {
+        for (int k = 1; k <= kOwn; ++k) {
+            if (++it == end) return;
+            const auto* e = *it;
+            if (!e) continue;
+            if (k == kDeep) {
+                e->prefetchDeep();
+            } else if (k == kLinked) {
+                e->prefetchLinked();
+            } else if (k == kOwn) {
+                e->prefetchOwn();
+            }
         }
     }
 }
