@@ -4,6 +4,7 @@
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleHud.h"
 #include "Logic/Battle/BattleMapManager.h"
+#include "Logic/Battle/FetchAhead.h"
 #include "Logic/Battle/Soldier.h"
 #include "Logic/Home/Managers/SkillsManager.h"
 #include "Tables/TableHeroDetail.h"
@@ -225,11 +226,21 @@ const std::vector<Skill*>& BSkillsManager::getSoldierSkills(int side) const {
 
 void BSkillsManager::update(float dt) {
     const bool coldOurs = BattleEngine::getInstance()->getCanColdSkill();
-    forEach([&](int side, bool special, Skill* s) {
-        // While the tutorial holds our cool-downs, our special skills stand entirely still.
-        if (special && side == eBattleGroupOur && !coldOurs) return;
-        s->update(dt);
-    });
+    // forEach's order, with the skills ahead fetched in stages.
+    for (int side = 0; side < 2; ++side)
+        for (const Lists* l : {&spe_, &gen_, &der1_, &der2_, &soldiers_}) {
+            const std::vector<Skill*>& v = (*l)[side];
+            const bool special = l == &spe_;
+            const std::size_t n = v.size();
+            for (std::size_t i = 0; i < n && i < v.size(); ++i) {
+                // Most skills are idle: short steps, so a longer look ahead.
+                fetchAhead<12>(v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+                Skill* s = v[i];
+                // While the tutorial holds our cool-downs, our special skills stand entirely still.
+                if (!s || (special && side == eBattleGroupOur && !coldOurs)) continue;
+                s->update(dt);
+            }
+        }
 }
 
 void BSkillsManager::pauseAll() {

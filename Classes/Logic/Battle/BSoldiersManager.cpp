@@ -10,6 +10,7 @@
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleMapManager.h"
 #include "Logic/Battle/BattleRandom.h"
+#include "Logic/Battle/FetchAhead.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Tables/TableConstant.h"
 #include "Tables/TableSoldiersDetails.h"
@@ -217,6 +218,7 @@ Soldier* BSoldiersManager::deploySoldier(int index, int side) {
 }
 
 void BSoldiersManager::join(int side, Soldier* soldier) {
+    if (soldier->isDeathOver()) deathOverLeft_ = true;
     soldier->setBattleGroupType(static_cast<BattleGroupType>(side));
     soldiers_[side].push_back(soldier);
     BattleMapManager::getInstance()->getUnitIndex().insert(soldier, side, nextSeq_++);
@@ -263,25 +265,35 @@ void BSoldiersManager::updateSoldiers(float dt) {
     BattleEngine* engine = BattleEngine::getInstance();
     BDropsManager* drops = BDropsManager::getInstance();
     BattleMapManager* map = BattleMapManager::getInstance();
-    for (int side = 0; side < 2; ++side) {
-        for (auto it = soldiers_[side].begin(); it != soldiers_[side].end();) {
-            Soldier* s = *it;
-            // Leaves once its death animation has ended; an enemy leaves its drop behind.
-            if (s->getCurStateId() == eStateSoldierDead && s->isDeathOver()) {
-                drops->leaveDropForUnit(s);
-                it = soldiers_[side].erase(it);
-                map->getUnitIndex().remove(s);
-                s->leaveBattle();
-                continue;
+    if (deathOverLeft_ || deathsOverSeen_ != Soldier::deathsOverSoFar()) {
+        deathsOverSeen_ = Soldier::deathsOverSoFar();
+        deathOverLeft_ = false;
+        for (int side = 0; side < 2; ++side) {
+            for (auto it = soldiers_[side].begin(); it != soldiers_[side].end();) {
+                Soldier* s = *it;
+                // Leaves once its death animation has ended; an enemy leaves its drop behind.
+                if (s->isDeathOver()) {
+                    if (s->getCurStateId() == eStateSoldierDead) {
+                        drops->leaveDropForUnit(s);
+                        it = soldiers_[side].erase(it);
+                        map->getUnitIndex().remove(s);
+                        s->leaveBattle();
+                        continue;
+                    }
+                    deathOverLeft_ = true;
+                }
+                ++it;
             }
-            ++it;
         }
     }
     const float width = map->getLayerWidth(eBMapLayerBattle);
     const bool armyMayStart = !BattleContext::isWorldBoss() && engine->getBattleResult() == eBattleResultNone;
     BArmySoldiersManager* army = BArmySoldiersManager::getInstance();
     for (int side = 0; side < 2; ++side) {
-        for (Soldier* s : soldiers_[side]) {
+        std::list<Soldier*>& list = soldiers_[side];
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            Soldier* s = *it;
+            fetchAhead(it, list.end());
             if (s->getCurStateId() == eStateSoldierDead) continue;
             if (side == eBattleGroupEnemy && !(s->getPositionX() < width || s->isVisible())) continue;
             if (side == eBattleGroupOur && armyMayStart && s->getPositionX() >= 0.25f * width &&

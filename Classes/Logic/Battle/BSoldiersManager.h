@@ -99,6 +99,10 @@ class BSoldiersManager : public Singleton<BSoldiersManager> {
     std::vector<std::vector<Soldier*>> pool_[2];
     std::vector<int> candidates_;
     uint64_t nextSeq_ = 0;
+    // The leaving pass runs only when a death ended since it last ran (or one it passed over
+    // had ended already): most frames nobody leaves.
+    uint64_t deathsOverSeen_ = 0;
+    bool deathOverLeft_ = true;
     int enemyCrystal_ = 0;
     float enemyWait_ = 0;
     float enemyGap_ = 0;

@@ -68,6 +68,31 @@ void BattleObj::setPosition(const engine::Vec2& p) {
     }
 }
 
+void BattleObj::prefetchOwn() const {
+    __builtin_prefetch(&getPosition());
+    __builtin_prefetch(&stateMachine);
+    __builtin_prefetch(&side_);
+    __builtin_prefetch(&target_);
+    __builtin_prefetch(&direction_);
+    __builtin_prefetch(&skills_[eSkillManiSpecial]);
+    __builtin_prefetch(&buffKind_);
+    __builtin_prefetch(&searchMemo_);
+    __builtin_prefetch(&unitIndexSeq_);
+}
+
+void BattleObj::prefetchLinked() const {
+    if (stateMachine) __builtin_prefetch(stateMachine);
+    if (target_) __builtin_prefetch(&target_->getPosition());
+    for (const SkillObj* s : {skills_[eSkillManiGeneral], skills_[eSkillManiSpecial]})
+        if (s) s->prefetchOwn();
+}
+
+void BattleObj::prefetchDeep() const {
+    if (stateMachine && stateMachine->getCurState()) __builtin_prefetch(stateMachine->getCurState());
+    for (const SkillObj* s : {skills_[eSkillManiGeneral], skills_[eSkillManiSpecial]})
+        if (s && s->getStateMachine()) __builtin_prefetch(s->getStateMachine());
+}
+
 void BattleObj::setVisible(bool visible) {
     const bool was = isVisible();
     engine::Node::setVisible(visible);

@@ -258,6 +258,12 @@ class BattleObj : public GameObj {
     float measureAniWidth(engine::Armature* a) const;
 
   public:
+    // Cache hints for a loop over the units a few ahead, in stages (see FetchAhead.h): each stage
+    // reads only what an earlier stage fetched for the unit. Hints only: they change nothing.
+    void prefetchOwn() const;     // the unit's own fields
+    void prefetchLinked() const;  // what they point at: state machine, skills, target
+    void prefetchDeep() const;    // one step further: the current states
+
     uint64_t getUnitIndexSeq() const { return unitIndexSeq_; }
     // Something the target searches filter this unit on changed (its death, for one): its place
     // in the soldier index is stamped, so no search remembered from before trusts it.

@@ -69,6 +69,19 @@ class SkillObj : public GameObj {
         return (effectType == 0 || effectType == 1) && !effectName.empty();
     }
 
+    // Cache hints for a loop over the skills a few ahead, in stages (see FetchAhead.h): the
+    // skill's own fields, then its state machine, then the current state. They change nothing.
+    void prefetchOwn() const {
+        __builtin_prefetch(&master_);
+        __builtin_prefetch(&stateMachine);
+    }
+    void prefetchLinked() const {
+        if (stateMachine) __builtin_prefetch(stateMachine);
+    }
+    void prefetchDeep() const {
+        if (stateMachine && stateMachine->getCurState()) __builtin_prefetch(stateMachine->getCurState());
+    }
+
     // Mirrors the armature effects: -1 left, 1 right, anything else leaves them.
     void changDirection(SkillDirection dir);
     // True while no skill state runs a use of the skill.

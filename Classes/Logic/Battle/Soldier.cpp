@@ -126,14 +126,14 @@ void Soldier::playDeadEffect() {
     deathPlayed_ = true;
     BSoldiersManager::getInstance()->countDeath(this);
     if (!deadEffect_) {
-        deathOver_ = true;
+        markDeathOver();
         return;
     }
     deadEffect_->setVisible(true);
     deadEffect_->getAnimation()->setMovementEventCallback(
         [this](engine::Armature*, engine::MovementEventType type, const std::string&) {
             if (type != engine::MovementEventType::COMPLETE || deathOver_) return;
-            deathOver_ = true;
+            markDeathOver();
             setVisible(false);
             deadEffect_->getAnimation()->setMovementEventCallback(nullptr);
         });

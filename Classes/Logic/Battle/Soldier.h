@@ -2,6 +2,7 @@
 // A soldier as a battle unit (also the army support soldiers): its look by look level, its row's
 // numbers, the computed attributes of its type's battle record, its shadow and death animation.
 
+#include <cstdint>
 #include <string>
 
 #include "Logic/Battle/BattleObj.h"
@@ -35,6 +36,9 @@ class Soldier : public BattleObj {
     int getLevel() const { return level_; }
     int getPopulationNum() const { return population_; }
     bool isDeathOver() const { return deathOver_; }
+    // Counts every soldier's end of death, so a manager can tell that none ended since it last
+    // looked without visiting its soldiers.
+    static uint64_t deathsOverSoFar() { return deathsOver_; }
     const SoldiersDetailsInfo* getDetail() const { return row_; }
     engine::Sprite* getShadow() const { return shadow_; }
 
@@ -48,8 +52,15 @@ class Soldier : public BattleObj {
     int type_ = -1;
     int level_ = -1;
     int population_ = 0;
+    void markDeathOver() {
+        deathOver_ = true;
+        ++deathsOver_;
+    }
     bool deathOver_ = false;
     bool deathPlayed_ = false;
     engine::Armature* deadEffect_ = nullptr;
     const SoldiersDetailsInfo* row_ = nullptr;
+
+  private:
+    static inline uint64_t deathsOver_ = 0;
 };

@@ -280,6 +280,25 @@ TEST(SoldierUnit, DeathIsCountedAndTheSoldierLeavesAfterItsAnimation) {
     EXPECT_EQ(info->dead, 1);
 }
 
+// The leaving pass is skipped while no death ends; one whose death ended before it was in its
+// dead state must still leave once it is.
+TEST(SoldierUnit, ADeathThatEndedBeforeTheDeadStateLeavesOnceDead) {
+    BattleFixture f;
+    BSoldiersManager* m = BSoldiersManager::getInstance();
+    Soldier* early = f.addSoldier(eBattleGroupOur, 0, 1, 300);
+    Soldier* other = f.addSoldier(eBattleGroupOur, 0, 1, 320);
+    ASSERT_NE(early, nullptr);
+    ASSERT_NE(other, nullptr);
+    f.startClock();
+    early->playDeadEffect();
+    ASSERT_TRUE(f.stepUntil([&] { return early->isDeathOver(); }, 90));
+    f.step(5);
+    EXPECT_EQ(m->getSoldiers(eBattleGroupOur).size(), 2u) << "alive: stays though its death is over";
+    early->setBloodValue(0);
+    ASSERT_TRUE(f.stepUntil([&] { return m->getSoldiers(eBattleGroupOur).size() == 1u; }, 5));
+    EXPECT_EQ(m->getSoldiers(eBattleGroupOur).front(), other);
+}
+
 TEST(HeroRemoval, EmptySlotOnceAndDeadIds) {
     BattleFixture f;
     Hero* a = f.addHero(eBattleGroupOur, 0, 1, 1, 300);
