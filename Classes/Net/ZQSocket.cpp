@@ -336,14 +336,21 @@ void ZQSocket::SaveBufData(Json::Value message) {
             postIdleCheck();
         }
     }
-    for (ReplyRow& row : replyRows) {
-        if (row.cmd == cmd && !row.filled) {
-            row.data = std::move(message);
-            row.filled = true;
+    const std::size_t from = std::min(leadingFilledRows, replyRows.size());
+    for (auto it = replyRows.begin() + static_cast<long>(from); it != replyRows.end(); ++it) {
+        if (it->cmd == cmd && !it->filled) {
+            it->data = std::move(message);
+            it->filled = true;
             ++filledCount;
+            skipFilledRows();
             return;
         }
     }
+}
+
+void ZQSocket::skipFilledRows() {
+    if (leadingFilledRows > replyRows.size()) leadingFilledRows = 0;
+    while (leadingFilledRows < replyRows.size() && replyRows[leadingFilledRows].filled) ++leadingFilledRows;
 }
 
 bool ZQSocket::postToMain(std::function<void()> task) {
@@ -499,12 +506,15 @@ void ZQSocket::deliverFilledRows() {
     while (!replyRows.empty() && replyRows.front().cmd == -1) {
         replyRows.pop_front();
         --deliveredRows;
+        if (leadingFilledRows > 0) --leadingFilledRows;
     }
     if (deliveredRows * 2 > replyRows.size()) {
         replyRows.erase(
             std::remove_if(replyRows.begin(), replyRows.end(), [](const ReplyRow& r) { return r.cmd == -1; }),
             replyRows.end());
         deliveredRows = 0;
+        leadingFilledRows = 0;
+        skipFilledRows();
     }
     keptDelivered = deliveredRows;
     handBackSpentReplies();

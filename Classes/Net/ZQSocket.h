@@ -186,6 +186,9 @@ class ZQSocket {
     // until they are the greater part. deliveredRows counts every delivered row still held,
     // keptDelivered those left by the passes that have ended (the count of rows leaves them out).
     std::deque<ReplyRow> replyRows;
+    // Rows at the front that are all filled (delivered ones included): filing starts after them.
+    std::size_t leadingFilledRows = 0;
+    void skipFilledRows();
     std::size_t deliveredRows = 0;
     std::size_t keptDelivered = 0;
     std::uint64_t nextRowOrder = 0;

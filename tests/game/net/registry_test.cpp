@@ -395,6 +395,41 @@ TEST_F(RegistryTest, RowsDeliveredBehindAWaitingOneKeepCountAndOrder) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 7, 6}));
 }
 
+// Filing passes over the filled rows at the front, before and after deliveries, and still finds
+// every open row of its command.
+TEST_F(RegistryTest, FilingFindsTheOpenRowBehindFilledOnes) {
+    ZQSocket socket;
+    auto owner = ReplyOwner::make();
+    auto file = [&](int cmd, int n) { socket.SaveBufData(obj({{"cmd", cmd}, {"result", 0}, {"n", n}})); };
+    const ReplyCallback callback = replyCallback(&ReplyOwner::onReply);
+    auto order = [&] {
+        std::vector<int> ns;
+        for (const ReplyOwner::Call& call : owner->calls) ns.push_back(call.reply["n"].asInt());
+        owner->calls.clear();
+        return ns;
+    };
+
+    for (int cmd : {1004, 1004, 1004, 1005, 1004}) socket.resistFunc(owner.get(), callback, cmd, false);
+    for (int n = 1; n <= 4; ++n) file(1004, n);
+    file(1005, 5);
+    EXPECT_EQ(socket.getFilledCount(), 5);
+    socket.PopCallFunc();
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 5, 4}));
+    EXPECT_EQ(socket.getReplyRowCount(), 0u);
+
+    // Behind a row still waiting at the front.
+    for (int cmd : {1003, 1004, 1004}) socket.resistFunc(owner.get(), callback, cmd, false);
+    file(1004, 6);
+    socket.PopCallFunc();
+    file(1004, 7);
+    file(1004, 8);  // no open row left: dropped
+    file(1003, 9);
+    socket.PopCallFunc();
+    EXPECT_EQ(order(), (std::vector<int>{6, 9, 7}));
+    EXPECT_EQ(socket.getReplyRowCount(), 0u);
+    EXPECT_EQ(socket.getFilledCount(), 0);
+}
+
 // A pass run from a callback delivers what was filed meanwhile together with what the outer pass
 // has still to deliver, in the order of the registry.
 TEST_F(RegistryTest, PassFromACallbackDeliversInRegistryOrder) {
