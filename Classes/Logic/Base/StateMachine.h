@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Logic/Base/State.h"
 #include "Logic/Base/StateID.h"
@@ -42,4 +44,8 @@ class StateMachine {
     engine::Node* owner = nullptr;
     State* current = nullptr;
     std::map<StateID, State*> states;
+
+  private:
+    // The same states in one short array: a state switch finds its state without walking the tree.
+    std::vector<std::pair<StateID, State*>> lookup_;
 };
