@@ -39,10 +39,11 @@ class StateMachine {
     const std::map<StateID, State*>& getStates() const { return states; }
 
   protected:
+    // Read on every frame's update: kept beside the object's vtable pointer, in its first cache line.
+    State* current = nullptr;
+    engine::Node* owner = nullptr;
     std::string name = "NoneStateMachine";
     int kind = 0;
-    engine::Node* owner = nullptr;
-    State* current = nullptr;
     std::map<StateID, State*> states;
 
   private:
