@@ -66,9 +66,16 @@ ActionManager::Element& ActionManager::elementFor(Node* target) {
     if (Element* e = find(target)) return *e;
     Slot s;
     s.target = target;
-    s.element = std::make_unique<Element>();
+    // Targets come and go all through a battle: their elements are reused rather than reallocated.
+    if (spare_.empty()) {
+        s.element = std::make_unique<Element>();
+    } else {
+        s.element = std::move(spare_.back());
+        spare_.pop_back();
+    }
     Element* e = s.element.get();
     e->key = target;
+    e->holed = false;
     e->index = elements_.size();
 #ifndef NDEBUG
     e->watch = WeakRef<Node>(target);
@@ -116,7 +123,12 @@ void ActionManager::compact() {
         std::find_if(elements_.begin(), elements_.end(), [](const Slot& s) { return s.removed; });
     std::size_t out = static_cast<std::size_t>(firstRemoved - elements_.begin());
     for (std::size_t i = out; i < elements_.size(); ++i) {
-        if (elements_[i].removed) continue;
+        if (elements_[i].removed) {
+            // A removed element holds no action any more.
+            assert(elements_[i].element->actions.empty());
+            if (spare_.size() < kMaxSpare) spare_.push_back(std::move(elements_[i].element));
+            continue;
+        }
         elements_[out] = std::move(elements_[i]);
         elements_[out].element->index = out;
         ++out;

@@ -104,6 +104,8 @@ class ActionManager {
     void compact();
 
     std::vector<Slot> elements_;
+    static constexpr std::size_t kMaxSpare = 256;
+    std::vector<std::unique_ptr<Element>> spare_;  // emptied elements kept for reuse
     std::vector<Element*> holed_;
     std::size_t removedPending_ = 0;  // removed elements not yet erased
     std::unordered_map<const Node*, Element*> index_;
