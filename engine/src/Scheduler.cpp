@@ -356,8 +356,15 @@ void Scheduler::update(float rawDt) {
     // Index loops: entries are only appended to the pending lists while updating.
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < updates_.size(); ++i) {
+        // Most entries sleep: pass them in a tight loop (the array cannot change without a call).
+        {
+            const UpdateSlot* p = updates_.data() + i;
+            const UpdateSlot* const end = updates_.data() + updates_.size();
+            while (p != end && (p->dead || p->asleep)) ++p;
+            if (p == end) break;
+            i = static_cast<std::size_t>(p - updates_.data());
+        }
         UpdateSlot& u = updates_[i];
-        if (u.dead || u.asleep) continue;
         // Nodes lie all over the heap; ask for one a few entries ahead while this one runs.
         if (i + kAhead < updates_.size()) __builtin_prefetch(updates_[i + kAhead].node);
         Node* n = u.node;
