@@ -1,6 +1,7 @@
 #include "engine/Action.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -16,14 +17,25 @@ void Action::stop() {
     target_ = nullptr;
 }
 
+// A node tells the manager when it dies (Node::~Node forgets its actions), so the walk needs no
+// liveness check of its own; debug builds still watch the node to catch a miss.
 struct ActionManager::Element {
     const Node* key = nullptr;
-    WeakRef<Node> target;
     std::vector<Action*> actions;  // retained; null slots are compacted later
-    bool paused = false;
-    bool removed = false;
-    bool holed = false;  // listed in holed_
+    std::size_t index = 0;         // place in elements_
+    bool holed = false;            // listed in holed_
+#ifndef NDEBUG
+    WeakRef<Node> watch;
+#endif
 };
+
+ActionManager::Slot& ActionManager::slotOf(const Element* e) {
+    return elements_[e->index];
+}
+
+const ActionManager::Slot& ActionManager::slotOf(const Element* e) const {
+    return elements_[e->index];
+}
 
 namespace {
 
@@ -40,8 +52,8 @@ ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
     // Drop everything without calling stop(): targets may already be gone.
-    for (auto& e : elements_)
-        for (Action* a : e->actions)
+    for (auto& s : elements_)
+        for (Action* a : s.element->actions)
             if (a) dropWithoutStopping(a);
 }
 
@@ -52,17 +64,31 @@ ActionManager::Element* ActionManager::find(const Node* target) const {
 
 ActionManager::Element& ActionManager::elementFor(Node* target) {
     if (Element* e = find(target)) return *e;
-    auto e = std::make_unique<Element>();
+    Slot s;
+    s.target = target;
+    // Targets come and go all through a battle: their elements are reused rather than reallocated.
+    if (spare_.empty()) {
+        s.element = std::make_unique<Element>();
+    } else {
+        s.element = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    Element* e = s.element.get();
     e->key = target;
-    e->target = WeakRef<Node>(target);
-    index_[target] = e.get();
-    elements_.push_back(std::move(e));
-    return *elements_.back();
+    e->holed = false;
+    e->index = elements_.size();
+#ifndef NDEBUG
+    e->watch = WeakRef<Node>(target);
+#endif
+    index_[target] = e;
+    elements_.push_back(std::move(s));
+    return *e;
 }
 
 void ActionManager::markRemoved(Element* e) {
-    if (e->removed) return;
-    e->removed = true;
+    Slot& s = slotOf(e);
+    if (s.removed) return;
+    s.removed = true;
     ++removedPending_;
     index_.erase(e->key);
     dirty_ = true;
@@ -84,15 +110,30 @@ void ActionManager::compact() {
     for (Element* e : holed_) {
         e->holed = false;
         e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
-        if (!e->removed && e->actions.empty() && !e->paused) markRemoved(e);
+        const Slot& s = slotOf(e);
+        if (!s.removed && e->actions.empty() && !s.paused) markRemoved(e);
     }
     holed_.clear();
     dirty_ = false;
-    if (removedPending_ == 0) return;
+    // A removed element holds no action and costs the walk one skipped flag: it waits until there
+    // are enough of them to be worth moving the list for.
+    if (removedPending_ == 0 || (removedPending_ < 64 && removedPending_ * 4 < elements_.size())) return;
     removedPending_ = 0;
-    elements_.erase(
-        std::remove_if(elements_.begin(), elements_.end(), [](const auto& e) { return e->removed; }),
-        elements_.end());
+    const auto firstRemoved =
+        std::find_if(elements_.begin(), elements_.end(), [](const Slot& s) { return s.removed; });
+    std::size_t out = static_cast<std::size_t>(firstRemoved - elements_.begin());
+    for (std::size_t i = out; i < elements_.size(); ++i) {
+        if (elements_[i].removed) {
+            // A removed element holds no action any more.
+            assert(elements_[i].element->actions.empty());
+            if (spare_.size() < kMaxSpare) spare_.push_back(std::move(elements_[i].element));
+            continue;
+        }
+        elements_[out] = std::move(elements_[i]);
+        elements_[out].element->index = out;
+        ++out;
+    }
+    elements_.resize(out);
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -102,7 +143,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         return;
     }
     Element& e = elementFor(target);
-    if (paused) e.paused = true;
+    if (paused) slotOf(&e).paused = true;
     action->retain();
     e.actions.push_back(action);
     action->startWithTarget(target);
@@ -150,8 +191,8 @@ void ActionManager::forgetTarget(const Node* target) {
 
 void ActionManager::removeAllActions() {
     std::vector<const Node*> keys;
-    for (auto& e : elements_)
-        if (!e->removed) keys.push_back(e->key);
+    for (auto& s : elements_)
+        if (!s.removed) keys.push_back(s.element->key);
     for (const Node* k : keys) removeAllActionsFromTarget(k);
 }
 
@@ -173,12 +214,12 @@ std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) co
 // Pausing a target without actions is remembered, so actions it starts later wait too.
 void ActionManager::pauseTarget(const Node* target) {
     if (!target) return;
-    elementFor(const_cast<Node*>(target)).paused = true;
+    slotOf(&elementFor(const_cast<Node*>(target))).paused = true;
 }
 
 void ActionManager::resumeTarget(const Node* target) {
     if (Element* e = find(target)) {
-        e->paused = false;
+        slotOf(e).paused = false;
         if (e->actions.empty()) {
             markRemoved(e);
         }
@@ -187,27 +228,20 @@ void ActionManager::resumeTarget(const Node* target) {
 
 bool ActionManager::isTargetPaused(const Node* target) const {
     Element* e = find(target);
-    return e && e->paused;
+    return e && slotOf(e).paused;
 }
 
 void ActionManager::update(float dt) {
     updating_ = true;
-    // Elements appended while updating are only stepped from the next frame.
+    // Elements appended while updating are only stepped from the next frame. They may move the
+    // array, so each element's flags are read afresh through its index.
     const std::size_t count = elements_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Element* e = elements_[i].get();
-        if (e->removed || e->paused) continue;
-        Node* target = e->target.get();
-        if (!target) {
-            // The node died without cleaning up: release its actions without touching it.
-            for (Action*& a : e->actions)
-                if (a) {
-                    dropWithoutStopping(a);
-                    a = nullptr;
-                }
-            markRemoved(e);
-            continue;
-        }
+        const Slot& s = elements_[i];
+        if (s.removed || s.paused) continue;
+        Node* target = s.target;
+        Element* e = s.element.get();
+        assert(e->watch.get() == target);
         if (!target->isRunning()) continue;
         RefPtr<Node> hold(target);
         const std::size_t n = e->actions.size();
@@ -217,14 +251,14 @@ void ActionManager::update(float dt) {
             RefPtr<Action> holdAction(a);
             a->step(dt);
             // The step may have removed the action or the whole element.
-            if (e->removed || j >= e->actions.size() || e->actions[j] != a) continue;
+            if (elements_[i].removed || j >= e->actions.size() || e->actions[j] != a) continue;
             if (a->isDone()) {
                 e->actions[j] = nullptr;
                 markHoled(e);
                 a->stop();
                 a->release();
             }
-            if (e->paused) break;
+            if (elements_[i].paused) break;
         }
     }
     updating_ = false;

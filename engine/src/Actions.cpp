@@ -459,29 +459,30 @@ DelayTime* DelayTime::reverse() const {
 
 Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
     auto* s = make<Sequence>();
+    s->steps_.reserve(actions.size());
     double end = 0;
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
         a->retain();
-        s->actions_.push_back(a);
+        const double start = end;
         end += a->getDuration();
-        s->ends_.push_back(end);
+        s->steps_.push_back({a, start, end});
     }
     s->initWithDuration(static_cast<float>(end));
     return s;
 }
 Sequence::~Sequence() {
-    for (auto* a : actions_) a->release();
+    for (auto& st : steps_) st.action->release();
 }
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto* a : actions_) copies.push_back(a->clone());
+    for (auto& st : steps_) copies.push_back(st.action->clone());
     return createWithVector(copies);
 }
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> rev;
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
-        FiniteTimeAction* r = (*it)->reverse();
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+        FiniteTimeAction* r = it->action->reverse();
         if (!r) return nullptr;
         rev.push_back(r);
     }
@@ -493,7 +494,7 @@ void Sequence::startWithTarget(Node* target) {
     currentStarted_ = false;
 }
 void Sequence::stop() {
-    if (current_ < actions_.size() && currentStarted_) actions_[current_]->stop();
+    if (current_ < steps_.size() && currentStarted_) steps_[current_].action->stop();
     currentStarted_ = false;
     ActionInterval::stop();
 }
@@ -501,10 +502,11 @@ void Sequence::update(float t) {
     Node* target = target_;
     if (!target) return;
     const double now = t >= 1 ? std::numeric_limits<double>::infinity() : static_cast<double>(t) * duration_;
-    while (current_ < actions_.size()) {
-        FiniteTimeAction* a = actions_[current_];
-        const double start = current_ == 0 ? 0 : ends_[current_ - 1];
-        const double end = ends_[current_];
+    while (current_ < steps_.size()) {
+        const Step& st = steps_[current_];
+        FiniteTimeAction* a = st.action;
+        const double start = st.start;
+        const double end = st.end;
         if (!currentStarted_) {
             a->startWithTarget(target);
             currentStarted_ = true;
@@ -527,28 +529,29 @@ void Sequence::update(float t) {
 
 Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
     auto* s = make<Spawn>();
+    s->parts_.reserve(actions.size());
     float longest = 0;
     for (FiniteTimeAction* a : actions) {
         if (!a) continue;
         a->retain();
-        s->actions_.push_back(a);
+        s->parts_.push_back({a, true});
         longest = std::max(longest, a->getDuration());
     }
     s->initWithDuration(longest);
     return s;
 }
 Spawn::~Spawn() {
-    for (auto* a : actions_) a->release();
+    for (auto& p : parts_) p.action->release();
 }
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto* a : actions_) copies.push_back(a->clone());
+    for (auto& p : parts_) copies.push_back(p.action->clone());
     return createWithVector(copies);
 }
 Spawn* Spawn::reverse() const {
     std::vector<FiniteTimeAction*> rev;
-    for (auto* a : actions_) {
-        FiniteTimeAction* r = a->reverse();
+    for (auto& p : parts_) {
+        FiniteTimeAction* r = p.action->reverse();
         if (!r) return nullptr;
         rev.push_back(r);
     }
@@ -556,29 +559,29 @@ Spawn* Spawn::reverse() const {
 }
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    finished_.assign(actions_.size(), false);
-    for (auto* a : actions_) a->startWithTarget(target);
+    for (auto& p : parts_) p.finished = false;
+    for (auto& p : parts_) p.action->startWithTarget(target);
 }
 void Spawn::stop() {
-    for (std::size_t i = 0; i < actions_.size(); ++i)
-        if (i < finished_.size() && !finished_[i]) {
-            finished_[i] = true;
-            actions_[i]->stop();
+    for (auto& p : parts_)
+        if (!p.finished) {
+            p.finished = true;
+            p.action->stop();
         }
     ActionInterval::stop();
 }
 void Spawn::update(float t) {
     if (!target_) return;
     const double now = static_cast<double>(t) * duration_;
-    for (std::size_t i = 0; i < actions_.size(); ++i) {
-        if (finished_[i]) continue;
-        FiniteTimeAction* a = actions_[i];
+    for (auto& p : parts_) {
+        if (p.finished) continue;
+        FiniteTimeAction* a = p.action;
         const double d = a->getDuration();
         const bool last = t >= 1 || d <= 0 || now + kEps >= d;
         a->update(last ? 1.0f : static_cast<float>(now / d));
         if (!target_) return;
         if (last) {
-            finished_[i] = true;
+            p.finished = true;
             a->stop();
         }
     }

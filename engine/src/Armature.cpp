@@ -578,7 +578,7 @@ void ArmatureAnimation::update(float dt) {
     // Most steps stay inside the movement and pass no event: they only move the bones.
     if (started_) {
         const double prev = playhead_;
-        const double now = prev + static_cast<double>(dt) * data_->frameRate * speedScale_;
+        const double now = prev + static_cast<double>(dt) * frameRate_ * speedScale_;
         // Inside the quiet stretch of a settled pose: no event, no end, no display to move. The
         // pose bookkeeping is that of applyPose's settled case.
         const double at = now + kEps;
@@ -623,7 +623,7 @@ void ArmatureAnimation::update(float dt) {
     if (paused_) return;
 
     double prev = playhead_;
-    playhead_ += static_cast<double>(dt) * data_->frameRate * speedScale_;
+    playhead_ += static_cast<double>(dt) * frameRate_ * speedScale_;
     const double length = m->duration;
     if (playhead_ + kEps < length) {
         applyPose();
@@ -706,6 +706,7 @@ bool Armature::init(const std::string& name) {
     armatureName_ = name;
     setName(name);
     animation_->data_ = manager->findAnimationData(name);
+    animation_->frameRate_ = animation_->data_ ? animation_->data_->frameRate : 0;
     ++boneSerial_;
     for (const auto& bd : data->bones) {
         Bone* bone = Bone::create(bd.name);

@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <functional>
 
@@ -32,16 +33,28 @@ struct Scheduler::Timer {
     bool live() const { return !dead && !target.expired(); }
 };
 
+// A node tells the scheduler when it dies (Node::~Node unschedules it), so the walk needs no
+// liveness check of its own; debug builds still watch the node to catch a miss.
 struct Scheduler::UpdateEntry {
     const Ref* key = nullptr;
-    WeakRef<Node> target;
-    int priority = 0;
-    uint64_t order = 0;
-    bool dead = false;
-    bool asleep = false;
-
-    bool live() const { return !dead && !target.expired(); }
+    std::size_t index = 0;  // place in updates_, or in pendingUpdates_ while pending
+    bool pending = false;
+#ifndef NDEBUG
+    WeakRef<Node> watch;
+#endif
 };
+
+Scheduler::UpdateSlot& Scheduler::slotOf(UpdateEntry* u) {
+    return u->pending ? pendingUpdates_[u->index] : updates_[u->index];
+}
+
+const Scheduler::UpdateSlot& Scheduler::slotOf(const UpdateEntry* u) const {
+    return u->pending ? pendingUpdates_[u->index] : updates_[u->index];
+}
+
+bool Scheduler::live(const UpdateEntry* u) const {
+    return !slotOf(u).dead;
+}
 
 bool Scheduler::TimerKey::operator==(const TimerKey& o) const {
     if (target != o.target || isFunction != o.isFunction) return false;
@@ -100,8 +113,10 @@ void Scheduler::kill(Timer* t) {
 }
 
 void Scheduler::kill(UpdateEntry* u) {
-    u->dead = true;
-    sweepDue_ = true;
+    UpdateSlot& s = slotOf(u);
+    if (s.dead) return;
+    s.dead = true;
+    if (!u->pending) ++deadUpdates_;
 }
 
 void Scheduler::forget(const Timer* t) {
@@ -198,27 +213,34 @@ void Scheduler::scheduleUpdateForTarget(Node* target, int priority, bool paused)
     if (!target) return;
     if (paused) pauseTarget(target);
     TargetSlot& slot = byTarget_[target];
-    if (slot.update && slot.update->live()) {
-        if (slot.update->priority != priority) {
-            slot.update->priority = priority;
+    if (slot.update && live(slot.update)) {
+        UpdateSlot& s = slotOf(slot.update);
+        if (s.priority != priority) {
+            s.priority = priority;
             updatesUnsorted_ = true;
         }
         return;
     }
     static uint64_t order = 0;
-    auto u = std::make_unique<UpdateEntry>();
-    u->key = target;
-    u->target = WeakRef<Node>(target);
-    u->priority = priority;
-    u->order = ++order;
+    UpdateSlot s;
+    s.node = target;
+    s.entry = std::make_unique<UpdateEntry>();
+    s.entry->key = target;
+#ifndef NDEBUG
+    s.entry->watch = WeakRef<Node>(target);
+#endif
+    s.priority = priority;
+    s.order = ++order;
     // A stale entry at this address (its node died unscheduled) goes with the next sweep; the walk
     // would not find it dead if it was asleep.
     if (slot.update) kill(slot.update);
-    slot.update = u.get();
+    slot.update = s.entry.get();
     if (updating_) {
-        pendingUpdates_.push_back(std::move(u));
+        s.entry->pending = true;
+        s.entry->index = pendingUpdates_.size();
+        pendingUpdates_.push_back(std::move(s));
     } else {
-        appendUpdate(std::move(u));
+        appendUpdate(std::move(s));
     }
 }
 
@@ -229,17 +251,17 @@ void Scheduler::unscheduleUpdateForTarget(const Ref* target) {
 
 bool Scheduler::hasUpdate(const Ref* target) const {
     const TargetSlot* slot = slotOf(target);
-    return slot && slot->update && slot->update->live();
+    return slot && slot->update && live(slot->update);
 }
 
 void Scheduler::setUpdateAsleep(const Ref* target, bool asleep) {
     if (const TargetSlot* slot = slotOf(target))
-        if (slot->update) slot->update->asleep = asleep;
+        if (slot->update) slotOf(slot->update).asleep = asleep;
 }
 
 bool Scheduler::isUpdateAsleep(const Ref* target) const {
     const TargetSlot* slot = slotOf(target);
-    return slot && slot->update && slot->update->live() && slot->update->asleep;
+    return slot && slot->update && live(slot->update) && slotOf(slot->update).asleep;
 }
 
 void Scheduler::unscheduleAllForTarget(const Ref* target) {
@@ -253,8 +275,9 @@ void Scheduler::unscheduleAllForTarget(const Ref* target) {
 void Scheduler::unscheduleAll() {
     for (auto* list : {&timers_, &pendingTimers_})
         for (auto& t : *list) kill(t.get());
-    for (auto* list : {&updates_, &pendingUpdates_})
-        for (auto& u : *list) kill(u.get());
+    for (auto& u : updates_) kill(u.entry.get());
+    for (auto& u : pendingUpdates_) u.dead = true;
+    sweepDue_ = true;
     pausedTargets_.clear();
 }
 
@@ -273,36 +296,56 @@ bool Scheduler::isTargetPaused(const Ref* target) const {
 namespace {
 template <class E>
 bool updatesBefore(const E& a, const E& b) {
-    return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
+    return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
 }
 }  // namespace
 
 void Scheduler::sortUpdates() {
-    std::sort(updates_.begin(), updates_.end(), updatesBefore<std::unique_ptr<UpdateEntry>>);
+    std::sort(updates_.begin(), updates_.end(), updatesBefore<UpdateSlot>);
+    for (std::size_t i = 0; i < updates_.size(); ++i) updates_[i].entry->index = i;
     updatesUnsorted_ = false;
 }
 
 // The newest entry has the highest order: the list only needs sorting when it ranks before the
 // last one by priority.
-void Scheduler::appendUpdate(std::unique_ptr<UpdateEntry> u) {
+void Scheduler::appendUpdate(UpdateSlot u) {
     if (!updates_.empty() && updatesBefore(u, updates_.back())) updatesUnsorted_ = true;
+    u.entry->pending = false;
+    u.entry->index = updates_.size();
     updates_.push_back(std::move(u));
 }
 
-// Dead entries are dropped once a frame, after the walk, so removals stay cheap.
+// Dead timers are dropped once a frame, after the walk, so removals stay cheap. Dead update
+// entries cost the walk only a skipped flag and hold nothing: they wait until there are enough of
+// them to be worth moving the list for.
 void Scheduler::compact() {
-    if (updating_ || !sweepDue_) return;
-    sweepDue_ = false;
-    auto sweep = [this](auto& list) {
-        auto keep = std::remove_if(list.begin(), list.end(), [this](const auto& e) {
-            if (!e->dead) return false;
-            forget(e.get());
+    if (updating_) return;
+    if (sweepDue_) {
+        sweepDue_ = false;
+        auto keep = std::remove_if(timers_.begin(), timers_.end(), [this](const auto& t) {
+            if (!t->dead) return false;
+            forget(t.get());
             return true;
         });
-        list.erase(keep, list.end());
-    };
-    sweep(timers_);
-    sweep(updates_);
+        timers_.erase(keep, timers_.end());
+    }
+    if (deadUpdates_ == 0 || (deadUpdates_ < 64 && deadUpdates_ * 4 < updates_.size())) return;
+    deadUpdates_ = 0;
+    // Only entries behind the first dead one move, and only they need their place rewritten.
+    const auto firstDead =
+        std::find_if(updates_.begin(), updates_.end(), [](const auto& s) { return s.dead; });
+    std::size_t out = static_cast<std::size_t>(firstDead - updates_.begin());
+    for (std::size_t i = out; i < updates_.size(); ++i) {
+        UpdateSlot& s = updates_[i];
+        if (s.dead) {
+            forget(s.entry.get());
+            continue;
+        }
+        updates_[out] = std::move(s);
+        updates_[out].entry->index = out;
+        ++out;
+    }
+    updates_.resize(out);
 }
 
 void Scheduler::update(float rawDt) {
@@ -311,15 +354,22 @@ void Scheduler::update(float rawDt) {
     updating_ = true;
 
     // Index loops: entries are only appended to the pending lists while updating.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < updates_.size(); ++i) {
-        UpdateEntry* u = updates_[i].get();
-        if (u->dead || u->asleep) continue;
-        Node* n = u->target.get();
-        if (!n) {
-            kill(u);
-            continue;
+        // Most entries sleep: pass them in a tight loop (the array cannot change without a call).
+        {
+            const UpdateSlot* p = updates_.data() + i;
+            const UpdateSlot* const end = updates_.data() + updates_.size();
+            while (p != end && (p->dead || p->asleep)) ++p;
+            if (p == end) break;
+            i = static_cast<std::size_t>(p - updates_.data());
         }
-        if (!pausedTargets_.empty() && pausedTargets_.count(u->key)) continue;
+        UpdateSlot& u = updates_[i];
+        // Nodes lie all over the heap; ask for one a few entries ahead while this one runs.
+        if (i + kAhead < updates_.size()) __builtin_prefetch(updates_[i + kAhead].node);
+        Node* n = u.node;
+        assert(u.entry->watch.get() == n);
+        if (!pausedTargets_.empty() && pausedTargets_.count(n)) continue;
         RefPtr<Node> hold(n);
         n->update(static_cast<float>(dt));
     }
@@ -365,8 +415,8 @@ void Scheduler::update(float rawDt) {
     }
     pendingTimers_.clear();
     for (auto& u : pendingUpdates_) {
-        if (u->dead) {
-            forget(u.get());
+        if (u.dead) {
+            forget(u.entry.get());
         } else {
             appendUpdate(std::move(u));
         }

@@ -306,3 +306,40 @@ TEST_F(ActionsTest, ClosedCardinalSplineReturnsToStartEachLap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enough targets drop out at once for the manager to sweep its list and move the rest; pausing,
+// stopping and stepping must still reach the survivors' own actions.
+TEST_F(ActionsTest, SurvivorsKeepTheirActionsWhenManyTargetsDropOut) {
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 100; ++i) {
+        nodes.push_back(Node::create());
+        scene->addChild(nodes.back());
+        nodes.back()->runAction(engine::MoveBy::create(1.0f, Vec2(60, 0)));
+    }
+    for (int i = 0; i < 100; ++i) {
+        if (i == 3 || i == 70 || i == 99) continue;
+        if (i % 2) {
+            nodes[i]->stopAllActions();
+        } else {
+            nodes[i]->removeFromParentAndCleanup(true);
+        }
+    }
+    driver.step(6);  // swept; survivors are at 0.1 s
+    EXPECT_FLOAT_EQ(nodes[3]->getPositionX(), 6);
+    nodes[70]->pauseSchedulerAndActions();
+    nodes[99]->stopAllActions();
+    driver.step(6);
+    EXPECT_FLOAT_EQ(nodes[3]->getPositionX(), 12);
+    EXPECT_FLOAT_EQ(nodes[70]->getPositionX(), 6);
+    EXPECT_FLOAT_EQ(nodes[99]->getPositionX(), 6);
+    EXPECT_EQ(nodes[99]->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(nodes[70]->getNumberOfRunningActions(), 1u);
+    nodes[70]->resumeSchedulerAndActions();
+    driver.step(6);
+    EXPECT_FLOAT_EQ(nodes[70]->getPositionX(), 12);
+    EXPECT_FLOAT_EQ(nodes[3]->getPositionX(), 18);
+}
+
+}  // namespace

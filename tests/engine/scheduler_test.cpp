@@ -399,3 +399,39 @@ TEST_F(SchedulerOrderTest, ASleepingUpdateKeepsItsPlaceAndAWakeMidFrameRunsItOnl
 }
 
 }  // namespace
+
+namespace {
+
+// Enough entries die at once for the list to be swept and the survivors to move; each survivor
+// must still be the one that sleeping, waking, re-prioritising and unscheduling name.
+TEST_F(SchedulerOrderTest, EntriesKeepTheirIdentityWhenTheListIsSweptAndSorted) {
+    auto* scheduler = driver.director().getScheduler();
+    std::vector<Actor*> actors;
+    for (int i = 0; i < 100; ++i) {
+        actors.push_back(add(("n" + std::to_string(i)).c_str()));
+        actors.back()->scheduleUpdate();
+    }
+    // Keep n5, n50 and n99; the rest go, half by unscheduling and half by being destroyed.
+    for (int i = 0; i < 100; ++i) {
+        if (i == 5 || i == 50 || i == 99) continue;
+        if (i % 2) {
+            actors[i]->unscheduleUpdate();
+        } else {
+            actors[i]->removeFromParentAndCleanup(true);
+        }
+    }
+    driver.step(2);
+    EXPECT_EQ(frame(), (Lines{"n5:update:3", "n50:update:3", "n99:update:3"}));
+    scheduler->setUpdateAsleep(actors[50], true);
+    actors[99]->scheduleUpdateWithPriority(-1);
+    EXPECT_EQ(frame(), (Lines{"n99:update:4", "n5:update:4"}));
+    EXPECT_TRUE(scheduler->isUpdateAsleep(actors[50]));
+    EXPECT_FALSE(scheduler->isUpdateAsleep(actors[5]));
+    scheduler->setUpdateAsleep(actors[50], false);
+    actors[5]->unscheduleUpdate();
+    EXPECT_EQ(frame(), (Lines{"n99:update:5", "n50:update:5"}));
+    EXPECT_FALSE(scheduler->hasUpdate(actors[5]));
+    EXPECT_TRUE(scheduler->hasUpdate(actors[99]));
+}
+
+}  // namespace

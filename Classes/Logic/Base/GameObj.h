@@ -53,9 +53,12 @@ class GameObj : public engine::Node {
     void setAni(engine::Armature* a) { armature = a; }
 
     std::string name = "NoneGameObj";
-    StateMachine* stateMachine = nullptr;
 
   private:
     // Observed, not owned: the object holds it as a child. Read through getAni().
     engine::WeakRef<engine::Armature> armature;
+
+  protected:
+    // Read on every frame's update: kept last, beside the subclass's own first fields.
+    StateMachine* stateMachine = nullptr;
 };

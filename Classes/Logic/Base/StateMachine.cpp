@@ -6,6 +6,7 @@ StateMachine::~StateMachine() {
     current = nullptr;
     for (auto& [id, state] : states) delete state;
     states.clear();
+    lookup_.clear();
 }
 
 void StateMachine::update(float dt) {
@@ -19,13 +20,15 @@ void StateMachine::addState(StateID id, State* state) {
         return;
     }
     states[id] = state;
+    lookup_.emplace_back(id, state);
     state->setMachine(this);
     gLogf(eLogState, "OK @ [State] --- add {} success!", state->getName());
 }
 
 State* StateMachine::getStateById(StateID id) const {
-    auto it = states.find(id);
-    return it == states.end() ? nullptr : it->second;
+    for (const auto& [key, state] : lookup_)
+        if (key == id) return state;
+    return nullptr;
 }
 
 void StateMachine::setCurStateById(StateID id, bool force) {

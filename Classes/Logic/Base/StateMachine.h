@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Logic/Base/State.h"
 #include "Logic/Base/StateID.h"
@@ -37,9 +39,14 @@ class StateMachine {
     const std::map<StateID, State*>& getStates() const { return states; }
 
   protected:
+    // Read on every frame's update: kept beside the object's vtable pointer, in its first cache line.
+    State* current = nullptr;
+    engine::Node* owner = nullptr;
     std::string name = "NoneStateMachine";
     int kind = 0;
-    engine::Node* owner = nullptr;
-    State* current = nullptr;
     std::map<StateID, State*> states;
+
+  private:
+    // The same states in one short array: a state switch finds its state without walking the tree.
+    std::vector<std::pair<StateID, State*>> lookup_;
 };

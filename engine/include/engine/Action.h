@@ -86,6 +86,16 @@ class ActionManager {
 
   private:
     struct Element;
+    // The walk reads only these, in one dense array; the element is the stable handle that the
+    // index points at.
+    struct Slot {
+        Node* target = nullptr;
+        std::unique_ptr<Element> element;
+        bool paused = false;
+        bool removed = false;
+    };
+    Slot& slotOf(const Element* e);
+    const Slot& slotOf(const Element* e) const;
     Element* find(const Node* target) const;
     Element& elementFor(Node* target);
     void markRemoved(Element* e);
@@ -93,7 +103,9 @@ class ActionManager {
     void markHoled(Element* e);
     void compact();
 
-    std::vector<std::unique_ptr<Element>> elements_;
+    std::vector<Slot> elements_;
+    static constexpr std::size_t kMaxSpare = 256;
+    std::vector<std::unique_ptr<Element>> spare_;  // emptied elements kept for reuse
     std::vector<Element*> holed_;
     std::size_t removedPending_ = 0;  // removed elements not yet erased
     std::unordered_map<const Node*, Element*> index_;

@@ -276,8 +276,13 @@ class Sequence : public ActionInterval {
     ~Sequence() override;
 
   private:
-    std::vector<FiniteTimeAction*> actions_;
-    std::vector<double> ends_;
+    // One array for the actions and their times: a step reads one block, not two.
+    struct Step {
+        FiniteTimeAction* action;  // retained
+        double start;
+        double end;
+    };
+    std::vector<Step> steps_;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
 };
@@ -300,8 +305,11 @@ class Spawn : public ActionInterval {
     ~Spawn() override;
 
   private:
-    std::vector<FiniteTimeAction*> actions_;
-    std::vector<bool> finished_;
+    struct Part {
+        FiniteTimeAction* action;  // retained
+        bool finished;             // or not started: nothing to stop
+    };
+    std::vector<Part> parts_;
 };
 
 // Runs an action `times` times in a row.

@@ -272,32 +272,35 @@ class ArmatureAnimation : public Ref {
     // originFrame is the frame the event is keyed on; the playhead may have passed it this step.
     void deliverFrameEvent(const std::string& name, Bone* bone, int originFrame);
 
-    Armature* owner_;  // the armature owns this object
-    std::shared_ptr<const AnimationData> data_;
+    // The fields of a step inside a quiet stretch come first, so that it reads one or two cache
+    // lines of this object and no other.
+    Armature* owner_;                         // the armature owns this object
     const MovementData* movement_ = nullptr;  // points into data_
-    std::string movementId_;
     double playhead_ = 0;
-    bool started_ = false;  // the start event and frame-0 events were delivered
-    bool playing_ = false;
-    bool paused_ = false;
-    bool complete_ = false;
-    bool loop_ = false;
-    int tweenEasing_ = 0;
-    float speedScale_ = 1.0f;
-    unsigned playSerial_ = 0;  // changes on every play(), so a handler that replays stops the step
-    std::vector<Track> tracks_;
-    bool posePending_ = false;  // some track's display waits for the pose at pendingPlayhead_
-    double pendingPlayhead_ = 0;
-    // While the playhead (+ epsilon) stays in [settledFrom_, settledTo_), every track waits in its
-    // span with its display shown: a step only moves the pending playhead. Empty when unsettled.
-    double settledFrom_ = 1;
-    double settledTo_ = 0;
     // While the playhead starts a step at or past quietFrom_ and ends it (+ epsilon) inside the
     // settled span and below quietUntil_, the step only moves it. Empty when unsettled.
     double quietFrom_ = 0;
     double quietUntil_ = -std::numeric_limits<double>::infinity();
+    // While the playhead (+ epsilon) stays in [settledFrom_, settledTo_), every track waits in its
+    // span with its display shown: a step only moves the pending playhead. Empty when unsettled.
+    double settledFrom_ = 1;
+    double pendingPlayhead_ = 0;
     const MovementData* tracksMovement_ = nullptr;
     unsigned tracksBoneSerial_ = 0;
+    float frameRate_ = 0;  // data_'s, kept here for the step
+    float speedScale_ = 1.0f;
+    bool started_ = false;  // the start event and frame-0 events were delivered
+    bool playing_ = false;
+    bool paused_ = false;
+    bool posePending_ = false;  // some track's display waits for the pose at pendingPlayhead_
+    std::vector<Track> tracks_;
+    double settledTo_ = 0;
+    bool complete_ = false;
+    bool loop_ = false;
+    int tweenEasing_ = 0;
+    unsigned playSerial_ = 0;  // changes on every play(), so a handler that replays stops the step
+    std::shared_ptr<const AnimationData> data_;
+    std::string movementId_;
 
     WeakRef<Ref> movementTarget_;
     SEL_MovementEventCallFunc movementSelector_ = nullptr;

@@ -262,29 +262,9 @@ class Node : public Ref {
     const AffineTransform& nodeToWorld() const;
     const AffineTransform& worldToNode() const;
 
-    // Sorted lazily: see the note at the top.
-    mutable std::vector<Node*> children_;
-    mutable bool childOrderDirty_ = false;
-    bool watchesChildren_ = false;
-
-    mutable AffineTransform toParent_;
-    mutable AffineTransform toWorld_;
-    mutable AffineTransform fromWorld_;
-    mutable bool toParentStale_ = true;
-    mutable bool toWorldStale_ = true;
-    mutable bool fromWorldStale_ = true;
-
-    int tag_ = kInvalidTag;
-    std::string name_;
-    void* userData_ = nullptr;
-    int64_t userValue_ = 0;
-    RefPtr<Ref> userObject_;
-    int zOrder_ = 0;
-    uint64_t orderOfArrival_ = 0;
-
+    // What every frame's walks read comes first, near the reference count, so that one or two
+    // cache lines serve them; the cached transforms and the rarely read names come last.
     Vec2 position_;
-    Vec2 anchorPoint_;
-    Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     float skewX_ = 0, skewY_ = 0;
@@ -296,6 +276,27 @@ class Node : public Ref {
     bool cascadeColor_ = false;
     uint8_t opacity_ = 255;
     Color3B color_;
+    mutable bool toParentStale_ = true;
+    mutable bool toWorldStale_ = true;
+    mutable bool fromWorldStale_ = true;
+    // Sorted lazily: see the note at the top.
+    mutable bool childOrderDirty_ = false;
+    bool watchesChildren_ = false;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    mutable std::vector<Node*> children_;
+    int tag_ = kInvalidTag;
+    int zOrder_ = 0;
+    uint64_t orderOfArrival_ = 0;
+
+    mutable AffineTransform toParent_;
+    mutable AffineTransform toWorld_;
+    mutable AffineTransform fromWorld_;
+
+    std::string name_;
+    void* userData_ = nullptr;
+    int64_t userValue_ = 0;
+    RefPtr<Ref> userObject_;
 };
 
 }  // namespace engine

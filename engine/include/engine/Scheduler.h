@@ -11,6 +11,7 @@
 // Timers are indexed by (target, selector or key) and by target, so scheduling, cancelling and
 // checking cost the same however many timers run; dead entries are swept once a frame.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,16 @@ class Scheduler {
   private:
     struct Timer;
     struct UpdateEntry;
+    // The walk reads only this, in one dense array: the flags of a sleeping entry cost no pointer
+    // chase. The entry beside it is the stable handle that the by-target index points at.
+    struct UpdateSlot {
+        Node* node = nullptr;
+        std::unique_ptr<UpdateEntry> entry;
+        uint64_t order = 0;
+        int priority = 0;
+        bool dead = false;
+        bool asleep = false;
+    };
     // Names one timer: a selector timer by its member, a function timer by its key (viewing the
     // name the timer owns, or the caller's string for a look-up).
     struct TimerKey {
@@ -97,24 +108,28 @@ class Scheduler {
     void addTimer(std::unique_ptr<Timer> t);
     void kill(Timer* t);
     void kill(UpdateEntry* u);
+    UpdateSlot& slotOf(UpdateEntry* u);
+    const UpdateSlot& slotOf(const UpdateEntry* u) const;
+    bool live(const UpdateEntry* u) const;
     // Drops a timer or update entry from the indexes before it is destroyed.
     void forget(const Timer* t);
     void forget(const UpdateEntry* u);
     void compact();
     void sortUpdates();
-    void appendUpdate(std::unique_ptr<UpdateEntry> u);
+    void appendUpdate(UpdateSlot u);
 
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<Timer>> pendingTimers_;
-    std::vector<std::unique_ptr<UpdateEntry>> updates_;
-    std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates_;
+    std::vector<UpdateSlot> updates_;
+    std::vector<UpdateSlot> pendingUpdates_;
     std::unordered_map<TimerKey, Timer*, TimerKeyHash> byKey_;
     std::unordered_map<const Ref*, TargetSlot> byTarget_;
     std::unordered_set<const Ref*> pausedTargets_;
     float timeScale_ = 1.0f;
     bool updating_ = false;
     bool updatesUnsorted_ = false;
-    bool sweepDue_ = false;
+    bool sweepDue_ = false;        // a timer died
+    std::size_t deadUpdates_ = 0;  // dead entries in updates_
 };
 
 }  // namespace engine
