@@ -504,18 +504,20 @@ BattleEngine::Found BattleEngine::scanTargets(BattleObj* P, int m, bool ourHeroO
     }
 
     if (!skipsBuildings(P)) {
+        const int facing = P->getDirection();
         for (BattleBuilding* b : BBuildingsManager::getInstance()->getAllBuildings(side)) {
-            if (b->getUnitType() == eBattleBuildingArmyGroup || !unitOk(b, eStateBBuildingDestroyed))
-                continue;
+            // Every test is required: the distance, which turns most buildings away, goes first.
+            const float q = nearQuarter(b, facing);
+            if (beyondView(q, px, limit)) continue;
             const float bx = b->getPositionX();
             if (frontOnlyBuildings) {
-                const bool inFront = P->getDirection() == eBattleDirectionRight  ? bx > px
-                                     : P->getDirection() == eBattleDirectionLeft ? bx < px
-                                                                                 : false;
+                const bool inFront = facing == eBattleDirectionRight  ? bx > px
+                                     : facing == eBattleDirectionLeft ? bx < px
+                                                                      : false;
                 if (!inFront) continue;
             }
-            const float q = nearQuarter(b, P->getDirection());
-            if (beyondView(q, px, limit)) continue;
+            if (b->getUnitType() == eBattleBuildingArmyGroup || !unitOk(b, eStateBBuildingDestroyed))
+                continue;
             consider(b, absDistance(q, px), big == 0);
         }
     }
