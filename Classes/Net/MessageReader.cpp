@@ -211,15 +211,11 @@ class Reader {
                 continue;
             }
             if (q == end_) return false;
-            switch (*q++) {
+            switch (const char escaped = *q++) {
                 case '"':
-                    scratch_.push_back('"');
-                    break;
                 case '/':
-                    scratch_.push_back('/');
-                    break;
                 case '\\':
-                    scratch_.push_back('\\');
+                    scratch_.push_back(escaped);
                     break;
                 case 'b':
                     scratch_.push_back('\b');

@@ -349,7 +349,6 @@ void ZQSocket::SaveBufData(Json::Value message) {
 }
 
 void ZQSocket::skipFilledRows() {
-    if (leadingFilledRows > replyRows.size()) leadingFilledRows = 0;
     while (leadingFilledRows < replyRows.size() && replyRows[leadingFilledRows].filled) ++leadingFilledRows;
 }
 
