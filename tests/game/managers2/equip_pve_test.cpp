@@ -144,6 +144,12 @@ TEST_F(PVETest, LevelsChaptersAndRewards) {
     EXPECT_EQ(m->getRewardNumByType(ePVERewardExp), 120);
     EXPECT_EQ(m->getRewardNumByType(ePVERewardSoul), 3);
     EXPECT_EQ(m->getPVE_costPower(), 6);
+
+    // Counts beyond a float's exact range come back as sent.
+    m->setPVERewardInfo(json(R"({"skillPoint": 2147483647, "exp": 16777217, "soul": -2147483648})"));
+    EXPECT_EQ(m->getRewardNumByType(ePVERewardSkillPoint), 2147483647);
+    EXPECT_EQ(m->getRewardNumByType(ePVERewardExp), 16777217);
+    EXPECT_EQ(m->getRewardNumByType(ePVERewardSoul), -2147483647 - 1);
 }
 
 }  // namespace
