@@ -1,4 +1,5 @@
 #include "Logic/Home/Managers/SoldiersManager.h"
+#include "Logic/Home/Managers/Levels.h"
 
 #include <algorithm>
 #include <utility>
@@ -377,7 +378,7 @@ void SoldiersManager::insertCDInstitutingSoldiers(long long instituteId, int typ
         if (status != institute->getSoldiersInstituteStatus().end()) status->second = eInstituteResearch;
         if (institute->getCurCDInsitutingRemainTime() <= 0 && queue.front() == kind) {
             // The research in work is the one towards the next level.
-            const SoldiersDetailsInfo* next = getSoldierInfo(type, getSoldierCurLevel(type) + 1);
+            const SoldiersDetailsInfo* next = getSoldierInfo(type, nextLevel(getSoldierCurLevel(type)));
             institute->setCurCDInsitutingRemainTime(next ? static_cast<float>(next->timeResearch) : 0.0f);
         }
     }
@@ -442,7 +443,7 @@ void SoldiersManager::update(float dt) {
             const SoldierType done = institute->getCDInstitutingSoldiersTimes().begin()->first;
             gLog(eLogHomeSoldier, "OK @ [HomeSoldier] --- Soldier Institute Over 1 TIME_UP! ");
             deleteCDInstitutingSoldiers(id, done, 1);
-            setSoldierCurLevel(done, getSoldierCurLevel(done) + 1);
+            setSoldierCurLevel(done, nextLevel(getSoldierCurLevel(done)));
             const std::map<SoldierType, int>& times = institute->getCDInstitutingSoldiersTimes();
             institute->setCurCDInsitutingRemainTime(
                 times.empty() ? 0.0f : static_cast<float>(researchTime(times.begin()->first)));
