@@ -1,6 +1,8 @@
 // World bosses: timers from the server's clock, the HUD's show-time window and the boss a dialog
 // works on across a new list.
 
+#include <limits>
+
 #include "ManagersFixture.h"
 #include "Tables/TableEquipAttribute.h"
 
@@ -46,6 +48,25 @@ TEST_F(BossTest, TimersComeFromTheServerClockAndRunOnTheFakeClock) {
     EXPECT_EQ(b->timeToStart, 0.0);
     EXPECT_NEAR(b->timeLeft, 2999.0, 0.02);
     EXPECT_TRUE(wb()->isRefresh()) << "the boss appeared";
+}
+
+TEST_F(BossTest, ExtremeTimesGiveFarTimersWithoutOverflow) {
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    constexpr long long kMin = std::numeric_limits<long long>::min();
+    struct Case {
+        long long curTime, start, end;
+        bool startsLater, endsLater;
+    };
+    for (const Case& c : {Case{kMin, 1700000600000LL, 1700004200000LL, true, true},
+                          Case{kMax, kMin, 0, false, false}, Case{0, kMax, kMin, true, false}}) {
+        SCOPED_TRACE(c.curTime);
+        wb()->setBossListByJson(list(c.curTime, {boss(1, c.start, c.end)}));
+        WorldBoss* b = wb()->getWorldBossById(1);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->timeToStart > 1e9, c.startsLater);
+        EXPECT_EQ(b->timeLeft > 1e9, c.endsLater);
+        EXPECT_EQ(b->timeToStart < -1e9, !c.startsLater);
+    }
 }
 
 TEST_F(BossTest, ShowTimeWindowIsOpenBelowHalfAnHourAndWhileRunning) {

@@ -191,5 +191,18 @@ TEST_F(SoldiersTest, LevelsOnlyRiseAndServerTypesAreChecked) {
     EXPECT_EQ(sm()->getSoldierInfo(99, 1), nullptr);
 }
 
+TEST_F(SoldiersTest, ArmyTotalsSaturateInsteadOfWrapping) {
+    // Foot level 1 takes 1 place, Hunter level 1 takes 2.
+    sm()->initSoldiersToArmy(
+        obj({{"soldiers", arr({obj({{"type", 0}, {"level", 1}, {"count", 2147483647}}),
+                               obj({{"type", 0}, {"level", 2}, {"count", 3}}),
+                               obj({{"type", 1}, {"level", 1}, {"count", 2000000000}})})}}));
+    EXPECT_EQ(sm()->getSoldierNumFromArmy(eSoldierFoot), 2147483647);
+    EXPECT_EQ(sm()->getSoldierTotalNumFromArmy(), 2147483647);
+    EXPECT_EQ(sm()->getSoldierTotalNumBySoldierTypeFromArmy(eSoldierHunter), 2147483647);
+    EXPECT_EQ(sm()->getSoldierTotalPopulationNumFromArmy(), 2147483647);
+    EXPECT_EQ(sm()->getSoldierTypesInCurArmy().size(), 2u);
+}
+
 }  // namespace
 }  // namespace managers_test

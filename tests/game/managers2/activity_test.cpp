@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "Logic/Home/Managers/ActivityManager.h"
 #include "ManagersFixture.h"
 #include "Net/Charge.h"
@@ -90,6 +92,33 @@ TEST_F(ActivityTest, SignInCounts) {
     EXPECT_FALSE(sign->continues[1]->done);
     EXPECT_EQ(sign->continues[1]->status, 3);
     EXPECT_EQ(sign->signs.size(), 30u);
+}
+
+TEST_F(ActivityTest, SignInDayOrMonthOutsideTheCalendarIsLeftUnknown) {
+    struct Case {
+        Json::Value month, today;
+        int wantMonth, wantToday;
+    };
+    for (const Case& c :
+         {Case{INT_MAX, 3, -1, 3}, Case{12, 3, -1, 3}, Case{-1, 3, -1, 3}, Case{0, INT_MAX, 1, -1},
+          Case{11, 31, 12, -1}, Case{11, -4, 12, -1}, Case{"5", 30, -1, 30}}) {
+        SCOPED_TRACE(c.month.toStyledString() + c.today.toStyledString());
+        ResetRegistry::resetAll();
+        ActivityManager* m = ActivityManager::getInstance();
+        Json::Value reply;
+        reply["signed"] = 1;
+        reply["month"] = c.month;
+        reply["today"] = c.today;
+        reply["signs"].append(json(R"({"status": 1})"));
+        m->setSignInInfoByJson(reply);
+        SignInDetail* sign = m->getSignInDetail();
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(sign->month, c.wantMonth);
+        EXPECT_EQ(sign->today, c.wantToday);
+        EXPECT_EQ(sign->getSignedNum(), 1) << "the signed days stay";
+        EXPECT_GE(sign->getReSignedNum(), 0);
+        EXPECT_LE(sign->getReSignedNum(), 30);
+    }
 }
 
 TEST_F(ActivityTest, OnlineTimerMarksTheRewardDueOnTheClock) {

@@ -115,6 +115,24 @@ TEST_F(EquipTest, UnlocksFollowTheWeaponsFactoryLevel) {
     EXPECT_EQ(m->getEquipInfoById(2)->status, 1);
 }
 
+TEST_F(EquipTest, TopLevelIsKnownFromTheTableEvenForLevelsAtTheEndOfInt) {
+    struct Case {
+        int level;
+        bool top;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}, Case{2147483647, true}}) {
+        SCOPED_TRACE(c.level);
+        Json::Value reply = json(R"({"num": 0, "weapon": [{"id": 1, "index": 1, "status": 3}]})");
+        reply["weapon"][0]["level"] = c.level;
+        EquipManager::getInstance()->createEquipList(reply);
+        EquipInfo* e = EquipManager::getInstance()->getEquipInfoById(1);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->level, c.level);
+        EXPECT_EQ(e->maxLevel, c.top);
+        EXPECT_EQ(EquipManager::getInstance()->getEquipedByPageAndType(0, eEquipWeapon), e);
+    }
+}
+
 TEST_F(PVETest, LevelsChaptersAndRewards) {
     PVEManager* m = PVEManager::getInstance();
     for (PVERewardType t : {ePVERewardSkillPoint, ePVERewardExp, ePVERewardSoul})
@@ -144,6 +162,12 @@ TEST_F(PVETest, LevelsChaptersAndRewards) {
     EXPECT_EQ(m->getRewardNumByType(ePVERewardExp), 120);
     EXPECT_EQ(m->getRewardNumByType(ePVERewardSoul), 3);
     EXPECT_EQ(m->getPVE_costPower(), 6);
+
+    // Counts beyond a float's exact range come back as sent.
+    m->setPVERewardInfo(json(R"({"skillPoint": 2147483647, "exp": 16777217, "soul": -2147483648})"));
+    EXPECT_EQ(m->getRewardNumByType(ePVERewardSkillPoint), 2147483647);
+    EXPECT_EQ(m->getRewardNumByType(ePVERewardExp), 16777217);
+    EXPECT_EQ(m->getRewardNumByType(ePVERewardSoul), -2147483647 - 1);
 }
 
 }  // namespace

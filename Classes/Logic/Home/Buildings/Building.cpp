@@ -11,6 +11,7 @@
 #include "Logic/Home/Managers/EquipManager.h"
 #include "Logic/Home/Managers/FinancesManager.h"
 #include "Logic/Home/Managers/HerosManager.h"
+#include "Logic/Home/Managers/Levels.h"
 #include "Logic/Home/Managers/SoldiersManager.h"
 #include "Logic/Home/Managers/TiledMapManager.h"
 #include "Logic/Home/Managers/UserManager.h"
@@ -454,7 +455,7 @@ void Building::finishLevelStep() {
     BuildingsManager* manager = BuildingsManager::getInstance();
     FinancesManager* finances = FinancesManager::getInstance();
     const bool storageHadLevel = manager->IsHasBuildStorageAtNeedLev();
-    setLevel(level + 1);
+    setLevel(nextLevel(level));
     finances->setResouceNum(eFinancesWorker, finances->getResouceNum(eFinancesWorker) + 1);
     if (kind == eBuildingStorage && level == TableConstant::getInstance()->getNumById(111) &&
         !storageHadLevel)
@@ -479,7 +480,8 @@ void Building::finishLevelStep() {
         requests->cmdGetSelfFightConfiguration();
         const int mainLevel = level;
         requests->cmdGetMainBuildingDetail(mainLevel);
-        requests->cmdGetMainBuildingDetail(std::min(mainLevel + 1, manager->getMaxLevel(eBuildingMainCamp)));
+        requests->cmdGetMainBuildingDetail(
+            std::min(nextLevel(mainLevel), manager->getMaxLevel(eBuildingMainCamp)));
         UserManager* user = UserManager::getInstance();
         auto& notes = user->getNewBuildOrSoldierInfo();
         if (!notes.empty() && BuildingsManager::hasHud()) {

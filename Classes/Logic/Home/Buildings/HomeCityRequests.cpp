@@ -8,6 +8,7 @@
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/BuildingsManager.h"
 #include "Logic/Home/Managers/FinancesManager.h"
+#include "Logic/Home/Managers/Levels.h"
 #include "Net/ZQSocketManager.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
@@ -135,7 +136,7 @@ void HomeCityRequests::onMainBuildingDetail(const Json::Value& reply) {
     const int top = manager->getMaxLevel(eBuildingMainCamp);
     const int mainLevel = getInt(reply, "mainLevel");
     if (mainLevel == level) manager->setMainBuildingInfo(reply, 0);
-    if (mainLevel == level + 1) manager->setMainBuildingInfo(reply, 1);
+    if (mainLevel == nextLevel(level)) manager->setMainBuildingInfo(reply, 1);
     if (mainLevel == top) manager->setMainBuildingInfo(reply, 2);
 }
 
@@ -145,7 +146,7 @@ void HomeCityRequests::onUpgrade(const Json::Value& reply) {
     const float time = getFloat(reply, "costTime");
     b->setRemainTime(time);
     if (time <= 0) {
-        b->setLevel(b->getLevel() + 1);
+        b->setLevel(nextLevel(b->getLevel()));
         b->playAniLevelUp();
     } else {
         b->setBuildingStatus(eBuildingStatus_update, true);

@@ -134,8 +134,14 @@ void ActivityManager::setSignInInfoByJson(const Json::Value& reply) {
     if (!signIn) signIn = new SignInDetail();
     signIn->resignCost = getInt(reply, "resignCost");
     signIn->signedToday = getInt(reply, "signed") != 0 || getBool(reply, "signed");
-    signIn->month = getInt(reply, "month") + 1;
-    signIn->today = getInt(reply, "today");
+    // A month or day that names no day of the calendar is left unknown (-1).
+    const int month = getInt(reply, "month", -1);
+    const int today = getInt(reply, "today", -1);
+    if (month < 0 || month > 11 || today < 0 || today > 30)
+        gLogf(eLogJson, "FAILED @ [Activity] sign-in month {} day {} outside the calendar, left unknown",
+              month, today);
+    signIn->month = month >= 0 && month <= 11 ? month + 1 : -1;
+    signIn->today = today >= 0 && today <= 30 ? today : -1;
     readSignInfos(getArray(reply, "signs"), signIn->signs, false);
 }
 

@@ -1,5 +1,6 @@
 #include "Logic/Home/Managers/EquipManager.h"
 
+#include "Logic/Home/Managers/Levels.h"
 #include "Tables/TableEquipDetails.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
@@ -40,7 +41,7 @@ void EquipInfo::setEquipDetail() {
     } else {
         gLogf(eLogJson, "FAILED @ [Equip] no equipment row for index {} level {}", index, level);
     }
-    if (const EquipDetailsInfo* next = table->TryGetTableItemByID(index, level + 1)) {
+    if (const EquipDetailsInfo* next = table->TryGetTableItemByID(index, nextLevel(level))) {
         nextHp = next->hp;
         nextDef = next->def;
         nextAtk = next->atk;

@@ -1,5 +1,6 @@
 #include "Logic/Home/Managers/HeroInfo.h"
 
+#include "Logic/Home/Managers/Levels.h"
 #include "Logic/Home/Managers/SkillsManager.h"
 #include "Tables/HeroDetailTable.h"
 #include "Tables/TableSkillDetails.h"
@@ -7,7 +8,7 @@
 #include "Utils/LogHelper.h"
 
 void SkillBaseInfo::setUpdateNeed() {
-    const SkillDetailsInfo* next = SkillsManager::getInstance()->getSkillDetail(type, level + 1);
+    const SkillDetailsInfo* next = SkillsManager::getInstance()->getSkillDetail(type, nextLevel(level));
     if (!next) return;
     skillpoint = next->skillpoint;
     restype = next->restype;

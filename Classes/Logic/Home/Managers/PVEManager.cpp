@@ -41,17 +41,17 @@ void PVEManager::setPVELevelList(const Json::Value& reply) {
 void PVEManager::setPVERewardInfo(const Json::Value& reply) {
     using namespace JsonAccess;
     rewardInfo.clear();
-    rewardInfo[ePVERewardSkillPoint] = static_cast<float>(getInt(reply, "skillPoint"));
-    rewardInfo[ePVERewardExp] = static_cast<float>(getInt(reply, "exp"));
+    rewardInfo[ePVERewardSkillPoint] = getInt(reply, "skillPoint");
+    rewardInfo[ePVERewardExp] = getInt(reply, "exp");
     // A level without a soul reward has no "soul" key; 0 would name hero type 0.
-    rewardInfo[ePVERewardSoul] = static_cast<float>(getInt(reply, "soul", kNoSoulReward));
+    rewardInfo[ePVERewardSoul] = getInt(reply, "soul", kNoSoulReward);
     setPVE_costPower(getInt(reply, "costPower"));
 }
 
 int PVEManager::getRewardNumByType(PVERewardType type) const {
     auto it = rewardInfo.find(type);
     if (it == rewardInfo.end()) return type == ePVERewardSoul ? kNoSoulReward : 0;
-    return static_cast<int>(it->second);
+    return it->second;
 }
 
 const sPVEInfo* PVEManager::level(int i) const {

@@ -59,6 +59,6 @@ class PVEManager : public Singleton<PVEManager> {
 
     std::vector<sPVEInfo> levels;
     std::vector<sPVEChaptersInfo> chapters;
-    std::map<PVERewardType, float> rewardInfo;
+    std::map<PVERewardType, int> rewardInfo;  // ints: a float would round large counts
     int costPower = 0;
 };

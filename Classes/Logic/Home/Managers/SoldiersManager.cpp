@@ -1,4 +1,5 @@
 #include "Logic/Home/Managers/SoldiersManager.h"
+#include "Logic/Home/Managers/Levels.h"
 
 #include <algorithm>
 #include <utility>
@@ -153,6 +154,13 @@ InstituteResearch* SoldiersManager::getInstitute(long long id) const {
 // ---------------------------------------------------------------------------------------------
 // Army
 
+namespace {
+// Totals of counts the server sent saturate instead of wrapping into negative armies.
+int clampCount(long long n) {
+    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<int>(n);
+}
+}  // namespace
+
 void SoldiersManager::initSoldiersToArmy(const Json::Value& reply) {
     army.clear();
     const Json::Value& list = JsonAccess::getArray(reply, "soldiers");
@@ -197,15 +205,15 @@ int SoldiersManager::getSoldierNumFromArmy(int type) const {
     if (!isSoldierType(type)) return 0;
     auto it = army.find(static_cast<SoldierType>(type));
     if (it == army.end()) return 0;
-    int total = 0;
+    long long total = 0;
     for (const auto& [level, count] : it->second) total += count;
-    return total;
+    return clampCount(total);
 }
 
 int SoldiersManager::getSoldierTotalNumFromArmy() const {
-    int total = 0;
+    long long total = 0;
     for (const auto& [type, levels] : army) total += getSoldierNumFromArmy(type);
-    return total;
+    return clampCount(total);
 }
 
 std::vector<SoldierType> SoldiersManager::getSoldierTypesInCurArmy() const {
@@ -219,13 +227,13 @@ int SoldiersManager::getSoldierTotalNumBySoldierTypeFromArmy(int type) const {
     const int count = getSoldierNumFromArmy(type);
     if (count == 0) return 0;
     const SoldiersDetailsInfo* row = getSoldierInfo(type, getSoldierCurLevel(type));
-    return row ? count * row->taken : 0;
+    return row ? clampCount(static_cast<long long>(count) * row->taken) : 0;
 }
 
 int SoldiersManager::getSoldierTotalPopulationNumFromArmy() const {
-    int total = 0;
+    long long total = 0;
     for (const auto& [type, levels] : army) total += getSoldierTotalNumBySoldierTypeFromArmy(type);
-    return total;
+    return clampCount(total);
 }
 
 void SoldiersManager::insertAllCDSoldiersToArmy(long long barracksId) {
@@ -370,7 +378,7 @@ void SoldiersManager::insertCDInstitutingSoldiers(long long instituteId, int typ
         if (status != institute->getSoldiersInstituteStatus().end()) status->second = eInstituteResearch;
         if (institute->getCurCDInsitutingRemainTime() <= 0 && queue.front() == kind) {
             // The research in work is the one towards the next level.
-            const SoldiersDetailsInfo* next = getSoldierInfo(type, getSoldierCurLevel(type) + 1);
+            const SoldiersDetailsInfo* next = getSoldierInfo(type, nextLevel(getSoldierCurLevel(type)));
             institute->setCurCDInsitutingRemainTime(next ? static_cast<float>(next->timeResearch) : 0.0f);
         }
     }
@@ -435,7 +443,7 @@ void SoldiersManager::update(float dt) {
             const SoldierType done = institute->getCDInstitutingSoldiersTimes().begin()->first;
             gLog(eLogHomeSoldier, "OK @ [HomeSoldier] --- Soldier Institute Over 1 TIME_UP! ");
             deleteCDInstitutingSoldiers(id, done, 1);
-            setSoldierCurLevel(done, getSoldierCurLevel(done) + 1);
+            setSoldierCurLevel(done, nextLevel(getSoldierCurLevel(done)));
             const std::map<SoldierType, int>& times = institute->getCDInstitutingSoldiersTimes();
             institute->setCurCDInsitutingRemainTime(
                 times.empty() ? 0.0f : static_cast<float>(researchTime(times.begin()->first)));

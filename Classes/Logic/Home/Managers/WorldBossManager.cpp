@@ -64,8 +64,9 @@ void WorldBossManager::setBossListByJson(const Json::Value& reply) {
         } else {
             gLogf(eLogJson, "FAILED @ [Json] --- world boss {} has no row in BossDetail.json", boss->id);
         }
-        boss->timeToStart = static_cast<double>(boss->start - curTime) / 1000.0;
-        boss->timeLeft = static_cast<double>(boss->end - curTime) / 1000.0;
+        // In doubles: times far apart (or garbage) must not overflow the subtraction.
+        boss->timeToStart = (static_cast<double>(boss->start) - static_cast<double>(curTime)) / 1000.0;
+        boss->timeLeft = (static_cast<double>(boss->end) - static_cast<double>(curTime)) / 1000.0;
         boss->hurtRate = JsonAccess::getFloat(row, "hurtRate");
         boss->heartenCost = JsonAccess::getInt(row, "heartenCost");
         boss->hurtAdd = JsonAccess::getFloat(row, "hurtAdd");
