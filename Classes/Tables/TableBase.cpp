@@ -131,6 +131,9 @@ bool TableBase::addRows(const Json::Value& root, const std::string& name) {
         TableLog::problem(fmt::format("table {}: missing keys {}", name, summary(misses.missing)));
     if (!misses.wrongType.empty())
         TableLog::problem(fmt::format("table {}: keys of a wrong type {}", name, summary(misses.wrongType)));
+    if (!misses.outOfRange.empty())
+        TableLog::problem(
+            fmt::format("table {}: numbers out of range (read as 0) {}", name, summary(misses.outOfRange)));
     for (const auto& [what, n] : misses.unresolved)
         TableLog::problem(fmt::format("table {}: {} ({} row(s))", name, what, n));
     return true;

@@ -1,6 +1,7 @@
 #include "Tables/TableField.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 
 #include "Utils/JsonAccess.h"
@@ -28,12 +29,21 @@ int leadingInt(std::string_view text) {
     return value;
 }
 
+bool inRange(double v, double lo, double hi) {
+    return v >= lo && v <= hi;
+}
+
 template <class Int>
 Int readInteger(const Json::Value& row, const char* key) {
     const Json::Value& v = lookup(row, key);
     if (v.isNull()) return 0;
     if (v.isBool()) return v.asBool() ? 1 : 0;
-    if (!v.isNumeric()) noteWrongType(key);
+    if (!v.isNumeric()) {
+        noteWrongType(key);
+    } else if (!inRange(v.asDouble(), static_cast<double>(std::numeric_limits<Int>::lowest()),
+                        static_cast<double>(std::numeric_limits<Int>::max()))) {
+        noteOutOfRange(key);
+    }
     return JsonAccess::toIntegral<Int>(v, 0);
 }
 
@@ -55,7 +65,15 @@ float readFloat(const Json::Value& row, const char* key) {
     const Json::Value& v = lookup(row, key);
     if (v.isBool()) return v.asBool() ? 1.0f : 0.0f;
     if (!v.isNull() && !v.isNumeric()) noteWrongType(key);
-    return static_cast<float>(JsonAccess::toDouble(v, 0.0));
+    const double d = JsonAccess::toDouble(v, 0.0);
+    // Past the float range the value would read as infinite and carry on into positions and hit
+    // points; it reads as 0 like an integer out of its range.
+    const double limit = static_cast<double>(std::numeric_limits<float>::max());
+    if (!inRange(d, -limit, limit)) {
+        noteOutOfRange(key);
+        return 0.0f;
+    }
+    return static_cast<float>(d);
 }
 
 float readRate(const Json::Value& row, const char* key) {
@@ -157,6 +175,10 @@ void noteMissing(const char* key) {
 
 void noteWrongType(const char* key) {
     if (gMisses) ++gMisses->wrongType[key];
+}
+
+void noteOutOfRange(const char* key) {
+    if (gMisses) ++gMisses->outOfRange[key];
 }
 
 void noteUnresolved(const std::string& what) {

@@ -15,10 +15,10 @@ namespace TableField {
 // The member `key` of `row`, or a null value when `row` is not an object or lacks the key.
 const Json::Value& member(const Json::Value& row, const char* key);
 
-// Integer conversion: a real is truncated; a value outside the range reads as 0.
+// Integer conversion: a real is truncated; a value outside the range reads as 0 (and is counted).
 int readInt(const Json::Value& row, const char* key);
 long long readInt64(const Json::Value& row, const char* key);
-// Real conversion of any number.
+// Real conversion of any number; a value outside the float range reads as 0 (and is counted).
 float readFloat(const Json::Value& row, const char* key);
 // An integer stored in units of 1/10000, kept as a real (2500 gives 0.25).
 float readRate(const Json::Value& row, const char* key);
@@ -46,12 +46,14 @@ void readPair(const Json::Value& row, const char* key, int& first, int& second);
 struct Misses {
     std::map<std::string, int> missing;
     std::map<std::string, int> wrongType;
+    std::map<std::string, int> outOfRange;
     std::map<std::string, int> unresolved;  // references to rows of another table that is missing
 };
 void beginMissCount();
 Misses endMissCount();
 void noteMissing(const char* key);
 void noteWrongType(const char* key);
+void noteOutOfRange(const char* key);
 void noteUnresolved(const std::string& what);
 
 }  // namespace TableField

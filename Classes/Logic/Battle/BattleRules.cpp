@@ -627,8 +627,9 @@ bool BattleEngine::isTargetInGenSkillWarningRange(BattleObj* P) {
     } else {
         point = BattleMath::toIntSat(t->getPositionX());
     }
-    const int d = point - BattleMath::toIntSat(P->getPositionX());
-    return P->getGenSkillWarningRange() >= std::abs(d);
+    // Wide: a unit that a broken speed row sent off the map saturates at the int range.
+    const long long d = static_cast<long long>(point) - BattleMath::toIntSat(P->getPositionX());
+    return P->getGenSkillWarningRange() >= std::llabs(d);
 }
 
 static bool derivedInRange(BattleObj* P, SkillObj* skill) {
@@ -642,8 +643,8 @@ static bool derivedInRange(BattleObj* P, SkillObj* skill) {
     } else {
         point = BattleMath::toIntSat(t->getPositionX());
     }
-    const int d = point - BattleMath::toIntSat(P->getPositionX());
-    return skill->getSkillWarningRange() >= std::abs(d);
+    const long long d = static_cast<long long>(point) - BattleMath::toIntSat(P->getPositionX());
+    return skill->getSkillWarningRange() >= std::llabs(d);
 }
 
 bool BattleEngine::isTargetInHeroDerSkill1WarningRange(BattleObj* P) {

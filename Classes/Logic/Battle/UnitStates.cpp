@@ -1,5 +1,6 @@
 #include "Logic/Battle/UnitStates.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Logic/Base/EventManager.h"
@@ -9,6 +10,7 @@
 #include "Logic/Battle/BattleContext.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleMapManager.h"
+#include "Logic/Battle/BattleMath.h"
 #include "Logic/Battle/BattleObj.h"
 #include "Logic/Battle/SkillObj.h"
 #include "Tables/TableBuffStateDetail.h"
@@ -56,9 +58,12 @@ float leftBound(int campSide) {
 
 int buffTickAmount(const BuffStateDetail* d, float maxHp) {
     if (!d) return 0;
-    if (d->value != 0 && d->percent == 0) return d->value;
+    // A broken row never turns a bleed into a heal (or the reverse), nor ticks more than the whole.
+    if (d->value != 0 && d->percent == 0) return std::max(d->value, 0);
     if (d->value != 0) return 0;
-    return static_cast<int>(d->percent * maxHp);
+    const float amount = d->percent * maxHp;  // single precision, as the game rounds it
+    if (!(amount > 0)) return 0;
+    return BattleMath::toIntSat(std::min(amount, maxHp));
 }
 
 void buffTick(BattleObj* unit, StateMachine* machine, StateID moveState) {

@@ -733,6 +733,30 @@ TEST(BattleRanges, WarningRangesAndFacing) {
     EXPECT_EQ(h->getTarget(), nullptr) << "behind a unit that cannot turn";
 }
 
+// A broken speed row sends a unit off to an endless position; the range checks still answer.
+TEST(BattleRanges, UnitsAtEndlessPositionsAreOutOfEveryRange) {
+    struct Case {
+        const char* name;
+        float unitX, targetX;
+    };
+    const Case cases[] = {
+        {"unit at minus infinity", -INFINITY, 1000},
+        {"target at infinity", 1000, INFINITY},
+        {"both ends of the float range", -3e38f, 3e38f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleFixture f;
+        Hero* h = f.addHero(eBattleGroupOur, 0, 1, 1, c.unitX);
+        f.giveSkill(h, eSkillManiGeneral, skillRow(2, 0, 10, 0, 0, 0));
+        f.giveSkill(h, eSkillManiDerived1, skillRow(2, 0, 10, 0, 0, 0));
+        Soldier* e = f.addSoldier(eBattleGroupEnemy, 0, 1, c.targetX);
+        h->setTarget(e);
+        EXPECT_FALSE(battle()->isTargetInGenSkillWarningRange(h));
+        EXPECT_FALSE(battle()->isTargetInHeroDerSkill1WarningRange(h));
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -481,6 +481,10 @@ TEST(UnitStates, BleedingAndRegenerationTickEveryFrame) {
         {"bleed by percent of the maximum", eBuffBleed, 0, 0.01f, -9},
         {"value and percent both set: nothing", eBuffBleed, 3, 0.01f, 0},
         {"regeneration by value", eBuffRegenerate, 3, 0, 3},
+        // Broken rows: a tick takes at most the whole and never changes its sign.
+        {"bleed by a percent far past the maximum", eBuffBleed, 0, 1e9f, -50},
+        {"regeneration by a negative percent", eBuffRegenerate, 0, -1e9f, 0},
+        {"bleed by a negative value", eBuffBleed, -7, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <json/reader.h>
 
 #include <climits>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -105,6 +106,22 @@ TEST(FieldRulesTest, ConversionsAndFallbacks) {
     EXPECT_EQ(id[0], 0);
     EXPECT_EQ(id[1], 0);
     EXPECT_EQ(id[2], 0);
+}
+
+TEST(FieldRulesTest, NumbersPastTheirRangeReadAsZeroAndAreCounted) {
+    Json::Value row = parse(R"({"huge": 1e39, "tiny": -1e300, "max": 3.0e38, "int": 2147483648,
+                              "intMin": -2147483648, "id64": 18446744073709551615})");
+    TableField::beginMissCount();
+    EXPECT_FLOAT_EQ(TableField::readFloat(row, "huge"), 0.0f);
+    EXPECT_FLOAT_EQ(TableField::readFloat(row, "tiny"), 0.0f);
+    EXPECT_FLOAT_EQ(TableField::readFloat(row, "max"), 3.0e38f);
+    EXPECT_EQ(TableField::readInt(row, "int"), 0);
+    EXPECT_EQ(TableField::readInt(row, "intMin"), INT_MIN);
+    EXPECT_EQ(TableField::readInt64(row, "id64"), 0);
+    TableField::Misses misses = TableField::endMissCount();
+    EXPECT_EQ(misses.outOfRange,
+              (std::map<std::string, int>{{"huge", 1}, {"tiny", 1}, {"int", 1}, {"id64", 1}}));
+    EXPECT_TRUE(misses.wrongType.empty());
 }
 
 TEST(FieldRulesTest, RowsThatAreNotObjectsReadAsEmpty) {
