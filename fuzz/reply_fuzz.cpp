@@ -7,7 +7,6 @@
 // fraction, an extra element or key), or raw bytes read as JSON.
 
 #include <json/json.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -750,22 +749,9 @@ void frames(uint8_t b) {
     }
 }
 
-// The sample data set's plain tables, found by walking up from the executable to the sources.
+// The sample data set's plain tables, from the source tree.
 void loadTables() {
-    char exe[4096] = {};
-    const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return;
-    std::string dir(exe, static_cast<std::size_t>(len));
-    std::string tables;
-    while (!dir.empty()) {
-        dir = dir.substr(0, dir.find_last_of('/'));
-        std::ifstream probe(dir + "/Resources/1024_768/tables/HomeBuildProperty.json");
-        if (probe) {
-            tables = dir + "/Resources/1024_768/tables/";
-            break;
-        }
-    }
-    if (tables.empty()) return;
+    const std::string tables = std::string(GAME_SOURCE_DIR) + "/Resources/1024_768/tables/";
     for (const TableRegistry::Entry& e : TableRegistry::entries()) {
         TableBase* t = e.table();
         std::ifstream in(tables + t->GetJasonFileName());

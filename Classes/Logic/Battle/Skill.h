@@ -12,6 +12,7 @@ class Skill : public SkillObj {
     static constexpr int kBulletActionTag = 9009;
 
     static Skill* create();
+    using SkillObj::init;
     bool init() override;
 
     // Effects, name and icon from the look row of (id, level); without a row the skill has no

@@ -108,6 +108,7 @@ class SkillObj : public GameObj {
     bool needKillSelf() const { return killSelf_; }
 
     // Plays the movement unless it is already the armature's current one.
+    using GameObj::showAni;
     virtual void showAni(std::string name, engine::Armature* armature);
     void setAniMovementEventCallFunc(
         engine::Armature* armature,

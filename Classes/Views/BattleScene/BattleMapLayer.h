@@ -49,6 +49,7 @@ class BattleMapLayer : public Layer {
   protected:
     BattleMapLayer() = default;
     ~BattleMapLayer() override;
+    using Layer::init;
     bool init() override;
 
   private:

@@ -49,6 +49,7 @@ class BattleResultDialog : public Dialog {
     enum Figure { eGold = 0, eWaterCrystal, eMagicCrystal, eHonor, eFigureKinds };
 
     static BattleResultDialog* create();
+    using Dialog::init;
     bool init() override;
     void onEnter() override;
     void onExit() override;

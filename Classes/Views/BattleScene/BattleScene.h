@@ -34,6 +34,7 @@ class BattleScene : public Scene {
     static BattleUILayer* _pBattleUILayer;
 
     static BattleScene* create();
+    using Scene::init;
     bool init() override;
 
     void onEnter() override;

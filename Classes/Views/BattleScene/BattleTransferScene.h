@@ -16,6 +16,7 @@ inline constexpr int kTransferLastStep = 10;
 class BattleTransferLayer : public Layer {
   public:
     static BattleTransferLayer* create();
+    using Layer::init;
     bool init() override;
 
   protected:
@@ -25,6 +26,7 @@ class BattleTransferLayer : public Layer {
 class BattleTransferScene : public Scene {
   public:
     static BattleTransferScene* create();
+    using Scene::init;
     bool init() override;
 
     void onEnter() override;

@@ -42,6 +42,7 @@ class BattleUILayer : public Layer, public InfoBoxListener, public BattleHudPort
     // The live HUD layer, or null.
     static BattleUILayer* current();
 
+    using Layer::init;
     bool init() override;
     void onEnter() override;
     void onExit() override;

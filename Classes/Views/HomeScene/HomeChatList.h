@@ -16,6 +16,7 @@ class HomeTableView : public Layer, public engine::TableViewDataSource, public e
     static constexpr float kCellHeight = 70;
 
     static HomeTableView* createwithLayout(const engine::Size& size, int kind);
+    using Layer::init;
     virtual bool init(const engine::Size& size, int kind);
 
     int getKind() const { return kind; }

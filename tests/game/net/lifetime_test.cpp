@@ -248,5 +248,6 @@ TEST_F(LifetimeTest, OneResetReleasesTheConnectionAndItsHooks) {
     ZQSocketManager::getInstance()->CreateSocket();
     ResetRegistry::resetAll();
     EXPECT_FALSE(ZQSocketManager::exists());
-    EXPECT_EQ(typeid(ResultReactions::current()), typeid(ResultReactions));
+    ResultReactions& current = ResultReactions::current();
+    EXPECT_EQ(typeid(current), typeid(ResultReactions));
 }
