@@ -269,6 +269,10 @@ void checkInstalled(const std::string& package, const fs::path& storage) {
         for (zip_int64_t n; (n = zip_fread(f, buf, sizeof buf)) > 0;)
             data.append(buf, static_cast<std::size_t>(n));
         zip_fclose(f);
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            st.size != data.size())
+            violation(std::string("an entry unpacked to another size than it declares: ") + name);
         std::ifstream in(target, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();

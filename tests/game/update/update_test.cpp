@@ -256,6 +256,18 @@ TEST_F(UpdateTest, RetryAfterNetErrorFetchesTheSameVersionAndKeepsTheTotal) {
     EXPECT_EQ(scene->finishCount, 1);
 }
 
+TEST_F(UpdateTest, VersionsPastTheRangeOfIntAskForTheNextPackageAndCountRight) {
+    writeFile(root + "/version.txt", "2147483650\n");
+    storeVersion(2147483647);
+    LoginWithUpdate* scene = runLogin();
+    UpdateLayer* layer = scene->updateLayer;
+    EXPECT_EQ(layer->getCounterLabel()->getString(), "(1/3)");
+    ASSERT_TRUE(stepUntil([&] { return layer->getRetryButton()->getParent()->isVisible(); }));
+    ASSERT_FALSE(endpoint->packageRequests().empty());
+    EXPECT_EQ(endpoint->packageRequests().front(), "data2147483648.zip");
+    EXPECT_EQ(storedVersion(), "2147483647");
+}
+
 TEST_F(UpdateTest, LeavingTheScreenDuringADownloadDropsItsCallbacks) {
     buildPackage(4, {{"four.txt", std::string(200000, 'x')}});
     endpoint->setVersion(4);
