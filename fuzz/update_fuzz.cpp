@@ -65,7 +65,7 @@ std::string sign(const std::string& package) {
 // Name parts that matter to an unpacker; the input may also spell its own.
 const char* const kParts[] = {"a",     "b",          "tables", "..",       ".",  "",    "old.txt",
                               "a.txt", "a.txt.part", "x\\..",  "\x01",     "~",  "..a", ".unpack-x",
-                              "sub",   "keep.json",  "C:",     "\xff\xfe", "a ", "con", "-"};
+                              "link",  "keep.json",  "C:",     "\xff\xfe", "a ", "con", "-"};
 
 std::string makeName(FuzzedDataProvider& in) {
     if (in.ConsumeBool()) return in.ConsumeRandomLengthString(40);
@@ -298,6 +298,9 @@ void fuzzPackage(FuzzedDataProvider& in) {
     writeFile(storage / "old.txt", "old");
     writeFile(storage / "tables" / "keep.json", "{}");
     writeFile(base / "writable" / "settings.xml", "<v>3</v>");
+    // Planted by someone else: entries must neither follow it nor go through it.
+    std::error_code linkError;
+    fs::create_directory_symlink("../sibling", storage / "link", linkError);
     const auto before = snapshot(base);
 
     std::string why;

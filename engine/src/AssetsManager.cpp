@@ -511,6 +511,13 @@ int AssetsManager::unpack(const std::string& package, const std::string& storage
     if (root.back() != '/') root += '/';
     // Everything is unpacked aside first, so a package that breaks part-way (a damaged entry, a
     // full disk) leaves the storage folder as it was.
+    // What an unpack cut off by the end of the process left aside goes first.
+    std::error_code listError;
+    for (const auto& e : std::filesystem::directory_iterator(root, listError)) {
+        if (e.path().filename().string().rfind(kStagingPrefix, 0) != 0) continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(e.path(), removeError);
+    }
     Staging staging(root);
     if (staging.path.empty()) {
         why = "cannot create a folder to unpack into below " + root + ": " + std::strerror(errno);

@@ -15,8 +15,11 @@
 // A package is used only when its detached Ed25519 signature (the package address + ".sig", 64
 // bytes) verifies against the update public key over the package's file name, a zero byte and
 // its bytes; without a key nothing is accepted. Before any entry is written every entry is
-// checked to land inside the storage folder: absolute names, ".." parts, links and special files
-// refuse the whole package. Both refusals are reported as NETWORK, like a failed download.
+// checked to land inside the storage folder: absolute names, ".." parts, back-slashes, links and
+// special files, a name that is a file and a folder, or more bytes or entries than the limits
+// below refuse the whole package. Both refusals are reported as NETWORK, like a failed download.
+// Entries are unpacked aside and moved in once all of them unpacked, so a package that fails
+// part-way leaves the storage folder as it was.
 // Folders are created owner-only (0700), files 0600.
 
 #include <array>

@@ -433,6 +433,8 @@ TEST_F(UpdateUnpack, APackageThatFailsPartWayLeavesTheFolderAsItWas) {
 }
 
 TEST_F(UpdateUnpack, AGoodPackageReplacesFilesAndLeavesNothingElse) {
+    // Left by an unpack that the end of the process cut off.
+    writeFile(storage + ".unpack-Ab12Cd/0", "half");
     std::string why;
     ASSERT_EQ(
         engine::AssetsManager::unpack(
