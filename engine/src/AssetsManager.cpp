@@ -513,10 +513,13 @@ int AssetsManager::unpack(const std::string& package, const std::string& storage
     // full disk) leaves the storage folder as it was.
     // What an unpack cut off by the end of the process left aside goes first.
     std::error_code listError;
-    for (const auto& e : std::filesystem::directory_iterator(root, listError)) {
-        if (e.path().filename().string().rfind(kStagingPrefix, 0) != 0) continue;
+    std::vector<std::filesystem::path> stale;
+    for (std::filesystem::directory_iterator it(root, listError), end; !listError && it != end;
+         it.increment(listError))
+        if (it->path().filename().string().rfind(kStagingPrefix, 0) == 0) stale.push_back(it->path());
+    for (const auto& path : stale) {
         std::error_code removeError;
-        std::filesystem::remove_all(e.path(), removeError);
+        std::filesystem::remove_all(path, removeError);
     }
     Staging staging(root);
     if (staging.path.empty()) {
