@@ -68,7 +68,7 @@ const char* const kParts[] = {"a",     "b",          "tables", "..",       ".", 
                               "link",  "keep.json",  "C:",     "\xff\xfe", "a ", "con", "-"};
 
 std::string makeName(FuzzedDataProvider& in) {
-    if (in.ConsumeBool()) return in.ConsumeRandomLengthString(40);
+    if (in.ConsumeIntegralInRange(0, 2) == 0) return in.ConsumeRandomLengthString(40);
     std::string name;
     if (in.ConsumeIntegralInRange(0, 7) == 0) name = "/";
     const int parts = in.ConsumeIntegralInRange(1, 4);
@@ -179,7 +179,8 @@ std::string packageFrom(FuzzedDataProvider& in) {
     std::vector<Entry> entries(in.ConsumeIntegralInRange(1, kMaxEntries));
     for (Entry& e : entries) {
         e.name = makeName(in);
-        switch (in.ConsumeIntegralInRange(0, 5)) {
+        // Mostly plain files, so that packages get past the kind check to the unpacking.
+        switch (in.ConsumeIntegralInRange(0, 11)) {
             case 0:
                 e.mode = S_IFLNK | 0777;
                 break;
