@@ -288,7 +288,7 @@ void fuzzPackage(FuzzedDataProvider& in) {
     std::string package = packageFrom(in);
     std::string signature = sign(package);
     if (keyMode == 0) signature[in.ConsumeIntegralInRange<std::size_t>(0, signature.size() - 1)] ^= 1;
-    if (keyMode == 1) signature.resize(in.ConsumeIntegralInRange<std::size_t>(0, signature.size()));
+    if (keyMode == 1) signature.resize(in.ConsumeIntegralInRange<std::size_t>(0, signature.size() - 1));
 
     char templ[] = "/tmp/update_fuzz-XXXXXX";
     if (!::mkdtemp(templ)) std::abort();
