@@ -11,8 +11,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -134,9 +137,11 @@ bool makeDirectories(const std::string& dir) {
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates the folders of `relative` (a checked entry name, parts separated by '/') below `root`.
-// A part that exists as anything but a real folder (a link planted there, a file) fails.
-bool makeEntryDirectories(const std::string& root, const std::string& relative) {
+// Creates the folders of `relative` (a checked entry name, parts separated by '/') below `root`,
+// adding each one it made to `created`. A part that exists as anything but a real folder (a link
+// planted there, a file) fails.
+bool makeEntryDirectories(const std::string& root, const std::string& relative,
+                          std::vector<std::string>& created) {
     std::string path = root;
     size_t pos = 0;
     while (pos < relative.size()) {
@@ -150,9 +155,50 @@ bool makeEntryDirectories(const std::string& root, const std::string& relative) 
             continue;
         }
         if (::mkdir(path.c_str(), 0700) != 0) return false;
+        created.push_back(path);
     }
     return true;
 }
+
+// "" when `relative` can be put below `root` as a file (or a folder when it ends with '/')
+// without replacing a folder by a file or going through something that is not a folder.
+std::string inTheWay(const std::string& root, const std::string& relative) {
+    std::string path = root;
+    size_t pos = 0;
+    while (pos < relative.size()) {
+        size_t next = relative.find('/', pos);
+        const bool folder = next != std::string::npos;
+        if (!folder) next = relative.size();
+        path += relative.substr(pos, next - pos);
+        pos = next + 1;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return "";  // nothing there yet: nothing below either
+        if (folder && !S_ISDIR(st.st_mode)) return path + " is not a folder";
+        if (!folder && S_ISDIR(st.st_mode)) return path + " is a folder";
+        path += '/';
+    }
+    return "";
+}
+
+// Files of a package are unpacked into a fresh folder of this name below the storage folder
+// first; entry names starting with it are refused.
+constexpr const char* kStagingPrefix = ".unpack-";
+
+// The staging folder; it goes with what is left in it.
+struct Staging {
+    std::string path;  // ends with '/'; "" when it could not be made
+    explicit Staging(const std::string& root) {
+        std::string templ = root + kStagingPrefix + "XXXXXX";
+        if (::mkdtemp(templ.data())) path = templ + "/";
+    }
+    ~Staging() {
+        if (path.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+};
 
 struct ZipArchive {
     zip_t* archive = nullptr;
@@ -188,6 +234,7 @@ std::string checkEntryName(const std::string& name) {
         if (part.empty()) return "an empty path part";
         if (part == "..") return "a \"..\" part";
         if (part == ".") return "a \".\" part";
+        if (pos == 0 && part.rfind(kStagingPrefix, 0) == 0) return "a name kept for unpacking";
         pos = next + 1;
     }
     return "";
@@ -324,7 +371,14 @@ bool AssetsManager::checkEntries(const std::string& package, std::string& why) {
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries) {
+        why = "more than " + std::to_string(kMaxEntries) + " entries";
+        return false;
+    }
     std::uint64_t total = 0;
+    // A name may not be a file in one entry and a folder in another, nor a file twice.
+    std::set<std::string> files;
+    std::set<std::string> folders;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -353,14 +407,95 @@ bool AssetsManager::checkEntries(const std::string& package, std::string& why) {
             why = "entry \"" + name + "\" is encrypted";
             return false;
         }
-        if (st.valid & ZIP_STAT_SIZE) total += st.size;
-        if (total > kMaxUnpackedBytes) {
+        if (!(st.valid & ZIP_STAT_SIZE)) {
+            why = "entry \"" + name + "\" has no size";
+            return false;
+        }
+        if (st.size > kMaxUnpackedBytes - total) {
             why = "the entries unpack to more than " + std::to_string(kMaxUnpackedBytes) + " bytes";
+            return false;
+        }
+        total += st.size;
+        const bool folder = name.back() == '/';
+        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+            folders.insert(name.substr(0, slash));
+        const std::string plain = folder ? name.substr(0, name.size() - 1) : name;
+        if (!folder && !files.insert(plain).second) {
+            why = "entry \"" + name + "\" appears twice";
+            return false;
+        }
+        if (files.count(plain) && folders.count(plain)) {
+            why = "entry \"" + name + "\" is a file and a folder";
+            return false;
+        }
+    }
+    for (const std::string& file : files) {
+        if (folders.count(file)) {
+            why = "entry \"" + file + "\" is a file and a folder";
             return false;
         }
     }
     return true;
 }
+
+namespace {
+
+// Unpacks entry `index` into the new file `path`, refusing more bytes than it declares.
+// -1 on success, else the error code with `why`.
+int extract(zip_t* archive, zip_uint64_t index, const std::string& name, zip_uint64_t declared,
+            const std::string& path, std::vector<char>& buffer, std::string& why) {
+    zip_file_t* in = zip_fopen_index(archive, index, 0);
+    if (!in) {
+        why = "cannot open entry " + name + ": " + zip_strerror(archive);
+        return AssetsManager::UNCOMPRESS;
+    }
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        zip_fclose(in);
+        why = "cannot create " + path + ": " + std::strerror(errno);
+        return AssetsManager::CREATE_FILE;
+    }
+    int failure = -1;
+    zip_uint64_t written = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            why = "cannot unpack " + name + ": " + zip_file_strerror(in);
+            failure = AssetsManager::UNCOMPRESS;
+            break;
+        }
+        if (n == 0) break;
+        written += static_cast<zip_uint64_t>(n);
+        if (written > declared) {
+            why = "entry " + name + " unpacks to more than the " + std::to_string(declared) +
+                  " bytes it declares";
+            failure = AssetsManager::UNCOMPRESS;
+            break;
+        }
+        const char* p = buffer.data();
+        zip_int64_t left = n;
+        while (left > 0) {
+            const ssize_t w = ::write(out, p, static_cast<size_t>(left));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            p += w;
+            left -= w;
+        }
+        if (left > 0) {
+            why = "cannot write " + path + ": " + std::strerror(errno);
+            failure = AssetsManager::CREATE_FILE;
+            break;
+        }
+    }
+    zip_fclose(in);
+    if (::close(out) != 0 && failure < 0) {
+        why = "cannot write " + path;
+        failure = AssetsManager::CREATE_FILE;
+    }
+    return failure;
+}
+
+}  // namespace
 
 int AssetsManager::unpack(const std::string& package, const std::string& storagePath, std::string& why) {
     ZipArchive zip(package);
@@ -374,74 +509,125 @@ int AssetsManager::unpack(const std::string& package, const std::string& storage
     }
     std::string root = storagePath;
     if (root.back() != '/') root += '/';
+    // Everything is unpacked aside first, so a package that breaks part-way (a damaged entry, a
+    // full disk) leaves the storage folder as it was.
+    // What an unpack cut off by the end of the process left aside goes first.
+    std::error_code listError;
+    std::vector<std::filesystem::path> stale;
+    for (std::filesystem::directory_iterator it(root, listError), end; !listError && it != end;
+         it.increment(listError))
+        if (it->path().filename().string().rfind(kStagingPrefix, 0) == 0) stale.push_back(it->path());
+    for (const auto& path : stale) {
+        std::error_code removeError;
+        std::filesystem::remove_all(path, removeError);
+    }
+    Staging staging(root);
+    if (staging.path.empty()) {
+        why = "cannot create a folder to unpack into below " + root + ": " + std::strerror(errno);
+        return CREATE_FILE;
+    }
+    struct Placed {
+        std::string name;
+        std::string staged;
+        std::string backup;  // where the file it replaces went; "" when there was none
+    };
+    std::vector<Placed> files;
+    std::vector<std::string> folders;
     const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
     std::vector<char> buffer(64 * 1024);
+    std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(zip.archive, index, 0, &st) != 0 || !st.name) {
+        if (zip_stat_index(zip.archive, index, 0, &st) != 0 || !st.name || !*st.name ||
+            !(st.valid & ZIP_STAT_SIZE)) {
             why = "entry " + std::to_string(i) + " cannot be read";
             return UNCOMPRESS;
         }
         const std::string name = st.name;
-        if (!makeEntryDirectories(root, name)) {
-            why = "cannot create the folders of " + name;
+        const std::string blocked = inTheWay(root, name);
+        if (!blocked.empty()) {
+            why = "cannot put " + name + " in place: " + blocked;
             return CREATE_FILE;
         }
-        if (name.back() == '/') continue;
-        const std::string target = root + name;
-        const std::string part = target + ".part";
-        zip_file_t* in = zip_fopen_index(zip.archive, index, 0);
-        if (!in) {
-            why = "cannot open entry " + name + ": " + zip_strerror(zip.archive);
+        if (name.back() == '/') {
+            folders.push_back(name);
+            continue;
+        }
+        if (st.size > kMaxUnpackedBytes - total) {
+            why = "the entries unpack to more than " + std::to_string(kMaxUnpackedBytes) + " bytes";
             return UNCOMPRESS;
         }
-        const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (out < 0) {
-            zip_fclose(in);
-            why = "cannot create " + part + ": " + std::strerror(errno);
-            return CREATE_FILE;
+        total += st.size;
+        const std::string staged = staging.path + std::to_string(i);
+        const int code = extract(zip.archive, index, name, st.size, staged, buffer, why);
+        if (code >= 0) return code;
+        files.push_back({name, staged, ""});
+    }
+
+    // Then moved in; should a move fail, what was moved is taken back out.
+    std::vector<std::string> created;
+    size_t placed = 0;
+    int failure = -1;
+    for (const std::string& folder : folders) {
+        if (!makeEntryDirectories(root, folder, created)) {
+            why = "cannot create the folders of " + folder;
+            failure = CREATE_FILE;
+            break;
         }
-        int failure = -1;
-        for (;;) {
-            const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
-            if (n < 0) {
-                why = "cannot unpack " + name + ": " + zip_file_strerror(in);
-                failure = UNCOMPRESS;
-                break;
-            }
-            if (n == 0) break;
-            const char* p = buffer.data();
-            zip_int64_t left = n;
-            while (left > 0) {
-                const ssize_t w = ::write(out, p, static_cast<size_t>(left));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) break;
-                p += w;
-                left -= w;
-            }
-            if (left > 0) {
-                why = "cannot write " + part + ": " + std::strerror(errno);
+    }
+    for (; failure < 0 && placed < files.size(); ++placed) {
+        Placed& f = files[placed];
+        const std::string target = root + f.name;
+        if (!makeEntryDirectories(root, f.name, created)) {
+            why = "cannot create the folders of " + f.name;
+            failure = CREATE_FILE;
+            break;
+        }
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0) {
+            const std::string backup = f.staged + ".old";
+            if (S_ISDIR(st.st_mode) || ::rename(target.c_str(), backup.c_str()) != 0) {
+                why = "cannot replace " + target;
                 failure = CREATE_FILE;
                 break;
             }
+            f.backup = backup;
         }
-        zip_fclose(in);
-        if (::close(out) != 0 && failure < 0) {
-            why = "cannot write " + part;
-            failure = CREATE_FILE;
-        }
-        if (failure < 0 && ::rename(part.c_str(), target.c_str()) != 0) {
+        if (::rename(f.staged.c_str(), target.c_str()) != 0) {
             why = "cannot replace " + target + ": " + std::strerror(errno);
+            if (!f.backup.empty()) ::rename(f.backup.c_str(), target.c_str());
             failure = CREATE_FILE;
-        }
-        if (failure >= 0) {
-            ::unlink(part.c_str());
-            return failure;
+            break;
         }
     }
-    return -1;
+    if (failure < 0) return -1;
+    while (placed-- > 0) {
+        const Placed& f = files[placed];
+        const std::string target = root + f.name;
+        if (f.backup.empty())
+            ::unlink(target.c_str());
+        else
+            ::rename(f.backup.c_str(), target.c_str());
+    }
+    for (auto it = created.rbegin(); it != created.rend(); ++it) ::rmdir(it->c_str());
+    return failure;
+}
+
+int AssetsManager::install(const std::array<unsigned char, 32>* publicKey, const std::string& packageName,
+                           const std::string& package, const std::string& signature,
+                           const std::string& storagePath, std::string& why) {
+    if (!publicKey) {
+        why = "no update public key is configured";
+        return NETWORK;
+    }
+    if (!verifySignature(*publicKey, packageName, package, signature)) {
+        why = "the signature does not match";
+        return NETWORK;
+    }
+    if (!checkEntries(package, why)) return NETWORK;
+    return unpack(package, storagePath, why);
 }
 
 bool AssetsManager::isDownloading() const {
@@ -481,13 +667,10 @@ bool AssetsManager::downloadPackage() {
         std::string signature;
         if (!fetch(url + ".sig", signature, 1024, timeout, error, &sigTransfer))
             return fail(NETWORK, "no signature: " + error);
-        if (!hasKey) return fail(NETWORK, "no update public key is configured");
-        if (!verifySignature(key, packageNameOf(url), package, signature))
-            return fail(NETWORK, "the signature does not match");
-        std::string why;
-        if (!checkEntries(package, why)) return fail(NETWORK, why);
         if (job->cancel) return;
-        const int code = unpack(package, storage, why);
+        std::string why;
+        const int code =
+            install(hasKey ? &key : nullptr, packageNameOf(url), package, signature, storage, why);
         if (code >= 0) return fail(code, why);
         log("AssetsManager: package " + url + " installed in " + storage);
         post([](AssetsManager& m) { m.finish(-1); });

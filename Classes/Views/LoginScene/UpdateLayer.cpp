@@ -31,7 +31,7 @@ namespace {
 
 // Packages of this update in all: fixed at the first check that finds one due, so the counter
 // keeps its total across packages and retries.
-int gTotalPackages = 0;
+long long gTotalPackages = 0;
 GAME_JOIN_RESET("UpdateLayer.total", [] { gTotalPackages = 0; });
 
 constexpr const char* kFont = "LiHei Pro.ttf";
@@ -39,9 +39,10 @@ constexpr const char* kNetError = "Net error!";
 constexpr const char* kNoNewVersion = "There is not new version!";
 constexpr const char* kRetryText = "Retry";
 
-int storedVersion() {
-    return static_cast<int>(AssetsManager::parseStoredVersion(
-        UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrentVersionCode, "0")));
+// Versions are counted wide: a version file's number past the range of int is no reason to wrap.
+long long storedVersion() {
+    return AssetsManager::parseStoredVersion(
+        UserDefault::getInstance()->getStringForKey(SettingsKeys::kCurrentVersionCode, "0"));
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ std::string UpdateLayer::storageFolder() {
     return FileUtils::getInstance()->getWritablePath() + "downloads/";
 }
 
-int UpdateLayer::totalPackages() {
+long long UpdateLayer::totalPackages() {
     return gTotalPackages;
 }
 
@@ -185,7 +186,7 @@ bool UpdateLayer::initAssetsManager() {
     if (assetsManager->checkUpdate()) {
         assetsManager->setDelegate(this);
         assetsManager->setConnectionTimeout(kUpdateTimeoutSeconds);
-        const int serverVersion = static_cast<int>(assetsManager->getServerVersion());
+        const long long serverVersion = assetsManager->getServerVersion();
         if (gTotalPackages == 0) gTotalPackages = serverVersion - nextVersion + 1;
         counterLabel->setString(
             fmt::format("({}/{})", gTotalPackages + nextVersion - serverVersion, gTotalPackages));

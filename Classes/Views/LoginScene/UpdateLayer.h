@@ -44,7 +44,7 @@ class UpdateLayer : public Layer, public engine::AssetsManagerDelegateProtocol {
     // The writable folder packages are unpacked into, ending with '/'.
     static std::string storageFolder();
     // Packages this update fetches in all; 0 until a check found one due. Kept for the process.
-    static int totalPackages();
+    static long long totalPackages();
 
     void onEnter() override;
 
@@ -58,7 +58,7 @@ class UpdateLayer : public Layer, public engine::AssetsManagerDelegateProtocol {
     void update(engine::Ref* sender);
     void loadResource(float dt);
 
-    int getNextVersion() const { return nextVersion; }
+    long long getNextVersion() const { return nextVersion; }
     int getLoadStep() const { return loadStep; }
     bool isDownloading() const { return downloading; }
     bool hasPostedFinish() const { return finishPosted; }
@@ -82,7 +82,7 @@ class UpdateLayer : public Layer, public engine::AssetsManagerDelegateProtocol {
     void onRetry(engine::Ref* sender);
     void postFinish();
 
-    int nextVersion = 1;
+    long long nextVersion = 1;
     std::unique_ptr<engine::AssetsManager> assetsManager;
     engine::LabelTTF* percentLabel = nullptr;
     engine::Sprite* caption = nullptr;

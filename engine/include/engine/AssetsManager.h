@@ -15,8 +15,11 @@
 // A package is used only when its detached Ed25519 signature (the package address + ".sig", 64
 // bytes) verifies against the update public key over the package's file name, a zero byte and
 // its bytes; without a key nothing is accepted. Before any entry is written every entry is
-// checked to land inside the storage folder: absolute names, ".." parts, links and special files
-// refuse the whole package. Both refusals are reported as NETWORK, like a failed download.
+// checked to land inside the storage folder: absolute names, ".." parts, back-slashes, links and
+// special files, a name that is a file and a folder, or more bytes or entries than the limits
+// below refuse the whole package. Both refusals are reported as NETWORK, like a failed download.
+// Entries are unpacked aside and moved in once all of them unpacked, so a package that fails
+// part-way leaves the storage folder as it was.
 // Folders are created owner-only (0700), files 0600.
 
 #include <array>
@@ -83,6 +86,8 @@ class AssetsManager {
     static constexpr std::size_t kDefaultMaxPackageBytes = 64u << 20;
     // The unpacked entries of one package may not add up to more than this.
     static constexpr std::uint64_t kMaxUnpackedBytes = 512ull << 20;
+    // Nor hold more entries than this.
+    static constexpr std::uint64_t kMaxEntries = 100000;
 
     // Starts downloading the package on its own thread: progress, then success (the package is
     // checked, unpacked and the storage folder put first) or one error. False when a download
@@ -97,8 +102,17 @@ class AssetsManager {
     // Every entry of the zip in memory lands inside the storage folder; `why` names the first
     // that does not.
     static bool checkEntries(const std::string& package, std::string& why);
-    // Unpacks a checked zip into `storagePath`. CREATE_FILE or UNCOMPRESS on failure, -1 on success.
+    // Unpacks a checked zip into `storagePath`: all entries or, on failure, none (CREATE_FILE or
+    // UNCOMPRESS with `why`; the folder keeps what it held). -1 on success. An entry yielding
+    // more bytes than it declares fails.
     static int unpack(const std::string& package, const std::string& storagePath, std::string& why);
+
+    // What the download thread does with the fetched package and signature: verify, check,
+    // unpack. -1 when installed; NETWORK for a refused package (no key, bad signature, bad
+    // entries), else unpack's code.
+    static int install(const std::array<unsigned char, 32>* publicKey, const std::string& packageName,
+                       const std::string& package, const std::string& signature,
+                       const std::string& storagePath, std::string& why);
 
     // One HTTP GET: true with the body on a 2xx answer. At most maxBytes are accepted.
     static bool httpGet(const std::string& url, std::string& body, std::size_t maxBytes,

@@ -4,7 +4,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Logic/Home/Managers/UserManager.h"
@@ -252,6 +256,18 @@ TEST_F(UpdateTest, RetryAfterNetErrorFetchesTheSameVersionAndKeepsTheTotal) {
     EXPECT_EQ(scene->finishCount, 1);
 }
 
+TEST_F(UpdateTest, VersionsPastTheRangeOfIntAskForTheNextPackageAndCountRight) {
+    writeFile(root + "/version.txt", "2147483650\n");
+    storeVersion(2147483647);
+    LoginWithUpdate* scene = runLogin();
+    UpdateLayer* layer = scene->updateLayer;
+    EXPECT_EQ(layer->getCounterLabel()->getString(), "(1/3)");
+    ASSERT_TRUE(stepUntil([&] { return layer->getRetryButton()->getParent()->isVisible(); }));
+    ASSERT_FALSE(endpoint->packageRequests().empty());
+    EXPECT_EQ(endpoint->packageRequests().front(), "data2147483648.zip");
+    EXPECT_EQ(storedVersion(), "2147483647");
+}
+
 TEST_F(UpdateTest, LeavingTheScreenDuringADownloadDropsItsCallbacks) {
     buildPackage(4, {{"four.txt", std::string(200000, 'x')}});
     endpoint->setVersion(4);
@@ -288,6 +304,149 @@ TEST(UpdatePackageEntries, NamesThatLeaveTheFolderAreRefused) {
         EXPECT_EQ(engine::AssetsManager::checkEntries(readFile(path), why), c.ok) << why;
         fs::remove_all(templ);
     }
+}
+
+// The bytes of a zip of (name, content) entries; `deflate` compresses them.
+std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate = false) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_source_keep(out);
+    zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &err);
+    zip_error_fini(&err);
+    for (const auto& [name, content] : entries) {
+        const zip_int64_t index =
+            name.back() == '/'
+                ? zip_dir_add(z, name.c_str(), ZIP_FL_ENC_RAW)
+                : zip_file_add(z, name.c_str(), zip_source_buffer(z, content.data(), content.size(), 0),
+                               ZIP_FL_ENC_RAW);
+        EXPECT_GE(index, 0) << name;
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    zip_stat_t st;
+    std::string bytes;
+    if (zip_source_stat(out, &st) == 0 && zip_source_open(out) == 0) {
+        bytes.resize(st.size);
+        bytes.resize(
+            static_cast<std::size_t>(std::max<zip_int64_t>(0, zip_source_read(out, bytes.data(), st.size))));
+        zip_source_close(out);
+    }
+    zip_source_free(out);
+    return bytes;
+}
+
+// Replaces every `from` in the archive's bytes (its entry names, its stored contents) by `to`.
+std::string patched(std::string zip, const std::string& from, const std::string& to) {
+    for (size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at + to.size()))
+        zip.replace(at, from.size(), to);
+    return zip;
+}
+
+// Sets the uncompressed size both headers of every entry declare.
+std::string declaringSize(std::string zip, std::uint32_t size) {
+    auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    for (size_t at = zip.find("PK\3\4"); at != std::string::npos; at = zip.find("PK\3\4", at + 4))
+        put(at + 22);
+    for (size_t at = zip.find("PK\1\2"); at != std::string::npos; at = zip.find("PK\1\2", at + 4))
+        put(at + 24);
+    return zip;
+}
+
+TEST(UpdatePackageEntries, NamesThatCollideOrHideAreRefused) {
+    struct Case {
+        const char* what;
+        std::string package;
+    };
+    const std::vector<Case> cases = {
+        {"a file twice", patched(zipOf({{"a.txt", "1"}, {"b.txt", "2"}}), "b.txt", "a.txt")},
+        {"a file, then a folder of that name", zipOf({{"a", "1"}, {"a/b", "2"}})},
+        {"a folder, then a file of that name", zipOf({{"a/b", "2"}, {"a", "1"}})},
+        {"a folder entry and a file of that name", zipOf({{"a/", ""}, {"a", "1"}})},
+        {"the unpacker's own folder", zipOf({{".unpack-abc123/x", "1"}})},
+        {"a NUL in the name", patched(zipOf({{"a.txt\x01/../../x", "1"}}), "\x01", std::string(1, '\0'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_FALSE(engine::AssetsManager::checkEntries(c.package, why));
+        EXPECT_FALSE(why.empty());
+    }
+    std::string why;
+    EXPECT_TRUE(engine::AssetsManager::checkEntries(zipOf({{"a/", ""}, {"a/b", "1"}, {"ab", "2"}}), why))
+        << why;
+}
+
+// What a folder holds: relative path -> content ("/" for a folder).
+std::map<std::string, std::string> contentsOf(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        out[fs::relative(e.path(), folder).string()] = e.is_directory() ? "/" : readFile(e.path().string());
+    return out;
+}
+
+class UpdateUnpack : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/update-unpack-XXXXXX";
+        ASSERT_NE(::mkdtemp(templ), nullptr);
+        dir = templ;
+        storage = dir + "/downloads/";
+        writeFile(storage + "old.txt", "old");
+        writeFile(storage + "tables/keep.json", "{}");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string dir;
+    std::string storage;
+};
+
+TEST_F(UpdateUnpack, APackageThatFailsPartWayLeavesTheFolderAsItWas) {
+    const std::string big(5000, 'z');
+    struct Case {
+        const char* what;
+        std::string package;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"the last entry's data is damaged",
+         patched(zipOf({{"old.txt", "new"}, {"fresh/a.txt", "a"}, {"b.txt", "DAMAGED"}}), "DAMAGED",
+                 "DAMAGEd"),
+         engine::AssetsManager::UNCOMPRESS},
+        {"an entry unpacks to more than it declares", declaringSize(zipOf({{"fresh/a.txt", big}}, true), 10),
+         engine::AssetsManager::UNCOMPRESS},
+        {"a file where a folder is", zipOf({{"old.txt", "new"}, {"tables", "x"}}),
+         engine::AssetsManager::CREATE_FILE},
+        {"a folder where a file is", zipOf({{"fresh/a.txt", "a"}, {"old.txt/x", "x"}}),
+         engine::AssetsManager::CREATE_FILE},
+    };
+    const auto before = contentsOf(storage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_EQ(engine::AssetsManager::unpack(c.package, storage, why), c.code);
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(contentsOf(storage), before);
+    }
+}
+
+TEST_F(UpdateUnpack, AGoodPackageReplacesFilesAndLeavesNothingElse) {
+    // Left by an unpack that the end of the process cut off.
+    writeFile(storage + ".unpack-Ab12Cd/0", "half");
+    std::string why;
+    ASSERT_EQ(
+        engine::AssetsManager::unpack(
+            zipOf({{"old.txt", "new"}, {"tables/keep.json", "[1]"}, {"pics/", ""}, {"a/b/c.txt", "c"}}, true),
+            storage, why),
+        -1)
+        << why;
+    const std::map<std::string, std::string> expected = {
+        {"old.txt", "new"}, {"tables", "/"}, {"tables/keep.json", "[1]"}, {"pics", "/"},
+        {"a", "/"},         {"a/b", "/"},    {"a/b/c.txt", "c"},
+    };
+    EXPECT_EQ(contentsOf(storage), expected);
 }
 
 TEST(UpdateSigningKey, HostSettingMustBeAnEd25519Key) {
