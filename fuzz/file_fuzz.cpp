@@ -29,6 +29,7 @@
 #include "engine/LabelBMFont.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Ref.h"
 #include "engine/SceneNode.h"
 #include "engine/SceneReader.h"
 #include "engine/Sprite.h"
@@ -37,6 +38,7 @@
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "engine/testing/Driver.h"
+#include "platform/HostConfig.h"
 
 namespace {
 
@@ -77,8 +79,8 @@ struct Kind {
     std::vector<std::string> tokens;
 };
 
-const std::vector<std::string> kNumbers = {"0",    "-1",   "1e39", "-1e39", "nan", "inf", "2147483648",
-                                           "4294967295", "99999999", "0.0001", "", "-0"};
+const std::vector<std::string> kNumbers = {"0",          "-1",         "1e39",     "-1e39",  "nan", "inf",
+                                           "2147483648", "4294967295", "99999999", "0.0001", "",    "-0"};
 
 const Kind& kindOf(int reader) {
     static const std::vector<Kind> kinds = {
@@ -88,21 +90,41 @@ const Kind& kindOf(int reader) {
           "<array>", "{{", "}}", ",", "format", "frames", "metadata", "textureRect", "frame", "rotated"}},
         {"scene/HomeMap/HomeMapLayer.tmx",
          "fuzz/map.tmx",
-         {"width=\"", "height=\"", "tilewidth=\"", "firstgid=\"", "encoding=\"base64\"", "compression=\"zlib\"",
-          "<tile id=\"", "<layer ", "<data>", "</data>", "<tileset ", "<property ", ",", "\"", "<objectgroup"}},
+         {"width=\"", "height=\"", "tilewidth=\"", "firstgid=\"", "encoding=\"base64\"",
+          "compression=\"zlib\"", "<tile id=\"", "<layer ", "<data>", "</data>", "<tileset ", "<property ",
+          ",", "\"", "<objectgroup"}},
         {"ani/3/3.ExportJson",
          "fuzz/arm.ExportJson",
-         {"{", "}", "[", "]", ",", ":", "\"parent\"", "\"bones\"", "\"displays\"", "\"movements\"",
-          "\"duration\"", "\"frames\"", "\"frame\"", "\"display\"", "\"events\"", "\"loop\"", "null", "true",
-          "\"frameRate\"", "\"type\"", "\"armature\""}},
+         {"{",
+          "}",
+          "[",
+          "]",
+          ",",
+          ":",
+          "\"parent\"",
+          "\"bones\"",
+          "\"displays\"",
+          "\"movements\"",
+          "\"duration\"",
+          "\"frames\"",
+          "\"frame\"",
+          "\"display\"",
+          "\"events\"",
+          "\"loop\"",
+          "null",
+          "true",
+          "\"frameRate\"",
+          "\"type\"",
+          "\"armature\""}},
         {"scene/HomeMap/HomeMapLayer.json",
          "fuzz/scene.json",
-         {"{", "}", "[", "]", ",", ":", "\"children\"", "\"components\"", "\"type\"", "\"file\"", "\"TiledMap\"",
-          "\"Sprite\"", "\"Armature\"", "\"Particle\"", "\"tag\"", "\"scale\"", "null", "\"fuzz/scene.json\""}},
+         {"{", "}", "[", "]", ",", ":", "\"children\"", "\"components\"", "\"type\"", "\"file\"",
+          "\"TiledMap\"", "\"Sprite\"", "\"Armature\"", "\"Particle\"", "\"tag\"", "\"scale\"", "null",
+          "\"fuzz/scene.json\""}},
         {"fonts/Battle_Number.fnt",
          "fuzz/font.fnt",
-         {"char id=", "kerning first=", " second=", " amount=", "lineHeight=", "size=", "xadvance=", "page id=",
-          " file=\"", "\n", "=", "\"", " count="}},
+         {"char id=", "kerning first=", " second=", " amount=", "lineHeight=", "size=", "xadvance=",
+          "page id=", " file=\"", "\n", "=", "\"", " count="}},
         {"particles/bossDoor.plist",
          "fuzz/fx.plist",
          {"<key>", "</key>", "<real>", "</real>", "<integer>", "<string>", "maxParticles", "duration",
@@ -111,8 +133,8 @@ const Kind& kindOf(int reader) {
         {"", "UserDefault.json", {"{", "}", ",", ":", "\"", "=", "QWERTY", "+/", "\\u0000", "7410"}},
         {"tables/LanguagesFont_EN.json",
          "tables/LanguagesFont_EN.json",
-         {"{", "}", "[", "]", ",", ":", "\"ID\"", "\"Value\"", "%d", "%s", "%.1f", "%*d", "%n", "%99999d", "%",
-          "%lld", "null"}},
+         {"{", "}", "[", "]", ",", ":", "\"ID\"", "\"Value\"", "%d", "%s", "%.1f", "%*d", "%n", "%99999d",
+          "%", "%lld", "null"}},
     };
     return kinds[static_cast<std::size_t>(reader)];
 }
@@ -359,7 +381,8 @@ std::vector<std::string> keysOf(const std::string& text) {
     Json::Value root;
     std::vector<std::string> keys;
     if (gParseJson(text.data(), text.size(), root) && root.isObject()) keys = root.getMemberNames();
-    for (const char* k : {"music", "volume", "lastServer", "installId", "name", "username", ""}) keys.push_back(k);
+    for (const char* k : {"music", "volume", "lastServer", "installId", "name", "username", ""})
+        keys.push_back(k);
     return keys;
 }
 
@@ -371,7 +394,8 @@ void useSettings(const std::string& text, bool encoded) {
     for (const auto& key : keysOf(text)) {
         if (encoded) {
             touch(CCUserdefaultBase64::getInstance()->getStringForKey_Base64(key.c_str()));
-            touch(static_cast<float>(CCUserdefaultBase64::getInstance()->getIntegerForKey_Base64(key.c_str())));
+            touch(
+                static_cast<float>(CCUserdefaultBase64::getInstance()->getIntegerForKey_Base64(key.c_str())));
         } else {
             touch(store->getStringForKey(key));
             touch(static_cast<float>(store->getIntegerForKey(key, 7)));
@@ -408,6 +432,9 @@ void useTexts(const std::string& plain) {
 bool setUp() {
     LogHelper::getInstance()->setLevel(1);
     if (!std::getenv("FILE_FUZZ_LOG")) engine::setLogSink([](engine::LogLevel, const std::string&) {});
+    auto config = platform::HostConfig::load(std::string(GAME_SOURCE_DIR) + "/tools/devserver/dev-host.json");
+    if (!config.ok()) return false;
+    platform::HostConfig::setCurrent(config.config);
     world();
     for (int r = 0; r < kReaderCount; ++r) sampleOf(r);
     return true;
@@ -454,5 +481,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
     engine::SceneReader::destroyInstance();
     engine::TextureCache::getInstance()->removeAllTextures();
+    engine::AutoreleasePool::current().drain();
     return 0;
 }
