@@ -155,6 +155,8 @@ std::string settingsSample(bool encoded) {
         v["username"] = CCUserdefaultBase64::base64_encode(std::string("player one"));
         v["lastServer"] = CCUserdefaultBase64::base64_encode(std::string("3"));
         v["guideStep"] = CCUserdefaultBase64::base64_encode(std::string("12"));
+        // An older build's password, moved to the protected store when first read.
+        v["password"] = CCUserdefaultBase64::base64_encode(std::string("secret"));
     } else {
         v["music"] = true;
         v["volume"] = 0.5;
@@ -168,8 +170,8 @@ std::string settingsSample(bool encoded) {
 // The plain language file, cut to a few entries: the loader is the same and the mutations land
 // in the part that is read.
 std::string textsSample() {
+    // The source tree holds the texts plain; the game reads them scrambled.
     std::string bytes = readFile(resourceDir() + "tables/LanguagesFont_EN.json");
-    pXorCoding(bytes);
     Json::Value all;
     Json::Value cut(Json::arrayValue);
     if (gParseJson(bytes.data(), bytes.size(), all) && all.isArray()) {
@@ -264,6 +266,12 @@ World& world() {
         auto* files = engine::FileUtils::getInstance();
         files->setResourceRoot(std::string(GAME_SOURCE_DIR) + "/Resources/");
         files->setSearchPaths({out.dir, "1024_768/"});
+        // The other text files of the language, valid and scrambled as the game reads them.
+        for (const char* other : {"tables/ErrorCode_EN.json", "tables/TeachGuideWord_EN.json"}) {
+            std::string bytes = readFile(resourceDir() + other);
+            pXorCoding(bytes);
+            std::ofstream(out.dir + other, std::ios::binary) << bytes;
+        }
         out.scene = engine::SceneNode::create();
         out.driver->run(out.scene);
         return out;
@@ -313,10 +321,16 @@ void useMap(const std::string& name) {
     touch(map->getContentSize().width);
 }
 
-void useArmature(const std::string& name) {
+void useArmature(const std::string& name, const std::string& text) {
     auto* data = engine::ArmatureDataManager::getInstance();
     data->addArmatureFileInfo("ani/3/30.png", "ani/3/30.plist", name);
-    for (const std::string armatureName : {"3", "", "x"}) {
+    // The game names the armatures it shows; here each one the description holds, and two it does not.
+    std::vector<engine::ArmatureData> described;
+    std::vector<engine::AnimationData> animations;
+    engine::parseArmatureDescription(text, described, animations);
+    std::vector<std::string> names = {"", "x"};
+    for (std::size_t i = 0; i < described.size() && i < 4; ++i) names.push_back(described[i].name);
+    for (const std::string& armatureName : names) {
         engine::Armature* a = engine::Armature::create(armatureName);
         if (!a) continue;
         world().scene->addChild(a);
@@ -405,6 +419,10 @@ void useSettings(const std::string& text, bool encoded) {
             touch(static_cast<float>(store->getBoolForKey(key)));
         }
     }
+    if (encoded) {
+        touch(CCUserdefaultBase64::getInstance()->getSecretForKey("password"));
+        CCUserdefaultBase64::getInstance()->eraseSecretForKey("password");
+    }
     // A setting changed and kept, as the game does on leaving a screen.
     store->setIntegerForKey("lastServer", 4);
     store->flush();
@@ -470,7 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             engine::FileUtils::getInstance()->purgeCachedEntries();
             if (reader == kAtlas) useAtlas(name);
             if (reader == kMap) useMap(name);
-            if (reader == kArmature) useArmature(name);
+            if (reader == kArmature) useArmature(name, text);
             if (reader == kScene) useScene(name);
             if (reader == kFont) useFont(name, in);
             if (reader == kParticles) useParticles(name);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/Armature.h"
+#include "engine/FileUtils.h"
 #include "engine/TMXTiledMap.h"
 #include "views_support.h"
 
@@ -56,6 +59,48 @@ TEST_F(ViewsTest, MapsWithHugeOrBrokenSizesKeepOnlyTheLayersThatFit) {
         EXPECT_TRUE(logs.contains("bad size"));
         EXPECT_EQ(m->getLayer("S")->tileGIDAt(Vec2(1, 1)), 4u);
     }
+}
+
+// Child armatures reached from this one, each shown display in turn.
+int childArmatures(engine::Armature* a) {
+    int n = 0;
+    for (const auto& bone : a->getBones()) {
+        for (std::size_t i = 0; i < bone->getDisplayCount(); ++i) {
+            bone->changeDisplayWithIndex(static_cast<int>(i), true);
+            if (engine::Armature* child = bone->getChildArmature()) n += 1 + childArmatures(child);
+        }
+    }
+    return n;
+}
+
+TEST_F(ViewsTest, ArmaturesSharingChildrenAtEveryLevelBuildABoundedTree) {
+    // "L0" shows "L1" eight times, "L1" shows "L2" eight times, ...: 8^6 armatures in full.
+    std::string arms;
+    for (int level = 0; level < 7; ++level) {
+        std::string displays;
+        for (int i = 0; i < 8 && level < 6; ++i)
+            displays += std::string(i ? "," : "") + R"({"type": "armature", "name": "L)" +
+                        std::to_string(level + 1) + R"("})";
+        if (level == 6) displays = R"({"type": "sprite", "name": "leaf.png"})";
+        arms += std::string(level ? "," : "") + R"({"name": "L)" + std::to_string(level) +
+                R"(", "bones": [{"name": "b", "displays": [)" + displays + "]}]}";
+    }
+    auto* files = engine::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + "nested.ExportJson";
+    ASSERT_TRUE(files->writeStringToFile(R"({"armatures": [)" + arms + "]}", path));
+    engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(path);
+
+    engine::LogCapture logs;
+    engine::Armature* top = engine::Armature::create("L0");
+    ASSERT_NE(top, nullptr);
+    const int built = childArmatures(top);
+    EXPECT_GT(built, 6);
+    EXPECT_LE(built, 256);
+    EXPECT_TRUE(logs.contains("\"L0\" holds too many child armatures"));
+    // A small nesting builds whole, also right after a large one.
+    engine::Armature* small = engine::Armature::create("L5");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(childArmatures(small), 8);
 }
 
 }  // namespace
