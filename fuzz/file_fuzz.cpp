@@ -118,9 +118,30 @@ const Kind& kindOf(int reader) {
           "\"armature\""}},
         {"scene/HomeMap/HomeMapLayer.json",
          "fuzz/scene.json",
-         {"{", "}", "[", "]", ",", ":", "\"children\"", "\"components\"", "\"type\"", "\"file\"",
-          "\"TiledMap\"", "\"Sprite\"", "\"Armature\"", "\"Particle\"", "\"tag\"", "\"scale\"", "null",
-          "\"fuzz/scene.json\""}},
+         {"{",
+          "}",
+          "[",
+          "]",
+          ",",
+          ":",
+          "\"children\"",
+          "\"components\"",
+          "\"type\"",
+          "\"file\"",
+          "\"TiledMap\"",
+          "\"Sprite\"",
+          "\"Armature\"",
+          "\"Particle\"",
+          "\"tag\"",
+          "\"scale\"",
+          "null",
+          "\"fuzz/scene.json\"",
+          "\"ani/3/3.ExportJson\"",
+          "\"particles/bossDoor.plist\"",
+          "\"fonts/Battle_Number.fnt\"",
+          "\"../\"",
+          "\"/dev/zero\"",
+          "\"/proc/self/status\""}},
         {"fonts/Battle_Number.fnt",
          "fuzz/font.fnt",
          {"char id=", "kerning first=", " second=", " amount=", "lineHeight=", "size=", "xadvance=",
@@ -492,12 +513,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (reader == kScene) useScene(name);
             if (reader == kFont) useFont(name, in);
             if (reader == kParticles) useParticles(name);
+            // A later scene file may name this one: each input stands alone.
+            fs::remove(world().dir + name);
             break;
     }
     // Nothing a broken file left behind carries over to the next one.
     engine::BMFontConfiguration::purgeCache();
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
     engine::SceneReader::destroyInstance();
+    engine::ArmatureDataManager::destroyInstance();
     engine::TextureCache::getInstance()->removeAllTextures();
     engine::AutoreleasePool::current().drain();
     return 0;
