@@ -278,7 +278,14 @@ World& world() {
         World out;
         char pattern[] = "/tmp/file-fuzz-XXXXXX";
         const char* made = ::mkdtemp(pattern);
-        out.dir = made ? std::string(made) + "/" : std::string("/tmp/");
+        if (!made) std::abort();
+        out.dir = std::string(made) + "/";
+        // libFuzzer ends a timed run through exit(): the folder goes with it.
+        static std::string folder = out.dir;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        });
         fs::create_directories(out.dir + "fuzz");
         fs::create_directories(out.dir + "tables");
         engine::testing::Driver::Options options;
