@@ -685,6 +685,10 @@ Armature* Armature::create(const std::string& name) {
     return a->init(name) ? a : nullptr;
 }
 
+namespace {
+constexpr int kMaxChildArmatures = 256;
+}  // namespace
+
 bool Armature::init(const std::string& name) {
     auto* manager = ArmatureDataManager::getInstance();
     std::shared_ptr<const ArmatureData> data = manager->findArmatureData(name);
@@ -697,6 +701,14 @@ bool Armature::init(const std::string& name) {
     if (std::find(building.begin(), building.end(), name) != building.end()) {
         log("Armature: \"" + name + "\" contains itself as a child display; display skipped");
         return false;
+    }
+    // Child armatures may share a child many times over at each level: a small file could ask
+    // for more nodes than memory holds. One armature and all it contains build at most this many.
+    static int childrenLeft = 0;
+    static bool toldTooMany = false;
+    if (building.empty()) {
+        childrenLeft = kMaxChildArmatures;
+        toldTooMany = false;
     }
     building.push_back(name);
     struct Pop {
@@ -715,7 +727,14 @@ bool Armature::init(const std::string& name) {
         for (const auto& dd : bd.displays) {
             Node* display = nullptr;
             if (dd.kind == DisplayData::Kind::Armature) {
-                display = Armature::create(dd.name);
+                if (childrenLeft > 0) {
+                    --childrenLeft;
+                    display = Armature::create(dd.name);
+                } else if (!toldTooMany) {
+                    toldTooMany = true;
+                    log("Armature: \"" + building.front() +
+                        "\" holds too many child armatures; the rest are left empty");
+                }
             } else {
                 Sprite* s = SpriteFrameCache::getInstance()->hasFrame(dd.name)
                                 ? Sprite::createWithSpriteFrameName(dd.name)

@@ -48,6 +48,9 @@ std::string base64Decode(const std::string& in) {
 // Flip flags live in the top bits of a gid; properties are keyed by the plain id.
 constexpr unsigned kGidMask = 0x1fffffffu;
 
+// Far more tiles than any map of the game has, over all its layers together.
+constexpr long long kMaxTiles = 16'000'000;
+
 // Index of a tile coordinate in a layer's row-major tiles, or npos when it lies outside. The range
 // is checked on the floats: a coordinate computed from a far-off point must not reach an int cast.
 std::size_t tileIndex(const Vec2& c, const Size& layerSize, std::size_t count) {
@@ -116,8 +119,10 @@ bool TMXTiledMap::initWithXML(const std::string& xml, const std::string&) {
         log("TMXTiledMap: map \"" + file_ + "\" is " + orientation + "; only orthogonal maps are read");
         return false;
     }
-    mapSize_ = Size(static_cast<float>(map.attribute("width").as_int()),
-                    static_cast<float>(map.attribute("height").as_int()));
+    // Kept as ints: a layer's default size read back from the float could pass the int range.
+    const int mapWidth = map.attribute("width").as_int();
+    const int mapHeight = map.attribute("height").as_int();
+    mapSize_ = Size(static_cast<float>(mapWidth), static_cast<float>(mapHeight));
     tileSize_ = Size(static_cast<float>(map.attribute("tilewidth").as_int()),
                      static_cast<float>(map.attribute("tileheight").as_int()));
     if (mapSize_.width <= 0 || mapSize_.height <= 0 || tileSize_.width <= 0 || tileSize_.height <= 0) {
@@ -135,15 +140,18 @@ bool TMXTiledMap::initWithXML(const std::string& xml, const std::string&) {
     setContentSize(Size(mapSize_.width * tileSize_.width, mapSize_.height * tileSize_.height));
 
     int z = 0;
+    // Over all layers: many large layers in a small file must not take the memory.
+    long long tilesLeft = kMaxTiles;
     for (pugi::xml_node ln : map.children("layer")) {
         auto* layer = makeAutoreleased<TMXLayer>();
         layer->layerName_ = ln.attribute("name").as_string();
-        int w = ln.attribute("width").as_int(static_cast<int>(mapSize_.width));
-        int h = ln.attribute("height").as_int(static_cast<int>(mapSize_.height));
-        if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 16'000'000) {
-            log("TMXTiledMap: layer \"" + layer->layerName_ + "\" has a bad size");
+        int w = ln.attribute("width").as_int(mapWidth);
+        int h = ln.attribute("height").as_int(mapHeight);
+        if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > tilesLeft) {
+            log("TMXTiledMap: layer \"" + layer->layerName_ + "\" has a bad size; skipped");
             continue;
         }
+        tilesLeft -= static_cast<long long>(w) * h;
         layer->layerSize_ = Size(static_cast<float>(w), static_cast<float>(h));
         layer->tileSize_ = tileSize_;
         layer->properties_ = readProperties(ln);
