@@ -9,6 +9,7 @@
 #include "Views/BattleScene/BattleScene.h"
 #include "Views/BattleScene/BattleUILayer.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
+#include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/PVE/PVEInfoDialog.h"
 #include "Views/PVE/PVEUILayer.h"
 #include "Views/Supports/Dialog.h"
@@ -19,6 +20,8 @@ namespace {
 
 // The kinds the answers below tell apart (the script host's numbering).
 constexpr int kScrollSoldierProduct = 5;
+constexpr int kPosSoldierProductList = 5;
+constexpr int kPosSoldierProductDialog = 6;
 constexpr int kScrollHeroList = 7;
 constexpr int kScrollBattleMap = 18;
 
@@ -69,8 +72,12 @@ bool targetRect(int kind, int arg, engine::Rect& rect, std::vector<int>& xs) {
             if (auto* config = dynamic_cast<HomeBattleConfigDialog*>(currentDialog()))
                 config->getButtonRect(kind, rect, arg);
             break;
+        case kPosSoldierProductList:
+        case kPosSoldierProductDialog:
+            if (auto* product = dynamic_cast<SoldierProductDialog*>(currentDialog()))
+                product->getButtonRect(kind, rect, arg);
+            break;
         default:
-            // The soldier-production and hero dialogs have no tutorial targets in this client.
             gLogAlwaysf("WARNING @ [ScriptScreens] --- no screen answers tap target kind {} ({})", kind, arg);
             return false;
     }
@@ -88,6 +95,9 @@ void scrollSwitch(int kind, bool on) {
                 config->setScrollviewEnable(kind, on);
             return;
         case kScrollSoldierProduct:
+            if (auto* product = dynamic_cast<SoldierProductDialog*>(currentDialog()))
+                product->setScrollviewEnable(on);
+            return;
         case kScrollHeroList:
         default:
             gLogAlwaysf("WARNING @ [ScriptScreens] --- no list answers scroll kind {}", kind);

@@ -29,6 +29,7 @@
 #include "Utils/ResetRegistry.h"
 
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/Supports/Button.h"
@@ -845,21 +846,20 @@ void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
                 m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
                                false);
             }
-            Dialog* product = scene ? scene->getDialogByName("HomeSoldierProductInfoDialog") : nullptr;
-            const auto& taps = HomeSceneSeams::dialogs().soldierProduct.taps;
-            if (product && taps) {
-                if (HomeSceneSeams::SoldierProductTaps* t = taps(product))
-                    t->barracksId = static_cast<int>(b->getId() & 0xffffffff);
-            } else if (product) {
-                HomeSceneSeams::noteUnwired("the production dialog's barracks id");
-            }
+            if (auto* product = dynamic_cast<SoldierProductDialog*>(
+                    scene ? scene->getDialogByName(kSoldierProductDialog) : nullptr))
+                product->_nBarracksId = b->getId();
             break;
         }
         case eBuildingSoldiersInstitute:
-            SoldiersManager::getInstance()->setCurInstituteId(static_cast<int>(b->getId()));
+            SoldiersManager::getInstance()->setCurInstituteId(b->getId());
             m->AddCmd(homecmd::CMD_SOLDIER_RESEARCH_LIST);
-            m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
-                           false);
+            // The home scene's answer builds and shows the institute's dialog.
+            if (auto* home = dynamic_cast<HomeScene*>(scene))
+                m->SendCommand(home, &HomeScene::responseEvent, false);
+            else
+                m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
+                               false);
             break;
         case eBuildingLegionCamp: {
             auto* node = dynamic_cast<Node*>(sender);

@@ -6,7 +6,11 @@
 #include "Views/Dialogs/HomePayStoreDialog.h"
 #include "Views/Dialogs/ResourceDialog.h"
 #include "Views/Dialogs/ResourcesBuyDialog.h"
+#include "Views/Dialogs/SoldierProductDialog.h"
+#include "Views/Dialogs/SoldiersInfoDialog.h"
+#include "Views/Dialogs/SoldiersInstituteDialog.h"
 #include "Views/HomeScene/HomeChatLayer.h"
+#include "Views/HomeScene/HomeScene.h"
 #include "Views/Supports/Scene.h"
 
 void registerHomeDialogs() {
@@ -19,6 +23,10 @@ void registerHomeDialogs() {
                                  []() -> UnModalDialog* { return ResourceDialog::create(); });
     Scene::registerUnModalDialog(kResourcesBuyDialogName,
                                  []() -> UnModalDialog* { return ResourcesBuyDialog::create(); });
+    Scene::registerDialog(kSoldierProductDialog, []() -> Dialog* { return SoldierProductDialog::create(); });
+    Scene::registerDialog(kSoldiersInstituteDialog,
+                          []() -> Dialog* { return SoldiersInstituteDialog::create(); });
+    Scene::registerDialog(kSoldiersInfoDialog, []() -> Dialog* { return SoldiersInfoDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }
