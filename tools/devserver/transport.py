@@ -23,10 +23,48 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import commands  # noqa: E402
 import protocol  # noqa: E402
 from world import Refused, WorldError  # noqa: E402
+from world.results import FAILED  # noqa: E402
 
 LISTENERS = ("login", "game")
 MAX_CONTROL_LINE = 16 * 1024 * 1024
 DEFAULT_MALFORMED = '{"cmd":3002,"text":\n'
+# The control channel's records keep the recent past only: tests read what they just caused,
+# and a flood of large messages must not grow the server without end.
+RECORD_ENTRIES = 4096
+RECORD_BYTES = 32 * 1024 * 1024
+# A peer that stops reading is cut off once this much waits to be written to it.
+MAX_UNSENT = 16 * 1024 * 1024
+
+
+class Record:
+    """The last RECORD_ENTRIES entries, fewer when their "text" passes RECORD_BYTES."""
+
+    def __init__(self, entries=RECORD_ENTRIES, size=RECORD_BYTES):
+        self.items = collections.deque(maxlen=entries)
+        self.size_limit = size
+        self.size = 0
+
+    @staticmethod
+    def _size(entry):
+        return len(entry.get("text") or "")
+
+    def append(self, entry):
+        if len(self.items) == self.items.maxlen:
+            self.size -= self._size(self.items[0])
+        self.items.append(entry)
+        self.size += self._size(entry)
+        while self.size > self.size_limit and len(self.items) > 1:
+            self.size -= self._size(self.items.popleft())
+
+    def clear(self):
+        self.items.clear()
+        self.size = 0
+
+    def __iter__(self):
+        return iter(list(self.items))
+
+    def __len__(self):
+        return len(self.items)
 
 
 class Log:
@@ -133,9 +171,19 @@ class ClientConn:
         self.sock = sock
         self.reader = protocol.FrameReader(key)
         self.out = collections.deque()
+        # bytes queued in out and not yet written
+        self.unsent = 0
         self.coalesce = None
         self.closed = False
         self.want_write = False
+
+    def queue(self, writes):
+        self.out.extend(writes)
+        self.unsent += sum(len(w.data) - w.offset for w in writes)
+
+    def requeue(self, writes):
+        self.out = collections.deque(writes)
+        self.unsent = sum(len(w.data) - w.offset for w in self.out)
 
 
 class ControlConn:
@@ -211,9 +259,9 @@ class Server:
         self.next_id = 1
         self.modes = {}
         self.held = []
-        self.received = []
-        self.sent = []
-        self.rejected = []
+        self.received = Record()
+        self.sent = Record()
+        self.rejected = Record()
         # conn id -> uid of the player logged in on that connection
         self.sessions = {}
         # other sockets sharing the loop (e.g. an HTTP endpoint): sock -> callback(sock)
@@ -404,6 +452,7 @@ class Server:
             pass
         conn.sock.close()
         conn.out.clear()
+        conn.unsent = 0
         conn.listener.conns.pop(conn.id, None)
         self.sessions.pop(conn.id, None)
         self.log.info(f"{conn.listener.name} conn {conn.id}: closed ({why})")
@@ -473,6 +522,11 @@ class Server:
             except (TypeError, ValueError) as e:
                 self.log.error(f"{where}: reply to cmd {cmd} cannot be written: {e}")
                 return
+            if len(out.data) > protocol.MAX_BODY:
+                # The client could not read it, and silence would leave it waiting for good.
+                self.log.error(f"{where}: {out.kind} of cmd {out.cmd} is {len(out.data)} bytes, above "
+                               f"{protocol.MAX_BODY} (reply too long); answered result {FAILED} instead")
+                out.data = protocol.message_text({"cmd": out.cmd, "result": FAILED})
         lst = conn.listener
         for i, (armed_cmd, fault_out) in enumerate(lst.reply_to):
             if armed_cmd == cmd:
@@ -545,9 +599,9 @@ class Server:
             data = out.data
             if conn.coalesce is not None:
                 data, conn.coalesce = conn.coalesce + data, None
-            conn.out.append(Write(data))
+            self._queue(conn, [Write(data)])
             self._record_sent(conn, out, len(out.data))
-            return True
+            return not conn.closed
         if out.limited and len(out.data) > protocol.MAX_BODY:
             self.log.error(f"{name}: {out.kind} of cmd {out.cmd} is {len(out.data)} bytes, above {protocol.MAX_BODY}; not sent (reply too long)")
             return False
@@ -575,10 +629,16 @@ class Server:
             writes = [Write(frame)]
         if prefix:
             writes[0].data = prefix + writes[0].data
-        conn.out.extend(writes)
+        self._queue(conn, writes)
         self._record_sent(conn, out, len(frame))
         self.log.info(f"{name}: sent {out.kind} cmd {out.cmd} ({len(frame)} bytes{', ' + fault.name if fault else ''})")
-        return True
+        return not conn.closed
+
+    def _queue(self, conn, writes):
+        conn.queue(writes)
+        if conn.unsent > MAX_UNSENT:
+            self.log.error(f"{conn.listener.name} conn {conn.id}: {conn.unsent} bytes wait to be written, above {MAX_UNSENT}; closing it")
+            self._close_client(conn, "peer not reading")
 
     def _record_sent(self, conn, out, size):
         self.sent.append({"listener": conn.listener.name, "conn": conn.id, "cmd": out.cmd, "kind": out.kind, "size": size})
@@ -620,6 +680,7 @@ class Server:
                 self._close_client(conn, f"write failed: {e}")
                 return
             w.offset += n
+            conn.unsent -= n
             if w.offset < len(w.data):
                 self._want_write(conn, True)
                 return

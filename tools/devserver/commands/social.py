@@ -2,7 +2,8 @@
 Replies, in the keys the client reads:
 
   1057 ranking      "players" [{"pid", "name", "partyName", "partyIcon", "honor", "pvpCount",
-                    "winRate", "ranking", "rankingChange"}] (every player by honour, 1 first)
+                    "winRate", "ranking", "rankingChange"}] (players by honour, 1 first, as
+                    many as one frame carries)
   2011 reports      asked {"type": 0 defence, 1 attack}: "type", "reports" [] (the sample world
                     records no raids)
   2013 report hint  asked {"type"} (and "status" when a hint is cleared): "type",
@@ -29,7 +30,7 @@ import itertools
 from world import Refused
 from world.results import INVALID
 
-from . import handler, int_arg, ok
+from . import fit_list, handler, int_arg, ok
 
 CMD_RANKING_LIST = 1057
 CMD_RESURGENCE = 1058
@@ -50,12 +51,12 @@ NOTICES = [(1, "Welcome to the development server.")]
 @handler(CMD_RANKING_LIST)
 def ranking_list(ctx, message):
     rows = sorted(ctx.world.rows("players"), key=lambda p: (-(p.get("honor") or 0), p["uid"]))
-    players = [
+    players = (
         {"pid": p["uid"], "name": p.get("nick") or "", "partyName": "", "partyIcon": 0, "honor": p.get("honor") or 0,
          "pvpCount": 0, "winRate": 0.0, "ranking": i + 1, "rankingChange": 0}
         for i, p in enumerate(rows)
-    ]
-    return ok(CMD_RANKING_LIST, players=players)
+    )
+    return fit_list(ok(CMD_RANKING_LIST), "players", players)
 
 
 @handler(CMD_BATTLE_REPORT_LIST)
