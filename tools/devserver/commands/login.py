@@ -6,7 +6,8 @@ its password. Replies, in the keys the client reads:
 
   7    ping             {}
   9    reconnect        {} (binds the connection to the account again)
-  1    account login    "uid" int64, "name", "pass" (the client stores what it sent)
+  1    account login    "uid" int64, "name", "pass" (the client stores what it sent); a "uid"
+                        in the request is ignored: a new account's id is the server's choice
   3    random nickname  "name"
   4    server list      "servers" [{"ip", "port", "name", "status" 1 open / 0 maintenance}]
                         (the status is the world's "server_status" meta value, 1 when unset)
@@ -15,7 +16,7 @@ its password. Replies, in the keys the client reads:
   11   notice           "notice" text, "" for none
   1000 profile          the 31 keys of PROFILE_KEYS
   1001 choose camp      {} ("side" 1 or 2, "nickyName"; -4 name taken, -5 camp already chosen)
-  1002 submit nickname  {} (-4 name taken)
+  1002 submit nickname  {} (-4 name taken or holding a control or format character)
   1010 tutorial step    {} ("guideStep" int; a step may only move forward, at most to 100)
 
 Choosing the camp at tutorial step 0 moves the player to step 1 (the scripted first battle);
@@ -44,8 +45,8 @@ CMD_SUBMIT_NICKNAME = 1002
 SERVER_NAME = "Development"
 
 
-def _log_in(ctx, message, create=True):
-    uid = message.get("uid")
+def _log_in(ctx, message, create=True, check_uid=True):
+    uid = message.get("uid") if check_uid else None
     if uid is not None and (isinstance(uid, bool) or not isinstance(uid, int)):
         raise Refused(INVALID, "uid must be an integer")
     uid = ctx.world.log_in(message.get("name"), message.get("pass"), uid=uid, create=create)
@@ -66,7 +67,8 @@ def reconnect(ctx, message):
 
 @handler(CMD_LOGIN_ACCOUNT, player=False)
 def login_account(ctx, message):
-    uid = _log_in(ctx, message)
+    # The account id is the server's: a "uid" the client (or its sign-in plug-in) sends is ignored.
+    uid = _log_in(ctx, message, check_uid=False)
     return ok(CMD_LOGIN_ACCOUNT, uid=uid, name=message["name"], **{"pass": message["pass"]})
 
 

@@ -15,7 +15,8 @@ Replies, in the keys the client reads:
 
   3000 chat send     asked {"channel": 0 public, 1 army, "chat": text}: "channel"; the line
                     comes back as the chat push 3002; refused -5 for an empty or non-text
-                    line, another channel, or the army channel outside an army
+                    line, another channel, or the army channel outside an army; -4 for a line
+                    with control or format characters (NUL, line feed, ESC, direction overrides)
   3001 chat state    asked {"status": 1 watching, 0 not, "id0", "id1": the newest public and
                     army message the client holds}: "status"
 
@@ -28,6 +29,7 @@ channel's "push" op.
 import itertools
 
 from world import Refused
+from world.home import check_name
 from world.results import INVALID
 
 from . import fit_list, handler, int_arg, ok
@@ -89,6 +91,7 @@ def chat_send(ctx, message):
         raise Refused(INVALID, f"no channel {channel}")
     if not isinstance(text, str) or not text:
         raise Refused(INVALID, '"chat" must be a text')
+    check_name(text, "a chat line")
     if channel == 1 and not ctx.world.army_of(ctx.player):
         raise Refused(INVALID, "not in an army")
     player = ctx.world.player(ctx.player)
