@@ -14,7 +14,7 @@ its password. Replies, in the keys the client reads:
   5    gateway check    "ip", "port" of the game listener
   6    game login       "status" bool: the base is under attack
   11   notice           "notice" text, "" for none
-  1000 profile          the 31 keys of PROFILE_KEYS
+  1000 profile          the 31 keys of PROFILE_KEYS ("fighting": the line-up's fighting value)
   1001 choose camp      {} ("side" 1 or 2, "nickyName"; -4 name taken, -5 camp already chosen)
   1002 submit nickname  {} (-4 name taken or holding a control or format character)
   1010 tutorial step    {} ("guideStep" int; a step may only move forward, at most to 100)
@@ -27,6 +27,7 @@ from world import Refused, campaign
 from world.results import INVALID
 
 from . import handler, int_arg, ok
+from .battle import fighting_value
 
 CMD_LOGIN_ACCOUNT = 1
 CMD_RANDOM_NICKNAME = 3
@@ -143,7 +144,7 @@ PROFILE_KEYS = (
     ("moreTime", lambda p: p["power_more_ms"]),
     ("vip", lambda p: p["player"]["vip"]),
     ("buyPowerCount", lambda p: p["player"]["buy_power_count"]),
-    ("fighting", lambda p: 0),
+    ("fighting", lambda p: p["fighting"]),
 )
 
 
@@ -153,6 +154,7 @@ def ask_user_info(ctx, message):
     _, more = campaign.settle_power(ctx.world, ctx.player)
     profile = ctx.world.profile(ctx.player)
     profile["power_more_ms"] = more
+    profile["fighting"] = fighting_value(ctx, ctx.player)
     return ok(CMD_ASK_USER_INFO, **{key: read(profile) for key, read in PROFILE_KEYS})
 
 

@@ -247,7 +247,8 @@ class HomeMixin:
             b = self.building(uid, bid)
             if b["finish_at"] is None:
                 raise Refused(INVALID, "this building is not being built")
-            self._spend(uid, {"rune": self.rules.speed_up_price(b["finish_at"] - self.now())})
+            # What the client's speed-up box shows for the time left.
+            self._spend(uid, {"rune": R.runes_for_time(b["finish_at"] - self.now())})
             self.db.execute("UPDATE buildings SET level = level + 1, started_at = NULL, finish_at = NULL WHERE id = ?", (bid,))
         return self.building(uid, bid)
 
@@ -274,12 +275,15 @@ class HomeMixin:
         return amount, left
 
     def cancel_building(self, uid, bid):
-        """Stops a running build and gives its cost back; answers the building."""
+        """Stops a running build and gives back the share of its cost the cancel box
+        announces; answers the building."""
         with self.transaction():
             b = self.building(uid, bid)
             if b["finish_at"] is None:
                 raise Refused(INVALID, "this building is not being built")
-            for kind, amount in self.rules.building_step(b["type"], b["level"]).cost().items():
+            share = self.rules.refund_percent()
+            for kind, cost in self.rules.building_step(b["type"], b["level"]).cost().items():
+                amount = cost * share // 100
                 if amount:
                     self.db.execute("UPDATE resources SET amount = amount + ? WHERE uid = ? AND kind = ?", (amount, uid, kind))
             self.db.execute("UPDATE buildings SET started_at = NULL, finish_at = NULL WHERE id = ?", (bid,))
