@@ -56,6 +56,14 @@ class AccountIdTest(WorldTest):
         self.assertEqual(later["uid"], first["uid"] + 1)
         uids = {r["uid"] for r in self.call("world_rows", table="accounts")["rows"]}
         self.assertEqual(uids, {first["uid"], top, later["uid"]})
+        # A reconnection naming a new account with an id of its own: the id is the server's, and
+        # the client's next logins with its id still name that account.
+        with self.server.client("game") as g:
+            made = Player.ask_on(g, {"cmd": 9, "name": "peggy", "pass": "pw", "uid": 5, "device": 0, "language": 0})
+            self.assertEqual(made["result"], 0)
+            self.assertEqual(Player.ask_on(g, {"cmd": 6, "name": "peggy", "pass": "pw", "uid": 5})["result"], 0)
+        peggy = self.call("world_player", name="peggy")["uid"]
+        self.assertEqual(peggy, later["uid"] + 1)
 
 
 class UnshowableTextTest(WorldTest):

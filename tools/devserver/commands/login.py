@@ -6,8 +6,10 @@ its password. Replies, in the keys the client reads:
 
   7    ping             {}
   9    reconnect        {} (binds the connection to the account again)
-  1    account login    "uid" int64, "name", "pass" (the client stores what it sent); a "uid"
-                        in the request is ignored: a new account's id is the server's choice
+  1    account login    "uid" int64, "name", "pass" (the client stores what it sent)
+
+A "uid" in the requests of 1, 5, 6 and 9 is ignored: an account is its name and password, and a
+new account's id is the server's choice.
   3    random nickname  "name"
   4    server list      "servers" [{"ip", "port", "name", "status" 1 open / 0 maintenance}]
                         (the status is the world's "server_status" meta value, 1 when unset)
@@ -46,11 +48,10 @@ CMD_SUBMIT_NICKNAME = 1002
 SERVER_NAME = "Development"
 
 
-def _log_in(ctx, message, create=True, check_uid=True):
-    uid = message.get("uid") if check_uid else None
-    if uid is not None and (isinstance(uid, bool) or not isinstance(uid, int)):
-        raise Refused(INVALID, "uid must be an integer")
-    uid = ctx.world.log_in(message.get("name"), message.get("pass"), uid=uid, create=create)
+def _log_in(ctx, message, create=True):
+    # The account is its name and password. Its id is the server's: a "uid" the client sends
+    # (one it stored, or its sign-in plug-in's) is neither stored nor checked.
+    uid = ctx.world.log_in(message.get("name"), message.get("pass"), create=create)
     ctx.log_in(uid)
     return uid
 
@@ -68,8 +69,7 @@ def reconnect(ctx, message):
 
 @handler(CMD_LOGIN_ACCOUNT, player=False)
 def login_account(ctx, message):
-    # The account id is the server's: a "uid" the client (or its sign-in plug-in) sends is ignored.
-    uid = _log_in(ctx, message, check_uid=False)
+    uid = _log_in(ctx, message)
     return ok(CMD_LOGIN_ACCOUNT, uid=uid, name=message["name"], **{"pass": message["pass"]})
 
 

@@ -57,10 +57,10 @@ class AccountsMixin:
         top = self.db.execute("SELECT MAX(uid) AS m FROM accounts WHERE uid < ?", (UID_LIMIT,)).fetchone()["m"]
         return max(FIRST_UID, (top or 0) + 1)
 
-    def log_in(self, name, password, uid=None, create=True):
+    def log_in(self, name, password, create=True):
         """The uid of the account name with this password. An unknown name is a
         new account (created with the player it owns, under an id the world
-        chooses) when create is set; a known one with another password or uid is
+        chooses) when create is set; a known one with another password is
         refused."""
         name = _text(name, "account name", MAX_NAME)
         password = _text(password, "password", 128)
@@ -68,8 +68,6 @@ class AccountsMixin:
         if row is not None:
             if not password_matches(password, row["password_hash"]):
                 raise Refused(WRONG_ACCOUNT, "wrong password")
-            if uid not in (None, 0) and uid != row["uid"]:
-                raise Refused(WRONG_ACCOUNT, "uid does not match the account")
             return row["uid"]
         if not create:
             raise Refused(WRONG_ACCOUNT, "no such account")
