@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "InputScript.h"
+#include "LogTap.h"
 #include "Net/ZQSocket.h"
 #include "Net/ZQSocketManager.h"
 #include "Platform/GameApplication.h"
@@ -36,28 +37,6 @@ bool parseNumber(const std::string& text, double& out) {
     out = std::strtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0' && out >= 0;
 }
-
-// Log lines go to the log file and to the transcript's wire reader; the receive thread logs too.
-class LogTap {
-  public:
-    LogTap(Transcript& transcript, const std::string& path, bool echo)
-        : transcript_(transcript), file_(path, std::ios::app), echo_(echo) {
-        previous_ = engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
-            transcript_.onLogLine(line);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (file_) file_ << line << '\n';
-            if (echo_) engine::writeToStderr(level, line);
-        });
-    }
-    ~LogTap() { engine::setLogSink(previous_); }
-
-  private:
-    Transcript& transcript_;
-    std::mutex mutex_;
-    std::ofstream file_;
-    bool echo_;
-    engine::LogSink previous_;
-};
 
 // Waits (bounded) until the connection owes no reply.
 void waitForReplies() {

@@ -38,6 +38,7 @@ void writeLine(std::string_view line) {
 }  // namespace
 
 bool LogHelper::checkLogSwitch(LogType type) const {
+    if (isCategory(type) && (getKeptTypes() & type) != 0) return true;
     int lv = getLevel();
     if (lv == kAllOff) return false;
     if (lv == kAllOn) return true;

@@ -39,8 +39,16 @@ class LogHelper : public Singleton<LogHelper> {
 
     bool checkLogSwitch(LogType type) const;
 
+    // Types whose lines are written whatever the level (a mask of LogType bits; 0 by default).
+    // Process-wide: it outlives the instance, which a restart of the client rebuilds.
+    static void setKeptTypes(int mask) { keptTypes.store(mask, std::memory_order_relaxed); }
+    static int getKeptTypes() { return keptTypes.load(std::memory_order_relaxed); }
+
     // Deletes the instance; a later use builds a fresh one at level 0.
     static void end();
+
+  private:
+    static inline std::atomic<int> keptTypes{0};
 };
 
 // Writes one line when the switch allows its type.

@@ -46,9 +46,18 @@ TEST_F(BattleRoadTest, ARaidRunsToOneResultMessageItsDialogAndBackHomeWithTheBat
     set["side"] = 1;
     set["nick"] = "Captain";
     set["guide_step"] = 10;
-    ASSERT_TRUE(server->call("world_player", {{"name", "captain"}, {"set", set}})["ok"].asBool());
-    // The server judges this raid itself: it needs a rival in its world.
-    ASSERT_TRUE(server->call("world_account", {{"name", "rival"}})["ok"].asBool());
+    const Json::Value captain = server->call("world_player", {{"name", "captain"}, {"set", set}});
+    ASSERT_TRUE(captain["ok"].asBool()) << captain;
+    // The server judges this raid itself, against the rival whose raid was started (2008, which
+    // the set-up dialog sends before the launch this test skips to).
+    const Json::Value rival = server->call("world_account", {{"name", "rival"}});
+    ASSERT_TRUE(rival["ok"].asBool()) << rival;
+    Json::Value world = server->call("snapshot")["world"];
+    Json::Value target(Json::objectValue);
+    target["uid"] = captain["uid"];
+    target["rival"] = rival["uid"];
+    world["raid_targets"].append(target);
+    ASSERT_TRUE(server->call("load", {{"world", world}})["ok"].asBool());
     ASSERT_TRUE(server->call("reply_mode", {{"cmd", 2009}, {"mode", "normal"}})["ok"].asBool());
     fillLineUps();
     GlobleManager::getInstance()->setBattleType(ePvpBattleType);

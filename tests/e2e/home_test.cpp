@@ -22,9 +22,11 @@ TEST_F(HostRunTest, ReturningPlayerSeesTheHudOverTheCityAndAPushedTaskReachesIts
     options.untilScene = kSceneHome;
     // The first run makes the player.
     ASSERT_EQ(run().stopReason, "HomeScene reached") << printed;
-    const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
-    const Json::Value before = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    // The account is named by the plug-in's user name; its id is the server's own.
+    const Json::Value before =
+        server.call("world_player", {{"name", server.received(1, "login")[0]["message"]["name"]}});
     ASSERT_TRUE(before["ok"].asBool()) << before;
+    const long long uid = before["uid"].asInt64();
     const std::string nick = before["player"]["nick"].asString();
     int barracks = 0;
     for (const Json::Value& b : before["buildings"])

@@ -119,7 +119,8 @@ TEST_F(HostRunTest, LoginRoadReachesTheHomeSwitchAndTheSamePlayerComesBack) {
     ASSERT_EQ(camps.size(), 1u);
     EXPECT_EQ(camps[0]["message"]["side"].asInt(), 1);
     const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
-    const Json::Value player = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    const Json::Value player =
+        server.call("world_player", {{"name", server.received(1, "login")[0]["message"]["name"]}});
     ASSERT_TRUE(player["ok"].asBool()) << player;
     EXPECT_EQ(player["player"]["side"].asInt(), 1);
     EXPECT_EQ(player["player"]["nick"].asString(), camps[0]["message"]["nickyName"].asString());

@@ -131,8 +131,8 @@ TEST_F(HostRunTest, CampaignRoadPlaysABattleToItsResultAndBackHomeForANewAndARet
     first.insert(first.end(), campaign.begin(), campaign.end());
     EXPECT_EQ(firstMissingInOrder(r.transcript, first), "") << printed;
     EXPECT_EQ(server.received(2010).size(), 1u);
-    const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
-    const Json::Value player = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    const Json::Value player =
+        server.call("world_player", {{"name", server.received(1, "login")[0]["message"]["name"]}});
     EXPECT_EQ(player["player"]["guide_step"].asInt(), 8) << player;
 
     // The same player again: straight home, no tutorial, the same battle.
@@ -186,8 +186,8 @@ TEST_F(HostRunTest, ANewAccountPlaysTheWholeTutorialThenTheCampaign) {
     // The scripted battle reports only the next step; the campaign battle its one result.
     EXPECT_TRUE(fresh.received(2009).empty());
     EXPECT_EQ(fresh.received(2010).size(), 1u);
-    const long long uid = fresh.received(1, "login")[0]["message"]["uid"].asInt64();
-    const Json::Value player = fresh.call("world_player", {{"uid", Json::Int64(uid)}});
+    const Json::Value player =
+        fresh.call("world_player", {{"name", fresh.received(1, "login")[0]["message"]["name"]}});
     EXPECT_EQ(player["player"]["guide_step"].asInt(), 8) << player;
 
     // The same player again: home, and the road skips the tutorial to the campaign.

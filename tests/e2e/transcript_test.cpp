@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LogTap.h"
 #include "Platform/NativeMessageBox.h"
 #include "Transcript.h"
 #include "Utils/LanguageManager.h"
@@ -106,6 +107,28 @@ TEST(HostTranscript, ReadsTheScreenFrameByFrame) {
     Singleton<TeachManager>::release();
     Singleton<InfoBoxManager>::release();
     Singleton<LanguageManager>::release();
+}
+
+TEST(HostTranscript, KeepsTheWireWhateverLogLevelTheGameSets) {
+    engine::LogCapture quiet;
+    ResetRegistry::resetAll();
+    std::ostringstream out;
+    host::Transcript transcript(&out);
+    {
+        host::LogTap tap(transcript, "", false);
+        // The update's table loading switches the game's logging off.
+        LogHelper::getInstance()->setLevel(1);
+        gLogf(eLogSocket, "##SendCommand ack cmd = {}", 1003);
+        gLogf(eLogScene, "------- step = {}", 3);
+        transcript.observe(0.5);
+    }
+    std::vector<std::string> wire;
+    for (const std::string& line : transcript.lines())
+        if (line.find("wire:") != std::string::npos) wire.push_back(line);
+    EXPECT_EQ(wire, (std::vector<std::string>{"[   0.50s] wire: -> cmd 1003"})) << out.str();
+    // Off again once the host's tap is gone.
+    EXPECT_FALSE(LogHelper::getInstance()->checkLogSwitch(eLogSocket));
+    ResetRegistry::resetAll();
 }
 
 }  // namespace

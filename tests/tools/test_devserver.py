@@ -207,13 +207,18 @@ class ReplyTest(ServerTest):
         good.send({"cmd": 7})
         self.assertEqual(good.recv(), {"cmd": 7, "result": 0})
 
-    def test_a_longer_reply_than_the_client_buffer_is_not_sent(self):
+    def test_a_longer_reply_than_the_client_buffer_is_answered_with_an_error(self):
         c = self.connect()
         self.call("reply_mode", cmd=1003, mode="message", message={"cmd": 1003, "pad": "x" * protocol.MAX_BODY}, times=1)
         c.send({"cmd": 1003})
         c.send({"cmd": 7})
+        self.assertEqual(c.recv(), {"cmd": 1003, "result": -1})
         self.assertEqual(c.recv(), {"cmd": 7, "result": 0})
         self.assertIn("reply too long", self.server.log_text())
+        # A push that does not fit is still left unsent: nobody waits for it.
+        self.call("push", message={"cmd": 3002, "pad": "x" * protocol.MAX_BODY})
+        c.send({"cmd": 7})
+        self.assertEqual(c.recv(), {"cmd": 7, "result": 0})
 
 
 class ReplyModeTest(ServerTest):

@@ -61,6 +61,14 @@ class BattleResultTest(WorldTest):
         rows = self.call("world_rows", table="soldiers", where={"uid": player.uid, "type": kind})["rows"]
         return rows[0]["count"] if rows else 0
 
+    def start_raid(self, rival):
+        reply = self.alice.ask({"cmd": 2008, "id": rival.uid})
+        self.assertEqual((reply["result"], reply["online"], reply["status"]), (0, 1, 0))
+
+    def raid(self, rival, **claims):
+        self.start_raid(rival)
+        return self.alice.ask(raid(**claims))
+
     def assert_refused_unchanged(self, message, code=-5):
         before = self.call("snapshot")["world"]
         reply = self.alice.ask(message)
@@ -82,7 +90,7 @@ class BattleResultTest(WorldTest):
         heroes = self.owned_heroes(self.alice)
         self.assertTrue(heroes, "the new player has a hero")
 
-        reply = self.alice.ask(raid(tarWall=1, tarStoHp=1000, tarStoFallHp=500))
+        reply = self.raid(bob, tarWall=1, tarStoHp=1000, tarStoFallHp=500)
         self.assertEqual(reply["result"], 0, reply)
         for key in RAID_KEYS:
             self.assertIn(key, reply)
@@ -107,37 +115,52 @@ class BattleResultTest(WorldTest):
         self.set_resource(bob, "gold", 1000)
         self.set_resource(self.alice, "gold", 0)
         # More storage hit points lost than there are: the whole offer and never more.
-        reply = self.alice.ask(raid(tarStoHp=100, tarStoFallHp=900))
+        reply = self.raid(bob, tarStoHp=100, tarStoFallHp=900)
         self.assertEqual((reply["result"], reply["gold"], reply["star"], reply["honor"]), (0, 100, 0, 0))
         # Fallen storages give the offer again, from what the rival has left.
-        reply = self.alice.ask(raid(tarStorage=1, tarWall=1, tarHome=1))
+        reply = self.raid(bob, tarStorage=1, tarWall=1, tarHome=1)
         self.assertEqual((reply["gold"], reply["star"]), (90, 3))
         # Full storages take nothing; the rival keeps it.
         self.set_resource(bob, "gold", 5000)
         self.set_resource(self.alice, "gold", 10 ** 9)
-        reply = self.alice.ask(raid(tarStorage=1))
+        reply = self.raid(bob, tarStorage=1)
         self.assertEqual(reply["gold"], 0)
         self.assertEqual(self.resources(self.alice)["gold"], 10 ** 9)
         self.assertEqual(self.resources(bob)["gold"], 5000)
 
     def test_a_lost_raid_still_spends_soldiers_but_never_more_than_owned(self):
-        self.player("bob")
+        bob = self.player("bob")
         self.give_soldiers(self.alice, 0, 5)
-        reply = self.alice.ask(raid(soldier=[{"soldierType": 0, "soldierCount": 3}]))
+        reply = self.raid(bob, soldier=[{"soldierType": 0, "soldierCount": 3}])
         self.assertEqual((reply["result"], reply["star"], reply["honor"]), (0, 0, 0))
         self.assertEqual(self.soldiers(self.alice, 0), 2)
         self.assertEqual(reply["heros"][0]["exp"], 5)
-        self.alice.ask(raid(soldier=[{"soldierType": 0, "soldierCount": 40}]))
+        self.raid(bob, soldier=[{"soldierType": 0, "soldierCount": 40}])
         self.assertEqual(self.soldiers(self.alice, 0), 0)
 
     def test_malformed_or_rivalless_raids_are_refused_and_change_nothing(self):
         self.assert_refused_unchanged(raid(tarWall=1))  # nobody to raid
-        self.player("bob")
+        bob = self.player("bob")
+        self.assert_refused_unchanged(raid(tarWall=1))  # a rival exists, but no raid was started
+        self.start_raid(bob)
         for claims in ({"tarWall": 5}, {"tarHome": -1}, {"soldier": [{"soldierType": 0, "soldierCount": -2}]},
                        {"soldier": "many"}, {"tarStorage": "yes"}):
             with self.subTest(claims=claims):
                 self.assert_refused_unchanged(raid(tarStorage=1, **claims) if "tarStorage" not in claims
                                               else raid(**claims))
+
+    def test_a_raid_is_judged_once_against_the_rival_its_start_chose(self):
+        bob, carol = self.player("bob"), self.player("carol")
+        for rival in (bob, carol):
+            self.set_resource(rival, "gold", 10000)
+        self.set_resource(self.alice, "gold", 0)
+        self.start_raid(carol)
+        reply = self.alice.ask(raid(tarStorage=1))
+        self.assertEqual(reply["gold"], 1000)
+        self.assertEqual((self.resources(bob)["gold"], self.resources(carol)["gold"]), (10000, 9000))
+        # The same result again: the raid is over, nothing more is taken.
+        self.assert_refused_unchanged(raid(tarStorage=1))
+        self.assertEqual(self.resources(self.alice)["gold"], 1000)
 
     # ---- campaign
 
@@ -154,6 +177,10 @@ class BattleResultTest(WorldTest):
         self.assertEqual((reply["fb"], reply["star"], reply["skillPoint"]), (0, 3, first["skillPoint"]))
         self.assertEqual(reply["soul"], -1)  # the first level has no soul stone
         self.assertEqual(self.resources(self.alice)["gold"], first["gold"])
+        # A win with part of the storages' hit points lost gets that share, as the client counts it.
+        partial = self.alice.ask(campaign(0, tarWall=1, tarStoHp=1000, tarStoFallHp=250))
+        self.assertEqual((partial["gold"], partial["crystal"]), (first["gold"] // 4, first["crystal"] // 4))
+        self.assertEqual(self.resources(self.alice)["gold"], first["gold"] + first["gold"] // 4)
         levels = self.alice.ask({"cmd": 2000})["fbs"]
         self.assertEqual((levels[0]["star"], levels[1]["open"]), (3, 1))
 

@@ -7,9 +7,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from test_devserver_world import MAIN_CAMP, Player, WorldTest  # noqa: E402
+from test_devserver_world import MAIN_CAMP, Player, WorldTest, constant  # noqa: E402
 
 GOLD_MINE = 3
+NO_RIVAL = -50
 
 
 class HomeCityTest(WorldTest):
@@ -37,16 +38,23 @@ class HomeCityTest(WorldTest):
         self.assertEqual(alice.ask({"cmd": 1020, "id": main})["result"], -5)
         self.assertEqual(alice.ask({"cmd": 1020, "id": "x"})["result"], -5)
 
-    def test_cancel_gives_the_cost_and_the_worker_back(self):
+    def test_cancel_gives_the_announced_share_of_the_cost_and_the_worker_back(self):
         alice = self.player("alice")
         main = alice.building(MAIN_CAMP)["id"]
         before = alice.profile()
         self.assertEqual(alice.upgrade(main)["result"], 0)
+        paid = alice.profile()
         reply = alice.ask({"cmd": 1008, "id": main})
         self.assertEqual(reply["result"], 0)
         after = alice.profile()
-        self.assertEqual((after["gold"], after["crystal"]), (before["gold"], before["crystal"]))
-        self.assertEqual(reply["gold"], before["gold"])
+        share = constant(52)  # the percentage the cancel box names
+        self.assertLess(share, 100)
+        for key in ("gold", "crystal"):
+            cost = before[key] - paid[key]
+            self.assertGreater(cost, 0, key)
+            self.assertEqual(after[key], paid[key] + cost * share // 100, key)
+        self.assertEqual(reply["gold"], after["gold"])
+        self.assertEqual(after["freeWorker"], after["worker"])
         self.assertEqual(alice.building(MAIN_CAMP)["status"], 0)
         self.assertEqual(alice.ask({"cmd": 1008, "id": main})["result"], -5)
 
@@ -58,6 +66,18 @@ class HomeCityTest(WorldTest):
         self.assertEqual(alice.ask({"cmd": 1087})["award"], [])
         self.assertEqual(alice.ask({"cmd": 1098, "id": 0})["list"], [])
         self.assertEqual(alice.ask({"cmd": 1096})["time"], 0)
+
+    def test_profile_task_and_rival_search_say_what_the_world_holds(self):
+        alice = self.player("alice")
+        self.assertEqual(alice.ask({"cmd": 2007, "type": 0})["result"], NO_RIVAL, "nobody else in the world")
+        lineup = [h["id"] for h in alice.ask({"cmd": 2002, "id": 0})["heros"] if h["id"]]
+        self.assertTrue(lineup)
+        fighting = sum(alice.ask({"cmd": 1502, "hid": hid})["ability"] for hid in lineup)
+        self.assertGreater(fighting, 0)
+        self.assertEqual(alice.profile()["fighting"], fighting)
+        task = alice.ask({"cmd": 1070})
+        self.assertEqual(task["result"], 0)
+        self.assertTrue(task["dec"] and task["name"], task)
 
 
 if __name__ == "__main__":

@@ -79,7 +79,7 @@ class HomeSceneServerTest(WorldTest):
         alice = self.player("alice")
         self.assertEqual(alice.ask({"cmd": 1079, "parid": 5})["result"], -5)
         self.assertEqual(alice.ask({"cmd": 1095})["result"], -5)
-        self.assertEqual(alice.ask({"cmd": 2007})["result"], -5)
+        self.assertEqual(alice.ask({"cmd": 2007})["result"], -50, "no rival")
         self.player("bob")
         rival = alice.ask({"cmd": 2007})
         self.assertEqual(rival["result"], 0)

@@ -28,10 +28,8 @@ class AccountTest(WorldTest):
             self.assertEqual(len(h.split("$")), 4, h)
 
         self.assertEqual(self.login("carol", "other")["result"], WRONG_ACCOUNT)
-        self.assertEqual(self.login("carol", "same-pass", uid=second["uid"])["result"], WRONG_ACCOUNT)
         self.assertEqual(self.login("carol", "same-pass")["uid"], first["uid"])
         self.assertEqual(len(self.call("world_rows", table="accounts")["rows"]), 2, "a refusal creates nothing")
-        self.assertEqual(self.login("carol", "same-pass", uid="10001")["result"], INVALID)
 
     def test_gateway_names_the_game_listener_for_known_accounts_only(self):
         uid = self.login("erin", "pw-erin")["uid"]

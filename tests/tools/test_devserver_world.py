@@ -149,16 +149,21 @@ class BuildingTest(WorldTest):
         self.assertEqual(profile["freeWorker"], profile["worker"])
         self.assertGreater(profile["max_gold"], 0)
 
-    def test_speed_up_finishes_now_for_runes(self):
+    def test_speed_up_finishes_now_for_the_runes_the_clients_box_shows(self):
         alice = self.player("alice")
         storage = alice.building(STORAGE)
         alice.upgrade(storage["id"])
-        self.call("world_building", uid=alice.uid, id=storage["id"], remain_ms=60001)
-        runes = alice.profile()["rune"]
-        reply = alice.ask({"cmd": 1007, "id": storage["id"]})
-        # One rune per started minute left.
-        self.assertEqual(reply, {"cmd": 1007, "result": 0, "id": storage["id"], "rune": runes - 2})
-        self.assertEqual(alice.building(STORAGE)["level"], 1)
+        self.call("world_resource", uid=alice.uid, kind="rune", amount=10000)
+        minute, hour = 60000, 3600000
+        # The client's price: 30 an hour in the first hour, 10 an hour to a day, 5 beyond, rounded up.
+        cases = [(1, 1), (minute + 1, 1), (45 * minute, 23), (hour, 30), (2 * hour, 40), (25 * hour, 265)]
+        for level, (remain, price) in enumerate(cases, start=1):
+            with self.subTest(remain=remain):
+                self.call("world_building", uid=alice.uid, id=storage["id"], remain_ms=remain)
+                runes = alice.profile()["rune"]
+                reply = alice.ask({"cmd": 1007, "id": storage["id"]})
+                self.assertEqual(reply, {"cmd": 1007, "result": 0, "id": storage["id"], "rune": runes - price})
+                self.assertEqual(alice.building(STORAGE)["level"], level)
 
     def test_building_detail_names_the_next_step(self):
         alice = self.player("alice")

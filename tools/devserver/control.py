@@ -114,14 +114,14 @@ class ControlOps:
         messages = self._filtered(self.server.received, req)
         counts = collections.Counter(str(e["cmd"]) for e in messages)
         if req.get("clear"):
-            self.server.received = []
-            self.server.rejected = []
+            self.server.received.clear()
+            self.server.rejected.clear()
         return {"messages": messages, "counts": dict(counts)}
 
     def op_sent(self, req):
         frames = self._filtered(self.server.sent, req)
         if req.get("clear"):
-            self.server.sent = []
+            self.server.sent.clear()
         return {"frames": frames}
 
     def op_reply_mode(self, req):
@@ -314,7 +314,7 @@ class ControlOps:
             lst.reply_to.clear()
             for conn in lst.conns.values():
                 conn.coalesce = None
-                conn.out = collections.deque(w for w in conn.out if not w.held)
+                conn.requeue(w for w in conn.out if not w.held)
             if lst.sock is None:
                 try:
                     self.server._open_listener(lst)

@@ -23,10 +23,54 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import commands  # noqa: E402
 import protocol  # noqa: E402
 from world import Refused, WorldError  # noqa: E402
+from world.results import FAILED  # noqa: E402
 
 LISTENERS = ("login", "game")
+CMD_PING, CMD_RECONNECT = 7, 9
+# Logins that start a new session: nothing of an earlier one is sent again.
+FRESH_LOGINS = (1, 5, 6)
+# Battle results: judged once, whatever became of the first answer.
+JUDGED = (2009, 2010, 2055)
+EXECUTED_KEPT = 4
 MAX_CONTROL_LINE = 16 * 1024 * 1024
 DEFAULT_MALFORMED = '{"cmd":3002,"text":\n'
+# The control channel's records keep the recent past only: tests read what they just caused,
+# and a flood of large messages must not grow the server without end.
+RECORD_ENTRIES = 4096
+RECORD_BYTES = 32 * 1024 * 1024
+# A peer that stops reading is cut off once this much waits to be written to it.
+MAX_UNSENT = 16 * 1024 * 1024
+
+
+class Record:
+    """The last RECORD_ENTRIES entries, fewer when their "text" passes RECORD_BYTES."""
+
+    def __init__(self, entries=RECORD_ENTRIES, size=RECORD_BYTES):
+        self.items = collections.deque(maxlen=entries)
+        self.size_limit = size
+        self.size = 0
+
+    @staticmethod
+    def _size(entry):
+        return len(entry.get("text") or "")
+
+    def append(self, entry):
+        if len(self.items) == self.items.maxlen:
+            self.size -= self._size(self.items[0])
+        self.items.append(entry)
+        self.size += self._size(entry)
+        while self.size > self.size_limit and len(self.items) > 1:
+            self.size -= self._size(self.items.popleft())
+
+    def clear(self):
+        self.items.clear()
+        self.size = 0
+
+    def __iter__(self):
+        return iter(list(self.items))
+
+    def __len__(self):
+        return len(self.items)
 
 
 class Log:
@@ -72,7 +116,7 @@ def failure_text(e):
 
 
 class Write:
-    __slots__ = ("data", "offset", "close_after", "delay", "not_before", "held")
+    __slots__ = ("data", "offset", "close_after", "delay", "not_before", "held", "entry")
 
     def __init__(self, data, close_after=False, delay=0.0, held=False):
         self.data = data
@@ -81,12 +125,14 @@ class Write:
         self.delay = delay
         self.not_before = None
         self.held = held
+        # the Executed request whose reply ends with this write
+        self.entry = None
 
 
 class Out:
     """One thing to write: a body to frame and scramble, or raw bytes."""
 
-    __slots__ = ("kind", "data", "cmd", "raw", "limited")
+    __slots__ = ("kind", "data", "cmd", "raw", "limited", "entry")
 
     def __init__(self, kind, data, cmd=None, raw=False, limited=False):
         self.kind = kind
@@ -94,6 +140,27 @@ class Out:
         self.cmd = cmd
         self.raw = raw
         self.limited = limited
+        self.entry = None
+
+
+class Executed:
+    """A request a player's handler ran, with its reply, until the reply is on the wire.
+
+    A client whose link dropped reconnects (cmd 9) and sends its unanswered request again;
+    when that request was run already and its reply never went out whole, it gets that
+    reply instead of being run twice (a purchase, stamina for a battle). A battle result
+    is answered again even when its reply did go out, as long as it is the player's last
+    request: the reply may have died with the link, and a result counts once."""
+
+    __slots__ = ("cmd", "text", "outs", "conn", "pending", "delivered")
+
+    def __init__(self, cmd, text, outs, conn):
+        self.cmd = cmd
+        self.text = text
+        self.outs = outs
+        self.conn = conn
+        self.pending = 0
+        self.delivered = False
 
 
 class Fault:
@@ -132,10 +199,22 @@ class ClientConn:
         self.listener = listener
         self.sock = sock
         self.reader = protocol.FrameReader(key)
+        # logged in by a reconnection (cmd 9), until its first request that is not a resend
+        self.resumed = False
         self.out = collections.deque()
+        # bytes queued in out and not yet written
+        self.unsent = 0
         self.coalesce = None
         self.closed = False
         self.want_write = False
+
+    def queue(self, writes):
+        self.out.extend(writes)
+        self.unsent += sum(len(w.data) - w.offset for w in writes)
+
+    def requeue(self, writes):
+        self.out = collections.deque(writes)
+        self.unsent = sum(len(w.data) - w.offset for w in self.out)
 
 
 class ControlConn:
@@ -211,11 +290,13 @@ class Server:
         self.next_id = 1
         self.modes = {}
         self.held = []
-        self.received = []
-        self.sent = []
-        self.rejected = []
+        self.received = Record()
+        self.sent = Record()
+        self.rejected = Record()
         # conn id -> uid of the player logged in on that connection
         self.sessions = {}
+        # uid -> the last requests run for that player (Executed), for resends after a reconnection
+        self.executed = {}
         # other sockets sharing the loop (e.g. an HTTP endpoint): sock -> callback(sock)
         self.watched = {}
         # ports of those services, added to the ready file under their names
@@ -404,6 +485,7 @@ class Server:
             pass
         conn.sock.close()
         conn.out.clear()
+        conn.unsent = 0
         conn.listener.conns.pop(conn.id, None)
         self.sessions.pop(conn.id, None)
         self.log.info(f"{conn.listener.name} conn {conn.id}: closed ({why})")
@@ -449,6 +531,7 @@ class Server:
         where = f"{conn.listener.name} conn {conn.id}"
         key, mode = self._mode_for(conn.listener.name, cmd)
         kind = mode.kind if mode else "normal"
+        ran = False
         if mode is not None and mode.times is not None:
             mode.times -= 1
             if mode.times <= 0:
@@ -463,7 +546,14 @@ class Server:
         elif kind == "message":
             replies = [copy.deepcopy(mode.message)]
         else:
-            replies = self._run_handler(conn, cmd, message)
+            again = self._sent_again(conn, cmd, message)
+            if again is not None:
+                self.log.info(f"{where}: cmd {cmd} sent again after a reconnection; answered with its first reply, not run again")
+                for out in again.outs:
+                    self._send(conn, out)
+                return
+            replies, ran = self._run_handler(conn, cmd, message)
+            self._after_login(conn, cmd, ran)
         if not replies:
             return
         outs = [Out("reply", None, protocol.get_cmd(r), limited=True) for r in replies]
@@ -473,6 +563,11 @@ class Server:
             except (TypeError, ValueError) as e:
                 self.log.error(f"{where}: reply to cmd {cmd} cannot be written: {e}")
                 return
+            if len(out.data) > protocol.MAX_BODY:
+                # The client could not read it, and silence would leave it waiting for good.
+                self.log.error(f"{where}: {out.kind} of cmd {out.cmd} is {len(out.data)} bytes, above "
+                               f"{protocol.MAX_BODY} (reply too long); answered result {FAILED} instead")
+                out.data = protocol.message_text({"cmd": out.cmd, "result": FAILED})
         lst = conn.listener
         for i, (armed_cmd, fault_out) in enumerate(lst.reply_to):
             if armed_cmd == cmd:
@@ -482,6 +577,8 @@ class Server:
                 break
         for reply in replies:
             self.log.body(f"{where}: reply", reply)
+        if kind in ("normal", "hold") and ran:
+            self._remember(conn, cmd, message, outs)
         if kind == "hold":
             self.held.append(Held(cmd, conn, outs))
             self.log.info(f"{where}: reply to cmd {cmd} held")
@@ -500,30 +597,81 @@ class Server:
         entry = commands.HANDLERS.get(cmd)
         where = f"{conn.listener.name} conn {conn.id}"
         if entry is None:
-            return self._unknown(where, cmd, "has no handler")
+            return self._unknown(where, cmd, "has no handler"), False
         ctx = Context(self, conn)
         if entry.player and ctx.player is None:
             # Answered like a cmd without a handler, so the client's protocol
             # tests (which never log in) keep their accept-everything rule.
-            return self._unknown(where, cmd, "needs a logged-in player")
+            return self._unknown(where, cmd, "needs a logged-in player"), False
         try:
             # Committed before the reply is queued: what a client is told is on disk.
             with self.world.transaction():
                 result = entry.fn(ctx, message)
         except Refused as r:
             self.log.info(f"{where}: cmd {cmd} refused with {r.code} ({r.why})")
-            return [{"cmd": cmd, "result": r.code}] + r.then
+            return [{"cmd": cmd, "result": r.code}] + r.then, False
         except Exception as e:
             self.log.error(f"{where}: handler of cmd {cmd} failed: {failure_text(e)}")
-            return [{"cmd": cmd, "result": -1}]
+            return [{"cmd": cmd, "result": -1}], False
         if result is None:
-            return []
+            return [], True
         if isinstance(result, dict):
-            return [result]
+            return [result], True
         if isinstance(result, list):
-            return result
+            return result, True
         self.log.error(f"{where}: handler of cmd {cmd} returned {type(result).__name__}; not answered")
-        return []
+        return [], True
+
+    # ----- requests sent again after a reconnection
+
+    @staticmethod
+    def _request_text(message):
+        return json.dumps(message, sort_keys=True, ensure_ascii=False, separators=(",", ":"))
+
+    def _after_login(self, conn, cmd, ran):
+        if not ran:
+            return
+        if cmd == CMD_RECONNECT:
+            conn.resumed = True
+        elif cmd in FRESH_LOGINS:
+            conn.resumed = False
+            self.executed.pop(self.sessions.get(conn.id), None)
+
+    def _remember(self, conn, cmd, message, outs):
+        uid = self.sessions.get(conn.id)
+        entry = commands.HANDLERS.get(cmd)
+        if uid is None or entry is None or not entry.player:
+            return
+        done = Executed(cmd, self._request_text(message), outs, conn.id)
+        for out in outs:
+            out.entry = done
+        kept = self.executed.setdefault(uid, collections.deque(maxlen=EXECUTED_KEPT))
+        kept.append(done)
+
+    def _sent_again(self, conn, cmd, message):
+        """The Executed request this one repeats, when it is a resend after a reconnection."""
+        if not conn.resumed or cmd in (CMD_PING, CMD_RECONNECT):
+            return None
+        uid = self.sessions.get(conn.id)
+        kept = self.executed.get(uid)
+        if kept:
+            text = self._request_text(message)
+            for done in reversed(kept):
+                if done.text != text or done.conn == conn.id or done.outs is None:
+                    continue
+                if done.delivered and not (done.cmd in JUDGED and done is kept[-1]):
+                    continue
+                # Answered here now; should this link drop too, the next resend finds it again.
+                kept.remove(done)
+                done.conn, done.pending, done.delivered = conn.id, 0, False
+                kept.append(done)
+                return done
+        # Anything else ends the resends: what was not sent again at once is not pending.
+        conn.resumed = False
+        if kept:
+            for done in [d for d in kept if d.conn != conn.id]:
+                kept.remove(done)
+        return None
 
     # ----- writing
 
@@ -545,9 +693,9 @@ class Server:
             data = out.data
             if conn.coalesce is not None:
                 data, conn.coalesce = conn.coalesce + data, None
-            conn.out.append(Write(data))
+            self._queue(conn, [Write(data)])
             self._record_sent(conn, out, len(out.data))
-            return True
+            return not conn.closed
         if out.limited and len(out.data) > protocol.MAX_BODY:
             self.log.error(f"{name}: {out.kind} of cmd {out.cmd} is {len(out.data)} bytes, above {protocol.MAX_BODY}; not sent (reply too long)")
             return False
@@ -575,10 +723,27 @@ class Server:
             writes = [Write(frame)]
         if prefix:
             writes[0].data = prefix + writes[0].data
-        conn.out.extend(writes)
+        if out.entry is not None:
+            writes[-1].entry = out.entry
+            out.entry.pending += 1
+        self._queue(conn, writes)
         self._record_sent(conn, out, len(frame))
         self.log.info(f"{name}: sent {out.kind} cmd {out.cmd} ({len(frame)} bytes{', ' + fault.name if fault else ''})")
-        return True
+        return not conn.closed
+
+    def _queue(self, conn, writes):
+        conn.queue(writes)
+        if conn.unsent > MAX_UNSENT:
+            self.log.error(f"{conn.listener.name} conn {conn.id}: {conn.unsent} bytes wait to be written, above {MAX_UNSENT}; closing it")
+            self._close_client(conn, "peer not reading")
+
+    @staticmethod
+    def _delivered(done):
+        done.pending -= 1
+        if done.pending <= 0:
+            done.delivered = True
+            if done.cmd not in JUDGED:
+                done.outs = None  # nothing left to send again
 
     def _record_sent(self, conn, out, size):
         self.sent.append({"listener": conn.listener.name, "conn": conn.id, "cmd": out.cmd, "kind": out.kind, "size": size})
@@ -620,10 +785,13 @@ class Server:
                 self._close_client(conn, f"write failed: {e}")
                 return
             w.offset += n
+            conn.unsent -= n
             if w.offset < len(w.data):
                 self._want_write(conn, True)
                 return
             conn.out.popleft()
+            if w.entry is not None:
+                self._delivered(w.entry)
             if w.close_after:
                 self._close_client(conn, "cut mid-frame")
                 return

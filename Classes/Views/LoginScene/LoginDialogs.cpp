@@ -203,8 +203,9 @@ void LoginAccountDialog::responseEvent(int cmd, const Json::Value& value) {
             return;
         }
         if (scene) {
-            scene->onAccountLoggedIn(value);
+            if (!scene->onAccountLoggedIn(value)) return;
         } else {
+            if (!LoginScene::isUsableAccountReply(value)) return;
             UserManager::getInstance()->saveUsersLoginInfo(JsonAccess::getString(value, "name"),
                                                            JsonAccess::getString(value, "pass"));
         }
@@ -262,6 +263,14 @@ void LoginServersDialog::setServerList() {
     scrollView->setContentSize(Size(scrollView->getViewSize().width, kServerRowHeight * n));
     panel->removeAllChildrenWithCleanup(true);
     pressedTag = 0;
+    if (!noServerLabel && bg) {
+        noServerLabel = LabelTTF::create(text(kNoServerTextId), kFont, 20);
+        noServerLabel->setName("LoginNoServer");
+        const Size fs = bg->getContentSize();
+        noServerLabel->setPosition(Vec2(fs.width * 0.5f, fs.height * 0.5f));
+        bg->addChild(noServerLabel, 2);
+    }
+    if (noServerLabel) noServerLabel->setVisible(n == 0);
     for (int i = 0; i < n; ++i) {
         ScrollViewItem* row = ScrollViewItem::createScrollViewItemWithFrameName_orginPosition(
             "loginFrame/frame_fuwuqixuanzekuang.png", Vec2(0, kServerRowHeight * (n - 1 - i)));

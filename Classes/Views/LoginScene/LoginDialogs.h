@@ -82,6 +82,8 @@ class LoginServersDialog : public Dialog {
     ScrollView* getScrollView() const { return scrollView; }
     ScrollViewPanel* getPanel() const { return panel; }
     int getPressedTag() const { return pressedTag; }
+    // Shown while the list holds no server.
+    engine::LabelTTF* getNoServerLabel() const { return noServerLabel; }
 
   private:
     LoginServersDialog() = default;
@@ -89,6 +91,7 @@ class LoginServersDialog : public Dialog {
     int pressedTag = 0;
     ScrollView* scrollView = nullptr;
     ScrollViewPanel* panel = nullptr;
+    engine::LabelTTF* noServerLabel = nullptr;
 };
 
 class LoginAnnouncementDialog : public UnModalDialog {

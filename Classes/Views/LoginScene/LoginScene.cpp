@@ -5,6 +5,7 @@
 #include "Logic/Base/EventManager.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Net/NetCommands.h"
+#include "Net/NetEngine.h"
 #include "Net/ZQSocket.h"
 #include "Net/ZQSocketManager.h"
 #include "Platform/Platform.h"
@@ -64,6 +65,9 @@ void noteUnwired(bool& logged, const char* what) {
     logged = true;
     gLogAlwaysf("FAILED @ [Scene] --- unwired: {}", what);
 }
+
+// The error text shown for an account reply that cannot be used ("the request failed").
+constexpr int kUnusableReplyResult = -1;
 
 ZQSocketManager* net() {
     return ZQSocketManager::getInstance();
@@ -269,13 +273,26 @@ void LoginScene::showAccountRefused(int result) {
                                                  ASK_TYPE_LOGIN_ACCOUNT, false, -1, true, eFinancesRune);
 }
 
-void LoginScene::onAccountLoggedIn(const Json::Value& reply) {
+bool LoginScene::isUsableAccountReply(const Json::Value& reply) {
+    if (!reply.isObject()) return false;
+    const Json::Value& uid = reply["uid"];
+    const Json::Value& name = reply["name"];
+    return uid.isIntegral() && name.isString() && !name.asString().empty();
+}
+
+bool LoginScene::onAccountLoggedIn(const Json::Value& reply) {
+    if (!isUsableAccountReply(reply)) {
+        gLogAlways("FAILED @ [Scene] --- the account login's reply has no uid or name; nothing is kept");
+        showAccountRefused(kUnusableReplyResult);
+        return false;
+    }
     UserManager* user = UserManager::getInstance();
     user->setUid(JsonAccess::getInt64(reply, "uid"));
     user->setName(JsonAccess::getString(reply, "name"));
     user->setPassword(JsonAccess::getString(reply, "pass"));
     if (!Platform::isAndroidAnySDKVersion() && loginLayer) loginLayer->setAccountLable();
     user->saveUsersLoginInfo(user->getName(), user->getPassword());
+    return true;
 }
 
 void LoginScene::onServerList(const Json::Value& reply) {
@@ -307,7 +324,14 @@ void LoginScene::onInfoBoxButtonClick(InfoBoxButtonType button) {
 void LoginScene::checkGateWay() {
     UserManager* user = UserManager::getInstance();
     const ServerInfo* server = user->getCurServerInfo();
-    if (!server) return;
+    if (!server) {
+        // An empty server list: the menu comes back and the list box says why nothing started.
+        if (loginLayer) loginLayer->reUseButton(nullptr);
+        showDialog(kLoginServersDialogName);
+        if (auto* dialog = dynamic_cast<LoginServersDialog*>(getDialogByName(kLoginServersDialogName)))
+            dialog->setServerList();
+        return;
+    }
     if (!net()->Connect(server->ip.c_str(), static_cast<unsigned>(server->port))) {
         // Nothing is sent: its reply would be awaited on a connection that is not there.
         onConnectFailed();
@@ -339,7 +363,7 @@ void LoginScene::responseEvent(int cmd, const Json::Value& value) {
                 showAccountRefused(result);
                 return;
             }
-            onAccountLoggedIn(value);
+            if (!onAccountLoggedIn(value)) return;
             net()->AddCmd(CMD_SERVER_LIST);
             net()->SendCommand(this, &LoginScene::responseEvent, false);
             return;
@@ -497,10 +521,50 @@ void LoginScene::responseEvent(int cmd, const Json::Value& value) {
     }
 }
 
+void LoginScene::watchRoadRequests(float dt) {
+    std::vector<int> awaited;
+    if (ZQSocket* socket = net()->getSocket()) {
+        for (int cmd : socket->getOutstandingCmds())
+            if (cmd == CMD_LOGIN_ACCOUNT || cmd == CMD_SERVER_LIST || cmd == CMD_CHECK_GATEWAY ||
+                cmd == CMD_GAME_LOGIN)
+                awaited.push_back(cmd);
+    }
+    if (awaited.empty()) {
+        roadAwaited.clear();
+        roadWaitSeconds = 0;
+        return;
+    }
+    // Each new request of the road gets its own full wait.
+    if (awaited != roadAwaited) {
+        roadAwaited = awaited;
+        roadWaitSeconds = 0;
+    }
+    roadWaitSeconds += dt;
+    const bool lost = !net()->IsConnected();
+    if (!lost && roadWaitSeconds < kRoadReplySeconds) return;
+    gLogAlwaysf("FAILED @ [Scene] --- {}: {} while cmd {} was awaited", kSceneLogin,
+                lost ? "connection lost" : "no reply", awaited.front());
+    onRoadStepFailed();
+}
+
+void LoginScene::onRoadStepFailed() {
+    roadAwaited.clear();
+    roadWaitSeconds = 0;
+    // Nothing awaited will be answered: the connection goes with its waiting reply rows, so a late
+    // reply cannot move the road on and the next try starts on a fresh connection.
+    net()->ReleaseSocket();
+    net()->CreateSocket();
+    NetEngine::setTouchDispatch(true);
+    setLoadingVisible(false);
+    onConnectFailed();
+}
+
 void LoginScene::update(float dt) {
     RefPtr<LoginScene> keep(this);
     Scene::update(dt);
-    if (switching || !loading) return;
+    if (switching) return;
+    watchRoadRequests(dt);
+    if (!loading) return;
     LayerColor* fade = getFadeLayer();
     if (fade && fade->getOpacity() != 0) return;
     addResStep();

@@ -9,12 +9,15 @@
 //
 // Every reply of the road comes to responseEvent; the account and nickname dialogs answer their
 // own. A failed connect (gateway or game server) gives the player the start button back with
-// the network-failure text instead of leaving the screen stuck.
+// the network-failure text instead of leaving the screen stuck; so does a lost connection or a
+// reply missing for kRoadReplySeconds of play while an account login, the server list, the
+// gateway or the game login is awaited (the keep-alive only starts with the game login's reply).
 
 #include <json/value.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Net/NetCommands.h"
 #include "Utils/GlobalHelpers.h"
@@ -36,6 +39,10 @@ inline constexpr int kLoadStepCount = 16;
 // the server could not read whole.
 inline constexpr int kNetworkFailureTextId = 3610;
 inline constexpr int kUnsupportedCharacterTextId = kUnsendableTextId;
+// The server list box's line when the list holds no server.
+inline constexpr int kNoServerTextId = 3630;
+// How long an awaited reply of the road may take before the step counts as failed.
+inline constexpr float kRoadReplySeconds = 15.0f;
 
 // The road's commands besides the account and game logins of Net/NetCommands.h.
 
@@ -75,8 +82,10 @@ class LoginScene : public Scene {
 
     // The user plug-in's login succeeded while this scene runs; msg is its login JSON.
     void onPluginLoggedIn(const std::string& msg);
-    // The shared parts of the account road, also used by the account dialog.
-    void onAccountLoggedIn(const Json::Value& reply);
+    // The shared parts of the account road, also used by the account dialog. A reply without a
+    // numeric "uid" or a non-empty "name" is refused: false, and nothing is stored.
+    static bool isUsableAccountReply(const Json::Value& reply);
+    bool onAccountLoggedIn(const Json::Value& reply);
     void onServerList(const Json::Value& reply);
     void showAccountRefused(int result);
     // The game server could not be reached: the start button is given back with the text.
@@ -100,6 +109,9 @@ class LoginScene : public Scene {
     LoginScene();
     ~LoginScene() override;
     void sendAccountLogin();
+    // Watches the road's own requests (1, 4, 5, 6) for a lost link or a reply that never comes.
+    void watchRoadRequests(float dt);
+    void onRoadStepFailed();
 
     LoginLayer* loginLayer = nullptr;
     bool reloadMode = false;
@@ -109,4 +121,6 @@ class LoginScene : public Scene {
     bool loading = false;
     int loadStep = 0;
     bool layersBuilt = false;
+    std::vector<int> roadAwaited;
+    float roadWaitSeconds = 0;
 };

@@ -96,7 +96,9 @@ void SplashScene::loadResource(float) {
 
 void SplashScene::loadFinish(float) {
     if (leaving) return;
-    connectAndLeave();
+    ++updateConnectTries;
+    // Both timed tries failed: from now on every frame tries, as without an update.
+    if (!connectAndLeave() && updateConnectTries >= 2) retryEveryFrame = true;
 }
 
 bool SplashScene::connectAndLeave() {
@@ -113,5 +115,5 @@ void SplashScene::update(float dt) {
     Scene::update(dt);
     if (switching) return;
     remainingTime -= dt;
-    if (remainingTime <= 0 && tablesLoaded && !leaving) connectAndLeave();
+    if (remainingTime <= 0 && (tablesLoaded || retryEveryFrame) && !leaving) connectAndLeave();
 }

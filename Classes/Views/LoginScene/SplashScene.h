@@ -5,8 +5,8 @@
 // No update due: the tables load 0.5 s after entry and the switch happens at the first frame,
 // once the minimum display time (2.0 s; 3.0 s in the plug-in build) has run out, at which the
 // entry server accepts; a refused connection is tried again the next frame. Update due: the
-// tables are left to the update, the connection is tried 2.0 s and 4.0 s after entry only, and
-// the login scene is told to run the update.
+// tables are left to the update, the connection is tried 2.0 s and 4.0 s after entry, then every
+// frame until the server answers, and the login scene is told to run the update.
 
 #include <memory>
 
@@ -56,4 +56,6 @@ class SplashScene : public Scene {
     bool tablesLoaded = false;
     float remainingTime = kSplashSeconds;
     bool leaving = false;
+    int updateConnectTries = 0;
+    bool retryEveryFrame = false;
 };

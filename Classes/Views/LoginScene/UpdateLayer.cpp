@@ -253,6 +253,15 @@ void UpdateLayer::postFinish() {
 
 void UpdateLayer::loadResource(float) {
     if (!downloading) {
+        // The splash left the tables to the update, which found nothing to fetch after all (the
+        // server's version may have dropped since the splash asked): load them now, all at once.
+        if (!finishPosted) {
+            const bool all =
+                TableRegistry::loadAll([] { LanguageManager::getInstance()->setLanguageType(1); });
+            if (!all)
+                gLogAlwaysf("FAILED @ [Layer] --- {}: some data tables did not load; going on",
+                            kUpdateLayerName);
+        }
         postFinish();
         return;
     }

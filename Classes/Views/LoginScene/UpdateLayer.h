@@ -1,7 +1,9 @@
 #pragma once
 // The resource update on the login screen: downloads the missing packages one version at a time
 // (stored version + 1 up to the server's), shows "(i/total)" and the percent, then reloads the
-// data tables and texts one step per frame and posts "update finish" once.
+// data tables and texts one step per frame and posts "update finish" once. With nothing to
+// download the tables and texts (which the splash left to the update) load in the first frame,
+// before the notice.
 //
 // The login scene creates it when the splash found an update due (and it is not reloading):
 //

@@ -496,4 +496,120 @@ TEST_F(LoginRoadTest, AReturningPlayerGetsTheAnalyticsAccountWithoutRewardsAndNo
     }
 }
 
+TEST_F(LoginRoadTest, ARoadStepLostOrUnansweredGivesTheStartButtonBackWithTheNetworkBox) {
+    struct Case {
+        const char* what;
+        int cmd;
+        const char* listener;
+        bool dropped;  // the server drops the connection instead of staying silent
+    };
+    for (const Case& c :
+         {Case{"account login unanswered", 1, "login", false}, Case{"account login lost", 1, "login", true},
+          Case{"server list unanswered", 4, "login", false}, Case{"gateway unanswered", 5, "game", false},
+          Case{"gateway lost", 5, "game", true}, Case{"game login unanswered", 6, "game", false}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        prepare();
+        for (int cmd : {1, 4, 5, 6}) replyMode(cmd, obj({{"mode", "normal"}}));
+        server.clearRecords();
+        replyMode(c.cmd, obj({{"mode", "silent"}, {"listener", c.listener}}));
+        const bool onStart = c.cmd == 5 || c.cmd == 6;
+        if (onStart) {
+            startLoggedIn();
+            tapStart();
+        } else {
+            start();
+        }
+        ASSERT_TRUE(got(c.cmd, 1, c.listener));
+        if (c.dropped) {
+            server.call("drop", obj({{"listener", c.listener}}));
+            ASSERT_TRUE(frameUntil([&] { return !boxText().empty(); }));
+        } else {
+            driver->advance(kRoadReplySeconds - 1);
+            EXPECT_EQ(boxText(), "");
+            EXPECT_TRUE(scene->getLoadingLayer()->isVisible()) << "the spinner while the reply is awaited";
+            driver->advance(1.5);
+        }
+        EXPECT_EQ(boxText(), text(kNetworkFailureTextId));
+        EXPECT_FALSE(scene->getLoadingLayer()->isVisible());
+        EXPECT_TRUE(engine::Director::getInstance()->getTouchDispatcher()->isDispatchEvents());
+        EXPECT_EQ(server.received(CMD_ASK_USER_INFO).size(), 0u);
+        driver->tap(centreOf(InfoBoxManager::pCommonDialog->getOkButton()));
+        ASSERT_TRUE(frameUntil([&] { return boxText().empty(); }));
+        EXPECT_TRUE(scene->getLoginLayer()->getMenu()->isEnabled());
+        if (!onStart) continue;
+
+        // The server answers again: half a second later the player starts once more.
+        replyMode(c.cmd, obj({{"mode", "normal"}}));
+        driver->step(30);
+        tapStart();
+        ASSERT_TRUE(got(CMD_ASK_USER_INFO, 1));
+    }
+}
+
+TEST_F(LoginRoadTest, AnEmptyServerListGivesTheMenuBackAndTheListBoxSaysThereIsNoServer) {
+    replyMode(
+        4, obj({{"mode", "message"},
+                {"message", obj({{"cmd", 4}, {"result", 0}, {"servers", Json::Value(Json::arrayValue)}})}}));
+    start();
+    ASSERT_TRUE(got(4, 1, "login"));
+    ASSERT_TRUE(settled());
+    driver->step(2);
+    EXPECT_EQ(UserManager::getInstance()->getCurServerInfo(), nullptr);
+    tapStart();
+    driver->step(2);
+    auto* list = dynamic_cast<LoginServersDialog*>(scene->getCurDialog());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->getNoServerLabel(), nullptr);
+    EXPECT_TRUE(list->getNoServerLabel()->isVisible());
+    EXPECT_EQ(list->getNoServerLabel()->getString(), text(kNoServerTextId));
+    EXPECT_FALSE(text(kNoServerTextId).empty());
+    EXPECT_TRUE(server.received(5).empty());
+    // Closed, the box leaves a live menu.
+    engine::Node* close = driver->findByName("LoginServersClose", list);
+    ASSERT_NE(close, nullptr);
+    driver->tap(centreOf(close));
+    ASSERT_TRUE(frameUntil([&] { return scene->getCurDialog() == nullptr; }));
+    EXPECT_TRUE(scene->getLoginLayer()->getMenu()->isEnabled());
+}
+
+TEST_F(LoginRoadTest, AnAccountReplyWithoutUidOrNameIsAFailedLoginAndChangesNothingStored) {
+    struct Case {
+        const char* what;
+        Json::Value reply;
+        bool typed;  // sent from the account dialog instead of from the stored account
+    };
+    const Json::Value noUid = obj({{"cmd", 1}, {"result", 0}, {"name", "mallory"}, {"pass", "x"}});
+    const Json::Value noName = obj({{"cmd", 1}, {"result", 0}, {"uid", 77}, {"pass", "x"}});
+    const Json::Value emptyName = obj({{"cmd", 1}, {"result", 0}, {"uid", 77}, {"name", ""}, {"pass", "x"}});
+    for (const Case& c :
+         {Case{"no uid", noUid, false}, Case{"no name", noName, false}, Case{"empty name", emptyName, false},
+          Case{"no uid, typed in the dialog", noUid, true}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        prepare();
+        server.clearRecords();
+        replyMode(1, obj({{"mode", "message"}, {"message", c.reply}, {"listener", "login"}}));
+        start(false, c.typed ? "" : "alice");
+        if (c.typed) {
+            auto* dialog = dynamic_cast<LoginAccountDialog*>(scene->getCurDialog());
+            ASSERT_NE(dialog, nullptr);
+            dialog->getNameBox()->setText("newcomer");
+            dialog->getPasswordBox()->setText("secret99");
+            dialog->onStartButton(nullptr);
+        }
+        ASSERT_TRUE(got(1, 1, "login"));
+        ASSERT_TRUE(frameUntil([&] { return !boxText().empty(); }));
+        EXPECT_EQ(boxText(), LanguageManager::getInstance()->getStrErrorByID(-1));
+        EXPECT_EQ(scene->getAskType(), ASK_TYPE_LOGIN_ACCOUNT);
+        ASSERT_TRUE(settled());
+        EXPECT_TRUE(server.received(4, "login").empty());
+        CCUserdefaultBase64* settings = CCUserdefaultBase64::getInstance();
+        EXPECT_EQ(settings->getStringForKey_Base64(SettingsKeys::kAccountName), c.typed ? "" : "alice");
+        EXPECT_EQ(settings->getSecretForKey(SettingsKeys::kPassword), c.typed ? "" : "secret");
+        EXPECT_NE(UserManager::getInstance()->getUid(), 77);
+        EXPECT_EQ(UserManager::getInstance()->getName(), c.typed ? "" : "alice");
+    }
+}
+
 }  // namespace

@@ -58,10 +58,13 @@ class HeroesTest : public ManagersTest {
 TEST_F(HeroesTest, TrainingCoolDownCountsDownOnTheClockAndNeverBelowZero) {
     heroes()->setHeroInfoByJson(obj({{"heros", arr({hero(1, 0, 1)})}}));
     HeroInfo* h = heroes()->getHeroInfoById(1);
-    h->cd = 1500;
+    h->cd = 61500;
     startHome();
-    driver->advance(1.0);
-    EXPECT_NEAR(static_cast<double>(h->cd), 500.0, 40.0);
+    // A minute of frames takes a minute off, not whole milliseconds per frame (16 for 16.67).
+    const long long before = h->cd;
+    driver->advance(60.0);
+    EXPECT_NEAR(static_cast<double>(before - h->cd), 60000.0, 20.0);
+    h->cd = 500;
     for (int frame = 0; frame < 90; ++frame) {
         driver->step();
         ASSERT_GE(h->cd, 0);

@@ -1,5 +1,5 @@
 // The splash screen: the version check, its timing in both builds, the retry while the entry
-// server refuses, and the update-due road.
+// server refuses, and the update-due road with its own retry.
 
 #include <string>
 #include <vector>
@@ -83,20 +83,29 @@ TEST_F(SplashTest, RetriesEveryFrameWhileTheEntryServerRefuses) {
     EXPECT_EQ(runningName(), kSceneLogin);
 }
 
-TEST_F(SplashTest, UpdateDueTriesAtTwoAndFourSecondsOnlyLoadsNoTableAndTellsTheLoginScene) {
+TEST_F(SplashTest, UpdateDueTriesAtTwoAndFourSecondsThenEveryFrameUntilTheServerAnswers) {
     update.setBody("/update/version.txt", "2\n");
     config.loginServer.port = Loopback::refusedPort();
     useConfig();
     boot();
-    const std::vector<double> times = framesThatConnect(8.0);
-    ASSERT_EQ(times.size(), 2u);
+    const std::vector<double> times = framesThatConnect(4.0 + 10.5 * kFrame);
+    ASSERT_GE(times.size(), 12u);
     EXPECT_NEAR(times[0], 2.0, 1.5 * kFrame);
     EXPECT_NEAR(times[1], 4.0, 1.5 * kFrame);
+    for (size_t i = 2; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], kFrame, 1e-6);
     ASSERT_NE(splash(), nullptr);
     EXPECT_FALSE(splash()->areTablesLoaded());
     EXPECT_EQ(LanguageManager::getInstance()->getLanguageType(), -1);
     EXPECT_TRUE(UserManager::getInstance()->getNeedUpdate());
     EXPECT_EQ(runningName(), kSceneSplash);
+
+    // The server comes up: the next frame gets through, and the login scene runs the update.
+    ZQSocketManager::getInstance()->setGameServer("127.0.0.1", static_cast<unsigned>(entry.port()));
+    driver->step(2);
+    auto* login = dynamic_cast<LoginStandIn*>(running());
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->needUpdate);
+    EXPECT_EQ(loginCreated, 1);
 }
 
 TEST_F(SplashTest, UpdateDueHandsTheFlagToTheLoginScene) {

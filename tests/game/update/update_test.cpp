@@ -13,8 +13,10 @@
 
 #include "Logic/Home/Managers/UserManager.h"
 #include "Tables/TableConstant.h"
+#include "Tables/TableRegistry.h"
 #include "UpdateFixture.h"
 #include "Utils/GlobalHelpers.h"
+#include "Utils/LanguageManager.h"
 #include "Views/LoginScene/SplashScene.h"
 #include "engine/FileUtils.h"
 #include "engine/LabelTTF.h"
@@ -127,6 +129,28 @@ TEST_F(UpdateTest, EqualVersionPostsTheNoticeInTheFirstFrame) {
     EXPECT_EQ(storedVersion(), "5");
     // Even with nothing new the downloads come first.
     EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths().front(), downloads());
+}
+
+TEST_F(UpdateTest, AnUpdateGoneBeforeTheLayerAsksStillLoadsTheTablesAndTextsBeforeTheNotice) {
+    endpoint->setVersion(4);
+    storeVersion(3);
+    boot();
+    driver->step();
+    ASSERT_TRUE(UserManager::getInstance()->getNeedUpdate());
+    // The server's version drops back between the splash's check and the layer's.
+    endpoint->setVersion(3);
+    int rowsAtNotice = -1;
+    ASSERT_TRUE(stepUntil([&] {
+        if (!login() || login()->finishCount == 0) return false;
+        rowsAtNotice = static_cast<int>(TableConstant::getInstance()->getRowCount());
+        return true;
+    }));
+    EXPECT_TRUE(endpoint->packageRequests().empty());
+    EXPECT_GT(rowsAtNotice, 0);
+    for (const auto& entry : TableRegistry::entries())
+        EXPECT_GT(entry.table()->getRowCount(), 0u) << entry.className;
+    EXPECT_EQ(LanguageManager::getInstance()->getLanguageType(), 1);
+    EXPECT_FALSE(LanguageManager::getInstance()->getStrByID(26).empty());
 }
 
 // Writes a zip whose entries are (name, content, is-link) in order.

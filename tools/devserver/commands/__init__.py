@@ -22,7 +22,10 @@ the client reads them.
 """
 
 import importlib
+import json
 import pkgutil
+
+import protocol
 
 
 class Command:
@@ -56,6 +59,23 @@ def handler(*cmds, player=True):
 def ok(cmd, **keys):
     reply = {"cmd": cmd, "result": 0}
     reply.update(keys)
+    return reply
+
+
+def fit_list(reply, key, rows):
+    """reply with reply[key] the longest head of rows whose text still fits one frame:
+    the client reads no frame above the limit, and a list drawn from the world can grow
+    past it. Rows are taken in the order given."""
+    reply = dict(reply, **{key: []})
+    room = protocol.MAX_BODY - len(protocol.message_text(reply))
+    taken = []
+    for row in rows:
+        size = len(json.dumps(row, ensure_ascii=False, separators=(",", ":")).encode("utf-8")) + (1 if taken else 0)
+        if size > room:
+            break
+        room -= size
+        taken.append(row)
+    reply[key] = taken
     return reply
 
 

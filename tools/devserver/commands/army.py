@@ -10,7 +10,7 @@
 from world import Refused
 from world.results import INVALID
 
-from . import handler, int_arg, ok
+from . import fit_list, handler, int_arg, ok
 
 CMD_CHECK_HAVE_ARMY = 1097
 CMD_MINE_ARMY = 1079
@@ -29,10 +29,11 @@ def mine_army(ctx, message):
     if record is None:
         raise Refused(INVALID, f"no army {parid}")
     army, members = record
-    players = [{"pid": m["uid"], "nickyName": m["nick"] or "", "role": m["role"], "honor": m["honor"],
-                "rankingChange": 0, "donation": m["contribution"]} for m in members]
-    return ok(CMD_MINE_ARMY, parid=army["id"], name=army["name"], icon=army["icon"], dec="", openStatus=1,
-              honor=0, curHonor=army["honor"], players=players)
+    players = ({"pid": m["uid"], "nickyName": m["nick"] or "", "role": m["role"], "honor": m["honor"],
+                "rankingChange": 0, "donation": m["contribution"]} for m in members)
+    reply = ok(CMD_MINE_ARMY, parid=army["id"], name=army["name"], icon=army["icon"], dec="", openStatus=1,
+               honor=0, curHonor=army["honor"])
+    return fit_list(reply, "players", players)
 
 
 @handler(CMD_CLEAR_SUPPORT_CD)

@@ -15,8 +15,8 @@
                     type the army does not hold)
   2007 find rival   "id" (int64, the rival's pid), "nickName", "honor", "ranking",
                     "fighting" (the rival's line-up heroes), "gold", "crystal",
-                    "magicCrystal" (a tenth of each), "guildName"; -5 when no other player
-                    exists
+                    "magicCrystal" (a tenth of each), "guildName"; -50 (no rival found) when no
+                    other player exists
   2008 raid start   {"id": rival pid}: "online" (0 when the id names no player), "status"
                     (0 may be raided, 1-3 the rival's raid guard); an accepted start makes
                     the rival's line-up heroes readable by 1502
@@ -24,7 +24,7 @@
 
 from world import Refused
 from world import rules as R
-from world.results import INVALID
+from world.results import INVALID, NO_RIVAL
 
 from . import handler, int_arg, ok
 
@@ -69,8 +69,22 @@ def _lineup_heroes(ctx, uid, own):
     return out
 
 
-def _fighting(ctx, uid):
-    return sum(ctx.world.hero_detail(uid, hid)["ability"] for hid in ctx.world.lineup_heroes(uid) if hid)
+def fighting_value(ctx, uid):
+    """The player's fighting value as the client counts it: the ability of each owned line-up
+    hero plus the fighting value of the equipment it wears."""
+    total = 0
+    for hid in ctx.world.lineup_heroes(uid):
+        if not hid:
+            continue
+        detail = ctx.world.hero_detail(uid, hid)
+        if detail["hero"]["status"] != 1:
+            continue
+        total += detail["ability"]
+        for piece in detail["equips"]:
+            row = ctx.world.rules.equipment.get((piece["equip"], piece["level"])) or {}
+            value = row.get("fighting", 0)
+            total += int(value) if isinstance(value, (int, float)) and not isinstance(value, bool) else 0
+    return total
 
 
 @handler(CMD_GET_FIGHT_CONFIGURATION)
@@ -104,14 +118,15 @@ def save_soldier_config(ctx, message):
 def find_rival(ctx, message):
     others = [p for p in ctx.world.rows("players") if p["uid"] != ctx.player]
     if not others:
-        raise Refused(INVALID, "no rival")
+        # Its own code, whose error text tells the player there is nobody to raid.
+        raise Refused(NO_RIVAL, "no rival")
     rival = others[0]
     uid = rival["uid"]
     res = ctx.world.resources(uid)
     army = ctx.world.army_of(uid)
     names = ctx.world.rows("armies", {"id": army}) if army else []
     return ok(CMD_FIND_RIVAL, id=uid, nickName=rival.get("nick") or "", honor=rival.get("honor") or 0,
-              ranking=rival.get("ranking") or 0, fighting=_fighting(ctx, uid), gold=res["gold"] // 10,
+              ranking=rival.get("ranking") or 0, fighting=fighting_value(ctx, uid), gold=res["gold"] // 10,
               crystal=res["crystal"] // 10, magicCrystal=res["magic"] // 10,
               guildName=names[0]["name"] if names else "")
 

@@ -3,7 +3,7 @@ judged from the world rather than taken on the client's word. The client's
 claims (buildings destroyed, storage hit points lost, soldiers spent, boss
 damage) are checked and bounded: stars are the objectives destroyed (0-3),
 loot is what the rival's storages offered (a tenth of each resource, as 2007
-shows it) in the share of storage hit points lost, never more than the rival
+shows it) in the share of storage hit points lost, as the client counts it, never more than the rival
 has nor more than our storages hold; experience comes from the rules below;
 spent soldiers leave our army, never more than we own; boss damage is held to
 the boss's remaining hit points. A refused result changes nothing.
@@ -21,11 +21,14 @@ Replies, in the keys the client reads:
   2009  "star", "honor", "skillPoint", "heros" [{"id", "addLevel", "exp", "expRate" (0-1)}]
         in line-up order, and the loot judged: "gold", "crystal", "magicCrystal"
   2010  as 2009, plus "fb" and "soul" (the hero type whose soul stone was won, -1 none); the
-        amounts are the level's own rewards (world/campaign.py), the soul stone only with three
-        stars on a level that has one
+        amounts are the level's own rewards (world/campaign.py) in the share of its storages'
+        hit points lost, the soul stone only with three stars on a level that has one
   2055  "bid", "hurt" (the damage counted), "isKill" (1 when the boss fell), "heros"
 
-Refused: -5 a malformed claim, no rival for a raid, a campaign level that is not
+A raid is judged against the rival its 2008 start chose, once per start: a 2009 without a raid
+started is refused (its resend after a reconnection gets the first answer, see transport.py).
+
+Refused: -5 a malformed claim, no raid started, a campaign level that is not
 open, a boss fight the player did not start (2053); -75 a boss that is not there
 now.
 """
@@ -147,10 +150,12 @@ def raid_result(ctx, message):
     spent = _spent_soldiers(message)
     stars = _stars(message)
     share = _storage_share(message)
-    others = [p for p in world.rows("players") if p["uid"] != uid]
-    if not others:
-        raise Refused(INVALID, "no rival was raided")
-    rival = others[0]
+    target = world.raid_target(uid)
+    if target is None or target == uid or not world.rows("players", {"uid": target}):
+        raise Refused(INVALID, "no raid was started")
+    rival = world.rows("players", {"uid": target})[0]
+    # One result per raid started.
+    world.end_raid(uid)
     won = stars > 0
     rival_res = world.resources(rival["uid"])
     loot = {}
@@ -206,7 +211,10 @@ def campaign_result(ctx, message):
     soul = -1
     skill_points = 0
     if won:
-        taken.update(_gain(world, uid, {"gold": info["gold"], "crystal": info["crystal"]}))
+        # The level's storages hold its rewards; the client counts what their lost hit points
+        # let fall, and that is what is granted.
+        share = _storage_share(message)
+        taken.update(_gain(world, uid, {"gold": int(info["gold"] * share), "crystal": int(info["crystal"] * share)}))
         skill_points = info["skillPoint"]
         _add(world, uid, "skill_point", skill_points)
         _record_campaign(world, uid, level, stars)

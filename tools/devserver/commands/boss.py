@@ -20,7 +20,7 @@ cool-down running, bonus at its maximum or no cool-down to clear, -10 runes shor
 from world import Refused
 from world.results import INVALID
 
-from . import handler, int_arg, ok
+from . import fit_list, handler, int_arg, ok
 
 CMD_WORLD_BOSS_LIST = 2050
 CMD_WORLD_BOSS_HEARTEN = 2051
@@ -84,12 +84,12 @@ def boss_rank(ctx, message):
     bid = _boss_id(message, "bid")
     awards = ctx.world.rules.boss_awards(bid) if bid in ctx.world.rules.bosses else []
     rows = ctx.world.boss_ranking(bid)
-    ranking = [
+    ranking = (
         {"index": i + 1, "pid": r["uid"], "nickyName": r["nick"] or "", "hurt": r["hurt"], "side": r["side"],
          "rewards": _awards(awards, times=REWARDED_RANKS - i) if i < REWARDED_RANKS else []}
         for i, r in enumerate(rows)
-    ]
-    return ok(CMD_WORLD_BOSS_RANK, bid=bid, ranking=ranking)
+    )
+    return fit_list(ok(CMD_WORLD_BOSS_RANK, bid=bid), "ranking", ranking)
 
 
 @handler(CMD_WORLD_BOSS_TREND)

@@ -18,10 +18,12 @@ Requests name a building by "id" (int64). Replies, in the keys the client reads:
                       worker, -10 runes, -7/-8/-9 gold/crystal/magic crystal (then the
                       push 1107 "gold", "crystal", "magicCrystal", "skillPoint" missing,
                       "rune" their price)
-  1007 speed-up       "id", "rune" (total after paying; -10 too few runes)
+  1007 speed-up       "id", "rune" (total after paying; the price is what the client's box shows
+                      for the time left, world.rules.runes_for_time; -10 too few runes)
   1005 main camp      asked {"mainLevel"}: "mainLevel", "mainHP", "mainDF", "wallHP", "wallDF",
                       "resHP", "resDF", "heroUpLevelCost", "heroGainExp", "maxPower"
-  1008 cancel         "id", "gold", "crystal", "magicCrystal", "rune" (totals after the refund)
+  1008 cancel         "id", "gold", "crystal", "magicCrystal", "rune" (totals after the refund:
+                      the share of the cost that constant 52 names, as the cancel box says)
   1020 collect        "id", "value" (credited, at most the store's room), "remain" (left in
                       the producer); -5 for a building that produces nothing now
   1087 army welfare   "award" [] (the legion camp's chain; no rewards in the sample world)

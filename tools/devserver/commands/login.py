@@ -7,15 +7,18 @@ its password. Replies, in the keys the client reads:
   7    ping             {}
   9    reconnect        {} (binds the connection to the account again)
   1    account login    "uid" int64, "name", "pass" (the client stores what it sent)
+
+A "uid" in the requests of 1, 5, 6 and 9 is ignored: an account is its name and password, and a
+new account's id is the server's choice.
   3    random nickname  "name"
   4    server list      "servers" [{"ip", "port", "name", "status" 1 open / 0 maintenance}]
                         (the status is the world's "server_status" meta value, 1 when unset)
   5    gateway check    "ip", "port" of the game listener
   6    game login       "status" bool: the base is under attack
   11   notice           "notice" text, "" for none
-  1000 profile          the 31 keys of PROFILE_KEYS
+  1000 profile          the 31 keys of PROFILE_KEYS ("fighting": the line-up's fighting value)
   1001 choose camp      {} ("side" 1 or 2, "nickyName"; -4 name taken, -5 camp already chosen)
-  1002 submit nickname  {} (-4 name taken)
+  1002 submit nickname  {} (-4 name taken or holding a control or format character)
   1010 tutorial step    {} ("guideStep" int; a step may only move forward, at most to 100)
 
 Choosing the camp at tutorial step 0 moves the player to step 1 (the scripted first battle);
@@ -26,6 +29,7 @@ from world import Refused, campaign
 from world.results import INVALID
 
 from . import handler, int_arg, ok
+from .battle import fighting_value
 
 CMD_LOGIN_ACCOUNT = 1
 CMD_RANDOM_NICKNAME = 3
@@ -45,10 +49,9 @@ SERVER_NAME = "Development"
 
 
 def _log_in(ctx, message, create=True):
-    uid = message.get("uid")
-    if uid is not None and (isinstance(uid, bool) or not isinstance(uid, int)):
-        raise Refused(INVALID, "uid must be an integer")
-    uid = ctx.world.log_in(message.get("name"), message.get("pass"), uid=uid, create=create)
+    # The account is its name and password. Its id is the server's: a "uid" the client sends
+    # (one it stored, or its sign-in plug-in's) is neither stored nor checked.
+    uid = ctx.world.log_in(message.get("name"), message.get("pass"), create=create)
     ctx.log_in(uid)
     return uid
 
@@ -141,7 +144,7 @@ PROFILE_KEYS = (
     ("moreTime", lambda p: p["power_more_ms"]),
     ("vip", lambda p: p["player"]["vip"]),
     ("buyPowerCount", lambda p: p["player"]["buy_power_count"]),
-    ("fighting", lambda p: 0),
+    ("fighting", lambda p: p["fighting"]),
 )
 
 
@@ -151,6 +154,7 @@ def ask_user_info(ctx, message):
     _, more = campaign.settle_power(ctx.world, ctx.player)
     profile = ctx.world.profile(ctx.player)
     profile["power_more_ms"] = more
+    profile["fighting"] = fighting_value(ctx, ctx.player)
     return ok(CMD_ASK_USER_INFO, **{key: read(profile) for key, read in PROFILE_KEYS})
 
 

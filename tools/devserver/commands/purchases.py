@@ -5,11 +5,12 @@
   1108 missing goods    asked {"gold", "crystal", "magicCrystal", "skillPoint"} (amounts to buy,
                         as the 1107 offer named them): "gold", "crystal", "magicCrystal",
                         "skillPoint", "rune" (the totals after paying); refused -5 for a
-                        negative or missing amount or nothing to buy, -10 too few runes
+                        negative or missing amount, nothing to buy or goods worth 0 runes,
+                        -12 when an amount would pass its storage cap, -10 too few runes
 """
 
 from world import Refused
-from world.results import INVALID, MAX_WORKERS
+from world.results import INVALID, MAX_WORKERS, STORAGE_FULL
 
 from . import handler, int_arg, ok
 
@@ -44,6 +45,14 @@ def resources_buy(ctx, message):
     if not any(amounts.values()):
         raise Refused(INVALID, "nothing to buy")
     price = sum(world.rules.to_rune(kind, amount) for kind, amount in amounts.items())
+    if price <= 0:
+        # Small amounts round down to no runes at all; nothing is given away.
+        raise Refused(INVALID, "the goods are worth no runes")
+    have = world.resources(ctx.player)
+    caps = world.caps(ctx.player)
+    over = [kind for kind, amount in amounts.items() if kind in caps and amount and have[kind] + amount > caps[kind]]
+    if over:
+        raise Refused(STORAGE_FULL, f"{over[0]} would pass the storage cap")
     world._spend(ctx.player, {"rune": price})
     have = world.resources(ctx.player)
     for kind, amount in amounts.items():

@@ -2,7 +2,8 @@
 Replies, in the keys the client reads:
 
   1057 ranking      "players" [{"pid", "name", "partyName", "partyIcon", "honor", "pvpCount",
-                    "winRate", "ranking", "rankingChange"}] (every player by honour, 1 first)
+                    "winRate", "ranking", "rankingChange"}] (players by honour, 1 first, as
+                    many as one frame carries)
   2011 reports      asked {"type": 0 defence, 1 attack}: "type", "reports" [] (the sample world
                     records no raids)
   2013 report hint  asked {"type"} (and "status" when a hint is cleared): "type",
@@ -14,7 +15,8 @@ Replies, in the keys the client reads:
 
   3000 chat send     asked {"channel": 0 public, 1 army, "chat": text}: "channel"; the line
                     comes back as the chat push 3002; refused -5 for an empty or non-text
-                    line, another channel, or the army channel outside an army
+                    line, another channel, or the army channel outside an army; -4 for a line
+                    with control or format characters (NUL, line feed, ESC, direction overrides)
   3001 chat state    asked {"status": 1 watching, 0 not, "id0", "id1": the newest public and
                     army message the client holds}: "status"
 
@@ -27,9 +29,10 @@ channel's "push" op.
 import itertools
 
 from world import Refused
+from world.home import check_name
 from world.results import INVALID
 
-from . import handler, int_arg, ok
+from . import fit_list, handler, int_arg, ok
 
 CMD_RANKING_LIST = 1057
 CMD_RESURGENCE = 1058
@@ -50,12 +53,12 @@ NOTICES = [(1, "Welcome to the development server.")]
 @handler(CMD_RANKING_LIST)
 def ranking_list(ctx, message):
     rows = sorted(ctx.world.rows("players"), key=lambda p: (-(p.get("honor") or 0), p["uid"]))
-    players = [
+    players = (
         {"pid": p["uid"], "name": p.get("nick") or "", "partyName": "", "partyIcon": 0, "honor": p.get("honor") or 0,
          "pvpCount": 0, "winRate": 0.0, "ranking": i + 1, "rankingChange": 0}
         for i, p in enumerate(rows)
-    ]
-    return ok(CMD_RANKING_LIST, players=players)
+    )
+    return fit_list(ok(CMD_RANKING_LIST), "players", players)
 
 
 @handler(CMD_BATTLE_REPORT_LIST)
@@ -88,6 +91,7 @@ def chat_send(ctx, message):
         raise Refused(INVALID, f"no channel {channel}")
     if not isinstance(text, str) or not text:
         raise Refused(INVALID, '"chat" must be a text')
+    check_name(text, "a chat line")
     if channel == 1 and not ctx.world.army_of(ctx.player):
         raise Refused(INVALID, "not in an army")
     player = ctx.world.player(ctx.player)

@@ -20,6 +20,9 @@ CMD_TASK_REWARD = 1071
 
 # The sample world's first task: (task id, mid, target, rewards gold, crystal, magic, rune).
 FIRST_TASK = (1, "m1", 1, (100, 100, 0, 0))
+# Its name and the text the HUD shows for it.
+FIRST_TASK_NAME = "First upgrade"
+FIRST_TASK_TEXT = "Upgrade the main camp"
 
 
 def _current(ctx):
@@ -37,7 +40,7 @@ def task_message(cmd, row):
     if row is None:
         return ok(cmd, id=-1)
     task_id, mid, _, rewards = FIRST_TASK
-    return ok(cmd, id=row["task_id"], mid=mid, name="", dec="", reward=list(rewards), heroSoul=-1, soulCount=0,
+    return ok(cmd, id=row["task_id"], mid=mid, name=FIRST_TASK_NAME, dec=FIRST_TASK_TEXT, reward=list(rewards), heroSoul=-1, soulCount=0,
               complated=row["progress"], target=row["target"])
 
 

@@ -10,6 +10,8 @@ HASH = "pbkdf2_sha256"
 ITERATIONS = 60000
 MAX_NAME = 32
 FIRST_UID = 10001
+# New ids stay below this; far from the end of the 64-bit range.
+UID_LIMIT = 1 << 62
 # Where a new player's tutorial starts: step 0, the client's tutorial script plays the story, the
 # nickname and camp (step 1 follows the camp) and the scripted first battle. A world may start its
 # new players later (devserver --new-account-guide-step); tests set any step through the control
@@ -48,26 +50,29 @@ class AccountsMixin:
             row = self.db.execute("SELECT uid, name, created_at FROM accounts WHERE uid = ?", (uid,)).fetchone()
         return dict(row) if row else None
 
-    def log_in(self, name, password, uid=None, create=True):
+    def _free_uid(self):
+        """The next account id, the server's own choice. Ids at the top of the range (an
+        older world may hold one a client once chose) are stepped over, so the count never
+        overflows."""
+        top = self.db.execute("SELECT MAX(uid) AS m FROM accounts WHERE uid < ?", (UID_LIMIT,)).fetchone()["m"]
+        return max(FIRST_UID, (top or 0) + 1)
+
+    def log_in(self, name, password, create=True):
         """The uid of the account name with this password. An unknown name is a
-        new account (created with the player it owns) when create is set; a
-        known one with another password or uid is refused."""
+        new account (created with the player it owns, under an id the world
+        chooses) when create is set; a known one with another password is
+        refused."""
         name = _text(name, "account name", MAX_NAME)
         password = _text(password, "password", 128)
         row = self.db.execute("SELECT uid, password_hash FROM accounts WHERE name = ?", (name,)).fetchone()
         if row is not None:
             if not password_matches(password, row["password_hash"]):
                 raise Refused(WRONG_ACCOUNT, "wrong password")
-            if uid not in (None, 0) and uid != row["uid"]:
-                raise Refused(WRONG_ACCOUNT, "uid does not match the account")
             return row["uid"]
         if not create:
             raise Refused(WRONG_ACCOUNT, "no such account")
         with self.transaction():
-            taken = uid is None or uid <= 0 or self.account(uid=uid) is not None
-            if taken:
-                top = self.db.execute("SELECT MAX(uid) AS m FROM accounts").fetchone()["m"]
-                uid = max(FIRST_UID, (top or 0) + 1)
+            uid = self._free_uid()
             self.db.execute(
                 "INSERT INTO accounts (uid, name, password_hash, created_at) VALUES (?, ?, ?, ?)",
                 (uid, name, hash_password(password), self.now()),

@@ -1,5 +1,7 @@
 """A player's base: profile, resources, buildings with their timers, workers."""
 
+import unicodedata
+
 from . import rules as R
 from .results import (
     INVALID,
@@ -13,6 +15,23 @@ from .results import (
 
 MAX_NICK = 16
 PUSH_RESOURCES_BUY = 1107
+
+# Control characters, format characters (direction overrides, zero-width marks) and line
+# separators: a name or chat line holding one would reorder or break what others are shown.
+UNSHOWABLE = ("Cc", "Cf", "Cs", "Co", "Cn", "Zl", "Zp")
+
+
+def showable(text):
+    """True when every character of text may be shown to other players as it is."""
+    return all(unicodedata.category(ch) not in UNSHOWABLE for ch in text)
+
+
+def check_name(text, what):
+    """Refuses a name with characters that are not shown as themselves. The client's only
+    text about a name is the one of -4, so that is the answer."""
+    if not showable(text):
+        raise Refused(NAME_TAKEN, f"{what} holds a control or format character")
+
 
 # Building states as the client's building list reads them.
 STATUS_NORMAL, STATUS_BUILDING, STATUS_LOCKED, STATUS_UNBUILT = 0, 1, 3, 4
@@ -228,7 +247,8 @@ class HomeMixin:
             b = self.building(uid, bid)
             if b["finish_at"] is None:
                 raise Refused(INVALID, "this building is not being built")
-            self._spend(uid, {"rune": self.rules.speed_up_price(b["finish_at"] - self.now())})
+            # What the client's speed-up box shows for the time left.
+            self._spend(uid, {"rune": R.runes_for_time(b["finish_at"] - self.now())})
             self.db.execute("UPDATE buildings SET level = level + 1, started_at = NULL, finish_at = NULL WHERE id = ?", (bid,))
         return self.building(uid, bid)
 
@@ -255,12 +275,15 @@ class HomeMixin:
         return amount, left
 
     def cancel_building(self, uid, bid):
-        """Stops a running build and gives its cost back; answers the building."""
+        """Stops a running build and gives back the share of its cost the cancel box
+        announces; answers the building."""
         with self.transaction():
             b = self.building(uid, bid)
             if b["finish_at"] is None:
                 raise Refused(INVALID, "this building is not being built")
-            for kind, amount in self.rules.building_step(b["type"], b["level"]).cost().items():
+            share = self.rules.refund_percent()
+            for kind, cost in self.rules.building_step(b["type"], b["level"]).cost().items():
+                amount = cost * share // 100
                 if amount:
                     self.db.execute("UPDATE resources SET amount = amount + ? WHERE uid = ? AND kind = ?", (amount, uid, kind))
             self.db.execute("UPDATE buildings SET started_at = NULL, finish_at = NULL WHERE id = ?", (bid,))
@@ -277,6 +300,7 @@ class HomeMixin:
     def set_nick(self, uid, nick):
         if not isinstance(nick, str) or not nick.strip() or len(nick) > MAX_NICK:
             raise Refused(INVALID, f"a nickname has 1 to {MAX_NICK} characters")
+        check_name(nick, "a nickname")
         with self.transaction():
             other = self.db.execute("SELECT uid FROM players WHERE nick = ?", (nick,)).fetchone()
             if other is not None and other["uid"] != uid:

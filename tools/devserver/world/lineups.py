@@ -77,6 +77,16 @@ class LineupsMixin:
         with self.transaction():
             self.db.execute("INSERT OR REPLACE INTO raid_targets (uid, rival) VALUES (?, ?)", (uid, rival))
 
+    def raid_target(self, uid):
+        """The rival of uid's accepted raid start, None when no raid was started."""
+        row = self.db.execute("SELECT rival FROM raid_targets WHERE uid = ?", (uid,)).fetchone()
+        return row["rival"] if row else None
+
+    def end_raid(self, uid):
+        """The raid is judged: its result is taken once."""
+        with self.transaction():
+            self.db.execute("DELETE FROM raid_targets WHERE uid = ?", (uid,))
+
     def raid_hero_owner(self, uid, hid):
         """The rival whose line-up hero hid is, when that rival is uid's raid target; else None."""
         row = self.db.execute("SELECT rival FROM raid_targets WHERE uid = ?", (uid,)).fetchone()

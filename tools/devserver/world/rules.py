@@ -10,6 +10,7 @@ server's own rule, kept in the few formulas at the end of this file.
 import json
 import math
 import os
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_TABLES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(HERE))), "Resources", "1024_768", "tables")
@@ -234,6 +235,10 @@ class Rules:
         """Runes to finish a timer now: one per started minute."""
         return max(1, math.ceil(max(0, remaining_ms) / 60000))
 
+    def refund_percent(self):
+        """The share of a cancelled build's cost given back, as the cancel box announces it."""
+        return max(0, min(100, int(self.constant(52, 100))))
+
     def storage_capacity(self, level):
         return [5000 * level, 5000 * level, 500 * level]
 
@@ -357,3 +362,27 @@ def _composite(value, tag):
         return tuple(int(p) for p in parts[1:])
     except ValueError:
         return None
+
+
+def _f32(value):
+    """value rounded to single precision, as the client's float arithmetic keeps it."""
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def runes_for_time(ms):
+    """The rune price of finishing ms of a timer now, computed as the client's speed-up box
+    computes it (single-precision steps and the same rounding): 30 an hour for the first
+    hour, 10 an hour up to a day, 5 an hour beyond, every started rune counted, at least 1."""
+    if ms <= 0:
+        return 1
+    h = _f32(_f32(float(ms)) / _f32(3600000.0))
+    if h <= 1:
+        f = _f32(h * 30)
+    elif h <= 24:
+        f = _f32(_f32(h - 1) * 10 + 30)
+    else:
+        f = _f32(_f32(h - 24) * 5 + 260)
+    n = int(f)
+    if n <= 0:
+        return 1
+    return n + 1 if f > n else n

@@ -188,7 +188,10 @@ void HerosManager::updateHeroStatus(int mainCampLevel) {
 }
 
 void HerosManager::update(float dt) {
-    const long long step = static_cast<long long>(dt * 1000.0f);
+    cdCarryMs += static_cast<double>(dt) * 1000.0;
+    const long long step = static_cast<long long>(cdCarryMs);
+    cdCarryMs -= static_cast<double>(step);
+    if (step == 0) return;
     for (HeroInfo* hero : heroes) {
         if (hero->cd <= 0) continue;
         hero->cd = hero->cd > step ? hero->cd - step : 0;

@@ -40,7 +40,8 @@ class HerosManager : public Singleton<HerosManager> {
     // Locked heroes unlocked by main-camp level become owned and join the new-hero queue.
     void updateHeroStatus();
     void updateHeroStatus(int mainCampLevel);
-    // Counts every training cool-down down by dt seconds, never below 0.
+    // Counts every training cool-down down by dt seconds of real time (the fractions of a
+    // millisecond add up across frames), never below 0.
     void update(float dt);
 
     HeroInfo* getCurHeroInfo() const { return curHero; }
@@ -77,6 +78,8 @@ class HerosManager : public Singleton<HerosManager> {
     std::vector<int> maxLevelByStar;
     std::vector<HeroInfo*> heroes;
     std::vector<long long> newHeroes;
+    // The part of a millisecond the cool-downs have not yet been moved by, carried to the next frame.
+    double cdCarryMs = 0;
     std::vector<HeroInfo*> ownHeroes;
     HeroInfo* curHero = nullptr;
 };
