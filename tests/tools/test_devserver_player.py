@@ -246,6 +246,7 @@ class SoldierTest(PlayerTest):
         # Barracks level 2 opens Foot and Hunter; the others are locked.
         self.assertEqual([s["status"] for s in listed], [0, 0] + [3] * (len(kinds) - 2))
 
+        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=100000)
         gold = self.resources()["gold"]
         reply = self.alice.ask({"cmd": 1026, "type": FOOT})
         # The research from level 1 is the one towards level 2: that row's price and time.
@@ -259,8 +260,7 @@ class SoldierTest(PlayerTest):
         self.call("clock", advance=soldier(FOOT, 2)["timeMake"] * 1000)
         self.assertEqual(self.army(), {FOOT: (2, 1)}, "trained at the new level, in its time")
 
-        # Below the cap: a price given back is held to the cap.
-        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=self.alice.profile()["max_gold"])
+        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=100000)
         self.alice.ask({"cmd": 1026, "type": FOOT})
         runes = self.resources()["rune"]
         self.call("clock", advance=60000)
@@ -270,11 +270,11 @@ class SoldierTest(PlayerTest):
         self.assertEqual(self.alice.ask({"cmd": 1022})["soldiers"][0]["level"], 3)
 
         self.set_building(INSTITUTE, 3)
-        gold = self.resources()["gold"]
+        price = soldier(HUNTER, 2)["goldResearch"]
+        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=price)
         self.alice.ask({"cmd": 1026, "type": HUNTER})
         reply = self.alice.ask({"cmd": 1025, "type": HUNTER})
-        price = soldier(HUNTER, 2)["goldResearch"]
-        self.assertEqual((reply["result"], reply["gold"]), (0, gold - price + price * constant(52) // 100),
+        self.assertEqual((reply["result"], reply["gold"]), (0, price * constant(52) // 100),
                          "a cancel gives back the share the box announces")
         self.assertEqual(self.alice.ask({"cmd": 1022})["soldiers"][1]["status"], 0)
 

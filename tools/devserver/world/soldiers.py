@@ -154,7 +154,7 @@ class SoldiersMixin:
         with self.transaction():
             s = self._researching(uid, kind)
             # The rune price of the time left, as the client's box shows it.
-            self._spend(uid, {"rune": self.rules.speed_up_price(s["research_until"] - self.now())})
+            self._spend(uid, {"rune": R.runes_for_time(s["research_until"] - self.now())})
             self._put_soldier(uid, kind, level=s["level"] + 1, research_until=None)
 
     def cancel_research(self, uid, kind):
