@@ -72,7 +72,8 @@ bool targetRect(int kind, int arg, engine::Rect& rect, std::vector<int>& xs) {
             break;
         case HeroListDialog::kPosHeroList:
         case HeroListDialog::kPosDialog:
-            if (auto* list = dynamic_cast<HeroListDialog*>(currentDialog())) list->getButtonRect(kind, rect, arg);
+            if (auto* list = dynamic_cast<HeroListDialog*>(currentDialog()))
+                list->getButtonRect(kind, rect, arg);
             break;
         case HeroInfoDialog::kPosDialog:
             if (auto* info = dynamic_cast<HeroInfoDialog*>(currentDialog())) info->getButtonRect(rect, arg);

@@ -55,9 +55,8 @@ void BattlePowerNoteTip::showPowerNoteTip(int value) {
     }
     glow->runAction(RepeatForever::create(RotateBy::create(0.4f, 35)));
     for (Node* n : {static_cast<Node*>(glow), static_cast<Node*>(plate), static_cast<Node*>(number)}) {
-        n->runAction(Sequence::create(EaseBackInOut::create(MoveBy::create(0.3f, Vec2(0, 400))),
-                                      DelayTime::create(0.8f),
-                                      EaseSineInOut::create(Spawn::create(MoveBy::create(0.3f, Vec2(0, 100)),
-                                                                          FadeOut::create(0.3f)))));
+        n->runAction(Sequence::create(
+            EaseBackInOut::create(MoveBy::create(0.3f, Vec2(0, 400))), DelayTime::create(0.8f),
+            EaseSineInOut::create(Spawn::create(MoveBy::create(0.3f, Vec2(0, 100)), FadeOut::create(0.3f)))));
     }
 }

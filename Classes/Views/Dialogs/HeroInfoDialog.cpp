@@ -154,10 +154,10 @@ void HeroInfoDialog::buildLayout() {
     const Size s = back->getContentSize();
     const float w = s.width, h = s.height;
     addLabel(frame, text(1278), kDialogTitleFontSize, Vec2(w / 2, h * 0.965f), kDialogTitleColour);
-    closeButton = addButton(frame, "button/button_normal_001.png", "button/button_press_001.png", nullptr, this,
-                            &HeroInfoDialog::onCloseButton, Vec2(w - 30, h - 28), 0, "HeroInfoClose");
-    backButton = addButton(frame, "button/button_normal_038.png", "button/button_press_038.png", nullptr, this,
-                           &HeroInfoDialog::onBackButton, Vec2(0, 0), 0, "HeroInfoBack");
+    closeButton = addButton(frame, "button/button_normal_001.png", "button/button_press_001.png", nullptr,
+                            this, &HeroInfoDialog::onCloseButton, Vec2(w - 30, h - 28), 0, "HeroInfoClose");
+    backButton = addButton(frame, "button/button_normal_038.png", "button/button_press_038.png", nullptr,
+                           this, &HeroInfoDialog::onBackButton, Vec2(0, 0), 0, "HeroInfoBack");
     const Size bs = backButton->getContentSize();
     backButton->setPosition(Vec2(bs.width / 2, h - bs.height / 2));
 
@@ -186,12 +186,13 @@ void HeroInfoDialog::buildLayout() {
     expLabel = addLabel(panel, "", 18, Vec2(335, 198));
 
     addLabel(panel, text(1187), 18, Vec2(88, 166), kBrown);
-    engine::Sprite* crystal = heroscreens::iconSized(HerosManager::getInstance()->getResFrameName(1, 0), 32, 32);
+    engine::Sprite* crystal =
+        heroscreens::iconSized(HerosManager::getInstance()->getResFrameName(1, 0), 32, 32);
     crystal->setPosition(Vec2(210, 166));
     panel->addChild(crystal);
     trainPriceLabel = addLabel(panel, "", 18, Vec2(280, 166));
-    trainButton = addButton(panel, kTrainNormal, kTrainPress, kTrainDisable, this, &HeroInfoDialog::onTrainingButton,
-                            Vec2(440, 166), kTagTrain, "HeroTrain");
+    trainButton = addButton(panel, kTrainNormal, kTrainPress, kTrainDisable, this,
+                            &HeroInfoDialog::onTrainingButton, Vec2(440, 166), kTagTrain, "HeroTrain");
 
     addLabel(panel, text(1188), 18, Vec2(88, 134), kBrown);
     expGainLabel = addLabel(panel, "", 18, Vec2(265, 134));
@@ -206,8 +207,8 @@ void HeroInfoDialog::buildLayout() {
     starPriceIcon->setPosition(Vec2(210, 70));
     panel->addChild(starPriceIcon);
     starPriceLabel = addLabel(panel, "", 18, Vec2(280, 70));
-    starButton = addButton(panel, kTrainNormal, kTrainPress, kTrainDisable, this, &HeroInfoDialog::onStrengthenButton,
-                           Vec2(440, 70), 0, "HeroStarUp");
+    starButton = addButton(panel, kTrainNormal, kTrainPress, kTrainDisable, this,
+                           &HeroInfoDialog::onStrengthenButton, Vec2(440, 70), 0, "HeroStarUp");
     starButton->setText(text(1192).c_str(), 20, Color3B::WHITE);
 
     for (const char* name : {"HeroLvUp", "HeroStartLvUp"}) {
@@ -233,8 +234,9 @@ void HeroInfoDialog::buildLayout() {
     frame->addChild(points);
     addLabel(points, text(1193), 18, Vec2(70, 35), kBrown);
     skillPointLabel = addLabel(points, "1000", 18, Vec2(225, 35));
-    addPointButton = addButton(points, "button/button_normal_051.png", "button/button_press_051.png", nullptr, this,
-                               &HeroInfoDialog::onAddSkillNumButton, Vec2(330, 35), 0, "HeroAddSkillPoint");
+    addPointButton =
+        addButton(points, "button/button_normal_051.png", "button/button_press_051.png", nullptr, this,
+                  &HeroInfoDialog::onAddSkillNumButton, Vec2(330, 35), 0, "HeroAddSkillPoint");
 
     resourceLabels = heroscreens::addResourceBoxes(frame, w);
 }
@@ -259,9 +261,8 @@ void HeroInfoDialog::buildSkillList() {
         auto* ui = new SkillUiShow;
         skillRows.push_back(ui);
         const float y = view.height - (row.height + 10) * i - row.height;
-        ui->item = ScrollViewItem::createScrollViewItemWithFrameName(i <= 2 ? "frame/frame_013.png"
-                                                                            : "frame/frame_014.png",
-                                                                     Vec2(0, y));
+        ui->item = ScrollViewItem::createScrollViewItemWithFrameName(
+            i <= 2 ? "frame/frame_013.png" : "frame/frame_014.png", Vec2(0, y));
         if (!ui->item) continue;
         ui->item->setTag(i);
         ui->item->setName(fmt::format("HeroSkillRow{}", i));
@@ -279,16 +280,19 @@ void HeroInfoDialog::buildSkillList() {
         const int level = std::max(skill ? skill->level : 1, 1);
         if (i > 2) {
             if (const PassiveSkillAttribute* a =
-                    skill ? SkillsManager::getInstance()->getPassiveSkillAttribute(skill->type, level) : nullptr) {
+                    skill ? SkillsManager::getInstance()->getPassiveSkillAttribute(skill->type, level)
+                          : nullptr) {
                 iconFrame = a->icon;
                 nameId = a->name;
             }
         } else if (const SkillAttribute* a =
-                       skill ? SkillsManager::getInstance()->getSkillAttribute(skill->type, level) : nullptr) {
+                       skill ? SkillsManager::getInstance()->getSkillAttribute(skill->type, level)
+                             : nullptr) {
             iconFrame = a->icon;
             nameId = a->name;
         }
-        ui->icon = iconFrame.empty() ? ::Sprite::create() : ::Sprite::createSpriteWithFrameName(iconFrame.c_str());
+        ui->icon =
+            iconFrame.empty() ? ::Sprite::create() : ::Sprite::createSpriteWithFrameName(iconFrame.c_str());
         if (!ui->icon) ui->icon = ::Sprite::create();
         ui->icon->setName(fmt::format("HeroSkillIcon{}", i));
         ui->icon->setPosition(Vec2(48, 55));
@@ -352,9 +356,10 @@ void HeroInfoDialog::updateHeroInfo(bool showPower) {
     HerosManager::addStarToNode(starsNode, hero->quality, 34);
     const HeroProperty* look = heroscreens::look(hero->type);
     nameLabel->setString(look ? text(look->heroName) : std::string());
-    const HeroDetail* stats = hero->level >= 1 && hero->level <= HeroProperty::kAniCount
-                                  ? TableHeroDetail::getInstance()->getTableItem(hero->type, hero->quality, hero->level)
-                                  : nullptr;
+    const HeroDetail* stats =
+        hero->level >= 1 && hero->level <= HeroProperty::kAniCount
+            ? TableHeroDetail::getInstance()->getTableItem(hero->type, hero->quality, hero->level)
+            : nullptr;
     if (!stats)
         gLogf(eLogDialog, "FAILED @ [HeroInfoDialog] --- no stat row for hero ({}, {}, {})", hero->type,
               hero->quality, hero->level);
@@ -366,8 +371,10 @@ void HeroInfoDialog::updateHeroInfo(bool showPower) {
     attributeLabels[4]->setString(fmt::format("{}", static_cast<int>(a[eAttriDef])));
     attributeLabels[5]->setString(fmt::format("{}", static_cast<int>(a[eAttriMagicResist])));
     const double interval =
-        stats ? static_cast<double>(stats->attackInterval) * (1.0 - static_cast<double>(a[eAttriAttackSpeed])) : 0.0;
-    attributeLabels[6]->setString(interval != 0.0 ? fmt::format("{:.2f}", 1.0 / interval) : std::string("--"));
+        stats ? static_cast<double>(stats->attackInterval) * (1.0 - static_cast<double>(a[eAttriAttackSpeed]))
+              : 0.0;
+    attributeLabels[6]->setString(interval != 0.0 ? fmt::format("{:.2f}", 1.0 / interval)
+                                                  : std::string("--"));
     if (showPower)
         if (HomeScene* home = HomeScene::running()) home->showBattlePower(hero->ability);
 
@@ -417,7 +424,8 @@ void HeroInfoDialog::updateHeroInfo(bool showPower) {
 
 void HeroInfoDialog::updateResNum() {
     heroscreens::showResources(resourceLabels);
-    skillPointLabel->setString(fmt::format("{}", FinancesManager::getInstance()->getResouceNum(eFinancesSkillPoint)));
+    skillPointLabel->setString(
+        fmt::format("{}", FinancesManager::getInstance()->getResouceNum(eFinancesSkillPoint)));
 }
 
 void HeroInfoDialog::updateSkillUi() {
@@ -433,11 +441,12 @@ void HeroInfoDialog::updateSkillUi() {
             if (const PassiveSkillAttribute* a =
                     SkillsManager::getInstance()->getPassiveSkillAttribute(skill->type, level))
                 desc = a->desc;
-        } else if (const SkillAttribute* a = SkillsManager::getInstance()->getSkillAttribute(skill->type, level)) {
+        } else if (const SkillAttribute* a =
+                       SkillsManager::getInstance()->getSkillAttribute(skill->type, level)) {
             desc = a->desc;
         }
-        ui->icon->setNoteInfo(ui->tooltip, desc ? text(desc) : std::string(), Size(260, 90), eNoteLocationNone,
-                              Color3B(255, 255, 0));
+        ui->icon->setNoteInfo(ui->tooltip, desc ? text(desc) : std::string(), Size(260, 90),
+                              eNoteLocationNone, Color3B(255, 255, 0));
         if (skill->level < 1) {
             ui->holder->setVisible(false);
             ui->lockedLabel->setVisible(true);
@@ -450,7 +459,8 @@ void HeroInfoDialog::updateSkillUi() {
             dialogkit::setFrame(ui->item, "frame/frame_013.png");
             ui->levelLabel->setString(fmt::format("Lv.{}", skill->level));
             ui->pointLabel->setString(fmt::format("{}", skill->skillpoint));
-            dialogkit::setFrame(ui->priceIcon, HerosManager::getInstance()->getResFrameName(skill->restype, hero->type));
+            dialogkit::setFrame(ui->priceIcon,
+                                HerosManager::getInstance()->getResFrameName(skill->restype, hero->type));
             const Size is = ui->priceIcon->getContentSize();
             if (is.width > 0 && is.height > 0) ui->priceIcon->setScale(32 / is.width, 32 / is.height);
             ui->priceLabel->setString(fmt::format("{}", skill->resource));
@@ -479,9 +489,9 @@ void HeroInfoDialog::onTrainingButton(Ref*) {
         ZQSocketManager::getInstance()->SendCommand(this, &HeroInfoDialog::responseEvent, false);
         return;
     }
-    InfoBoxManager::getInstance()->showInfoBoxEx(text(1262), text(26), this, ASK_TYPE_HERO_TRAINING, true,
-                                                 TableConstant::getInstance()->getNumById(kClearCdCostConstant), true,
-                                                 eFinancesRune);
+    InfoBoxManager::getInstance()->showInfoBoxEx(
+        text(1262), text(26), this, ASK_TYPE_HERO_TRAINING, true,
+        TableConstant::getInstance()->getNumById(kClearCdCostConstant), true, eFinancesRune);
 }
 
 void HeroInfoDialog::onStrengthenButton(Ref*) {
@@ -499,7 +509,10 @@ void HeroInfoDialog::onSkillUpdateButton(Ref* sender) {
     const SkillBaseInfo* skill = hero->getSkillBaseInfoByIndex(i);
     if (!skill) return;
     if (skill->level < skill->limit) {
-        ZQSocketManager::getInstance()->AddCmd(CMD_SKILL_UPDATE)->AddParam("id", hero->id)->AddParam("index", i);
+        ZQSocketManager::getInstance()
+            ->AddCmd(CMD_SKILL_UPDATE)
+            ->AddParam("id", hero->id)
+            ->AddParam("index", i);
         ZQSocketManager::getInstance()->SendCommand(this, &HeroInfoDialog::responseEvent, false);
         return;
     }
@@ -508,9 +521,11 @@ void HeroInfoDialog::onSkillUpdateButton(Ref* sender) {
 
 void HeroInfoDialog::onAddSkillNumButton(Ref*) {
     const TableConstant* constants = TableConstant::getInstance();
-    InfoBoxManager::getInstance()->showInfoBoxEx(
-        LanguageManager::getInstance()->getStrByIDFormatted(1259, {constants->getNumById(kSkillPointsBought)}),
-        text(26), this, ASK_TYPE_ADD_SKILL_POINT, true, constants->getNumById(kSkillPointPrice), true, eFinancesRune);
+    InfoBoxManager::getInstance()->showInfoBoxEx(LanguageManager::getInstance()->getStrByIDFormatted(
+                                                     1259, {constants->getNumById(kSkillPointsBought)}),
+                                                 text(26), this, ASK_TYPE_ADD_SKILL_POINT, true,
+                                                 constants->getNumById(kSkillPointPrice), true,
+                                                 eFinancesRune);
 }
 
 void HeroInfoDialog::onInfoBoxButtonClick(InfoBoxButtonType button) {
@@ -536,8 +551,9 @@ void HeroInfoDialog::cmdAskHeroInfo(long long heroId) {
 HeroInfo* HeroInfoDialog::replyHero(const Json::Value& reply, const char* key) const {
     HeroInfo* hero = HerosManager::getInstance()->getHeroInfoById(getInt64(reply, key));
     if (!hero)
-        gLogf(eLogDialog, "FAILED @ [HeroInfoDialog] --- reply {} names hero {}, which the player does not have; "
-                          "ignored",
+        gLogf(eLogDialog,
+              "FAILED @ [HeroInfoDialog] --- reply {} names hero {}, which the player does not have; "
+              "ignored",
               getInt(reply, "cmd"), getInt64(reply, key));
     return hero;
 }
@@ -606,11 +622,13 @@ void HeroInfoDialog::responseEvent(int cmd, const Json::Value& reply) {
                       magic = getInt(reply, "magicCrystal"), rune = getInt(reply, "rune");
             if (isOuterNet()) {
                 onPurchaseUse("升星消耗符石", f->getResouceNum(eFinancesRune) - rune);
-                onPurchaseUse("升星消耗黄金（折算成符石）", gToRune(eFinancesGold, f->getResouceNum(eFinancesGold) - gold));
+                onPurchaseUse("升星消耗黄金（折算成符石）",
+                              gToRune(eFinancesGold, f->getResouceNum(eFinancesGold) - gold));
                 onPurchaseUse("升星消耗水晶（折算成符石）",
                               gToRune(eFinancesCrystal, f->getResouceNum(eFinancesCrystal) - crystal));
-                onPurchaseUse("升星消耗魔晶（折算成符石）",
-                              gToRune(eFinancesMagicCrystal, f->getResouceNum(eFinancesMagicCrystal) - magic));
+                onPurchaseUse(
+                    "升星消耗魔晶（折算成符石）",
+                    gToRune(eFinancesMagicCrystal, f->getResouceNum(eFinancesMagicCrystal) - magic));
                 TDCCTalkingDataGA::onEvent("英雄魂石", {{"升星次数", "1"}});
             }
             f->setResouceNum(eFinancesGold, gold);
@@ -637,8 +655,9 @@ void HeroInfoDialog::onSkillUpdated(const Json::Value& reply) {
     const int i = getInt(reply, "index", -1);
     SkillBaseInfo* skill = hero->getSkillBaseInfoByIndex(i);
     if (!skill) {
-        gLogf(eLogDialog, "FAILED @ [HeroInfoDialog] --- skill reply for slot {} of hero {}, which has none; ignored",
-              i, hero->id);
+        gLogf(eLogDialog,
+              "FAILED @ [HeroInfoDialog] --- skill reply for slot {} of hero {}, which has none; ignored", i,
+              hero->id);
         return;
     }
     if (hero == HerosManager::getInstance()->getCurHeroInfo() && i < static_cast<int>(skillRows.size()))
@@ -708,7 +727,8 @@ void HeroInfoDialog::changeLoopAction() {
     if (!figure) return;
     idle = true;
     figure->getAnimation()->play("Idle");
-    figure->getAnimation()->setMovementEventCallFunc(this, movement_event_fn(&HeroInfoDialog::animationEvent));
+    figure->getAnimation()->setMovementEventCallFunc(this,
+                                                     movement_event_fn(&HeroInfoDialog::animationEvent));
 }
 
 void HeroInfoDialog::changeUnLoopAction() {

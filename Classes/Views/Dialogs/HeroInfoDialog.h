@@ -73,8 +73,10 @@ class HeroInfoDialog : public Dialog, public InfoBoxListener {
     void freeAniRes();
     void changeLoopAction();
     void changeUnLoopAction();
-    void animationEvent(engine::Armature* armature, engine::MovementEventType type, const std::string& movement);
-    void aniLvUpCallFunc(engine::Armature* armature, engine::MovementEventType type, const std::string& movement);
+    void animationEvent(engine::Armature* armature, engine::MovementEventType type,
+                        const std::string& movement);
+    void aniLvUpCallFunc(engine::Armature* armature, engine::MovementEventType type,
+                         const std::string& movement);
     void aniStarLvUpCallFunc(engine::Armature* armature, engine::MovementEventType type,
                              const std::string& movement);
     void aniSkillLvUpCallFunc(engine::Armature* armature, engine::MovementEventType type,

@@ -89,9 +89,9 @@ void HeroListDialog::buildLayout() {
     const Size s = back->getContentSize();
     const float w = s.width, h = s.height;
     addLabel(back, dialogkit::text(119), kDialogTitleFontSize, Vec2(w / 2, h * 0.965f), kDialogTitleColour);
-    closeButton = Button::createButtonWithFrameName("button/button_normal_001.png", "button/button_press_001.png",
-                                                    nullptr, static_cast<Dialog*>(this), &Dialog::onCloseButton,
-                                                    Vec2(w - 30, h - 28), 0);
+    closeButton = Button::createButtonWithFrameName(
+        "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
+        &Dialog::onCloseButton, Vec2(w - 30, h - 28), 0);
     closeButton->setName("HeroListClose");
     Menu* menu = Menu::create(closeButton);
     menu->setPosition(Vec2(0, 0));
@@ -110,8 +110,8 @@ void HeroListDialog::buildLayout() {
         back->addChild(plate);
     }
     panel = ScrollViewPanel::createScrollViewPanel();
-    view = ::ScrollView::createScrollView(viewSize, Size(viewSize.width, contentHeight), ScrollViewDirection::VERTICAL,
-                                          this, panel);
+    view = ::ScrollView::createScrollView(viewSize, Size(viewSize.width, contentHeight),
+                                          ScrollViewDirection::VERTICAL, this, panel);
     view->setName("HeroList");
     view->setPosition(Vec2(55, 60));
     view->setContentOffset(Vec2(0, viewSize.height - contentHeight));
@@ -125,9 +125,10 @@ void HeroListDialog::buildCard(int i, const HeroInfo& hero, float viewWidth, flo
     const bool owned = hero.status != 0;
     engine::Sprite* probe = heroscreens::sprite("frame/frame_009.png");
     const Size card = probe->getContentSize();
-    const Vec2 corner(i % 2 == 0 ? 0 : viewWidth - card.width, contentHeight - card.height * (i / 2) - card.height);
-    ScrollViewItem* item =
-        ScrollViewItem::createScrollViewItemWithFrameName(owned ? "frame/frame_009.png" : "frame/frame_010.png", corner);
+    const Vec2 corner(i % 2 == 0 ? 0 : viewWidth - card.width,
+                      contentHeight - card.height * (i / 2) - card.height);
+    ScrollViewItem* item = ScrollViewItem::createScrollViewItemWithFrameName(
+        owned ? "frame/frame_009.png" : "frame/frame_010.png", corner);
     if (!item) return;
     item->setTag(i);
     item->setName(fmt::format("HeroCard{}", i));
@@ -137,11 +138,12 @@ void HeroListDialog::buildCard(int i, const HeroInfo& hero, float viewWidth, flo
     cardHeroIds.push_back(hero.id);
 
     const HeroProperty* look = heroscreens::look(hero.type);
-    engine::Sprite* portrait = look ? heroscreens::sprite(look->picHeadIconNameMin) : engine::Sprite::create();
+    engine::Sprite* portrait =
+        look ? heroscreens::sprite(look->picHeadIconNameMin) : engine::Sprite::create();
     portrait->setPosition(Vec2(67, 68));
     item->addChild(portrait);
-    engine::Sprite* quality =
-        heroscreens::sprite(fmt::format("newHeroHeadIconsSmall1/button_hero_qual_{}_normal.png", hero.quality));
+    engine::Sprite* quality = heroscreens::sprite(
+        fmt::format("newHeroHeadIconsSmall1/button_hero_qual_{}_normal.png", hero.quality));
     quality->setPosition(Vec2(67, 68));
     item->addChild(quality);
     Node* stars = Node::create();
@@ -207,8 +209,9 @@ void HeroListDialog::checkNewHero(Ref*) {
         return;
     }
     Scene* scene = getOwner() ? getOwner() : SceneReactions::runningScene();
-    auto* unlock = scene ? dynamic_cast<UnlockHeroDialog*>(scene->getUnModalDialogByName(kUnlockHeroDialogName))
-                         : nullptr;
+    auto* unlock = scene
+                       ? dynamic_cast<UnlockHeroDialog*>(scene->getUnModalDialogByName(kUnlockHeroDialogName))
+                       : nullptr;
     if (!unlock) {
         gLogf(eLogDialog, "FAILED @ [HeroListDialog] --- no unlock dialog to present hero {}", id);
         EventManager::getInstance()->onEvent(EVENT_TYPE_UNLOCK_HERO_END);

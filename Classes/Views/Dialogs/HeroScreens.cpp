@@ -47,7 +47,8 @@ std::string figureName(const HeroProperty* row, int level) {
     if (!row) return "";
     const std::string& name = row->getAniResName(level);
     if (name.empty()) {
-        gLogf(eLogDialog, "FAILED @ [HeroScreens] --- hero type {} has no figure for level {}", row->type, level);
+        gLogf(eLogDialog, "FAILED @ [HeroScreens] --- hero type {} has no figure for level {}", row->type,
+              level);
         return "";
     }
     if (figureSheet(name).empty()) {
@@ -86,8 +87,8 @@ std::vector<LabelTTF*> addResourceBoxes(Node* frame, float w) {
 
 void showResources(const std::vector<LabelTTF*>& labels) {
     for (std::size_t i = 0; i < labels.size(); ++i)
-        labels[i]->setString(fmt::format(
-            "{}", FinancesManager::getInstance()->getResouceNum(HerosManager::getResType(static_cast<int>(i)))));
+        labels[i]->setString(fmt::format("{}", FinancesManager::getInstance()->getResouceNum(
+                                                   HerosManager::getResType(static_cast<int>(i)))));
 }
 
 }  // namespace heroscreens

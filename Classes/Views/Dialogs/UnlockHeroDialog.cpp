@@ -47,9 +47,9 @@ bool UnlockHeroDialog::init() {
     title->setColor(Color3B(143, 91, 8));
     title->setPosition(Vec2(s.width / 2, -150));
     back->addChild(title, 100);
-    closeButton = Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
-                                                    nullptr, static_cast<UnModalDialog*>(this),
-                                                    &UnModalDialog::onCloseButton, Vec2(s.width / 2, -300), 0);
+    closeButton = Button::createButtonWithFrameName(
+        "button/button_normal_002.png", "button/button_press_002.png", nullptr,
+        static_cast<UnModalDialog*>(this), &UnModalDialog::onCloseButton, Vec2(s.width / 2, -300), 0);
     closeButton->setName("UnlockHeroClose");
     closeButton->setText(dialogkit::text(469).c_str(), 20, Color3B::WHITE);
     closeButton->setVisible(false);
@@ -103,7 +103,8 @@ void UnlockHeroDialog::playActionBG() {
     const Size s = bg->getContentSize();
     burst->setScale(2.0f);
     burst->setPosition(Vec2(s.width / 2, s.height / 2));
-    burst->getAnimation()->setMovementEventCallFunc(this, movement_event_fn(&UnlockHeroDialog::callBack_play));
+    burst->getAnimation()->setMovementEventCallFunc(this,
+                                                    movement_event_fn(&UnlockHeroDialog::callBack_play));
     burst->getAnimation()->play("Default1");
     bg->addChild(burst);
 }

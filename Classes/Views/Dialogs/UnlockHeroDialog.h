@@ -43,7 +43,8 @@ class UnlockHeroDialog : public UnModalDialog {
     void onCloseButton(engine::Ref* sender) override;
     void setTitleLabel(const char* text);
     void setCloseBtuuonVisible();
-    void callBack_play(engine::Armature* armature, engine::MovementEventType type, const std::string& movement);
+    void callBack_play(engine::Armature* armature, engine::MovementEventType type,
+                       const std::string& movement);
 
     void onExit() override;
     bool touchBegan(engine::Touch* touch) override;
