@@ -36,7 +36,7 @@ HeroProperty* look(int heroType);
 // The figure's armature for a level, "" with a log line when the row, the level (1-50) or the
 // sheet number inside the name (characters 4-6, 0-10) is missing.
 std::string figureName(const HeroProperty* row, int level);
-// The sheet "newHeroNNN.plist" of a figure name; "" when the name carries no sheet number.
+// The hero sheet (newHero + three digits) of a figure name; "" when the name carries no sheet number.
 std::string figureSheet(const std::string& name);
 
 // The four resource boxes (gold, crystal, magic crystal, rune) along the bottom of a frame of
