@@ -3,6 +3,7 @@
 
 #include "../dialogs/ServerWait.h"
 #include "../home/HomeCityFixture.h"
+#include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/EquipManager.h"
 #include "Logic/Home/Managers/HerosManager.h"
 #include "Tables/TableRegistry.h"
@@ -13,9 +14,12 @@
 #include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/UnlockHeroDialog.h"
 #include "Views/Supports/Button.h"
+#include "Views/Supports/CommonDialog.h"
+#include "Views/Supports/InfoBoxManager.h"
 #include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/ScrollView.h"
 #include "Views/Supports/ScrollViewItem.h"
+#include "Views/Supports/TeachManager.h"
 #include "engine/Armature.h"
 #include "engine/LabelBMFont.h"
 #include "engine/LabelTTF.h"
@@ -49,7 +53,7 @@ class HeroReplies : public engine::Ref {
     bool answered = false;
 };
 
-class HeroScreensTest : public HomeCityTest {
+class HeroScreensFixture : public HomeCityTest {
   protected:
     void SetUp() override {
         HomeCityTest::SetUp();
@@ -61,6 +65,11 @@ class HeroScreensTest : public HomeCityTest {
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         connect();
         buildMap();
+        // As the framework furnishes a new screen: the shared message box and the tutorial layer.
+        CommonDialog* box = CommonDialog::create();
+        InfoBoxManager::pCommonDialog = box;
+        scene->addChild(box, kCommonDialogZOrder);
+        TeachManager::getInstance()->addTeachLayerToScene(scene);
         driver->stepUntil([&] { return !scene->isSwitching(); }, 120);
         FinancesManager* f = FinancesManager::getInstance();
         for (int kind :
@@ -121,9 +130,36 @@ class HeroScreensTest : public HomeCityTest {
         return out;
     }
     static std::string txt(int id) { return dialogkit::text(id); }
+    // The shared box's buttons, pressed as a player does.
+    CommonDialog* box() const { return InfoBoxManager::pCommonDialog; }
+    void pressBox(bool ok) {
+        ASSERT_NE(box(), nullptr);
+        ASSERT_TRUE(box()->isVisible());
+        driver->step(30);  // its pop-in
+        tap(ok ? box()->getOkButton() : box()->getCancelButton());
+        driver->step(30);
+    }
+    UnlockHeroDialog* unlockDialog() const {
+        for (auto& [name, d] : scene->getUnModalDialogs())
+            if (auto* u = dynamic_cast<UnlockHeroDialog*>(d)) return u;
+        return nullptr;
+    }
+    // The main camp at a level that lets more heroes join (one more every second level).
+    void mainCampAt(int level) {
+        server->call(
+            "world_building",
+            {{"name", "mayor"}, {"type", 0}, {"set", json(fmt::format(R"({{"level": {}}})", level))}});
+    }
 
     engine::RefPtr<HeroReplies> replies;
 };
+
+class HeroInfoDialogTest : public HeroScreensFixture {};
+class SkillUiShowTest : public HeroScreensFixture {};
+class HeroListDialogTest : public HeroScreensFixture {};
+class UnlockHeroDialogTest : public HeroScreensFixture {};
+class BattlePowerNoteTipTest : public HeroScreensFixture {};
+class HerosManagerTest : public HeroScreensFixture {};
 
 struct CdCase {
     long long cd;
@@ -131,7 +167,7 @@ struct CdCase {
     bool trains;
 };
 
-TEST_F(HeroScreensTest, HeroInfoDialogTestTrainingFollowsTheCoolDownCap) {
+TEST_F(HeroInfoDialogTest, TrainingFollowsTheCoolDownCap) {
     takeHeroes();
     HeroInfo* hero = firstHero();
     const long long cap = hero->totalCd;
@@ -154,7 +190,8 @@ TEST_F(HeroScreensTest, HeroInfoDialogTestTrainingFollowsTheCoolDownCap) {
             EXPECT_TRUE(server->received(1503).empty());
             EXPECT_EQ(InfoBoxManager::getInstance()->getInfoBoxListener(), d);
             EXPECT_EQ(d->getAskType(), ASK_TYPE_HERO_TRAINING);
-            d->onInfoBoxButtonClick(eInfoBoxButtonCancel);
+            EXPECT_EQ(box()->getMessageLabel()->getString(), txt(1262));
+            pressBox(false);
             settle();
             EXPECT_TRUE(server->received(1504).empty());
         }
@@ -163,7 +200,7 @@ TEST_F(HeroScreensTest, HeroInfoDialogTestTrainingFollowsTheCoolDownCap) {
     }
 }
 
-TEST_F(HeroScreensTest, HeroInfoDialogTestTrainingRepliesAtTheSameLevelAndWithALevelUp) {
+TEST_F(HeroInfoDialogTest, TrainingRepliesAtTheSameLevelAndWithALevelUp) {
     takeHeroes();
     HeroInfo* hero = firstHero();
     HeroInfoDialog* d = openInfo(hero);
@@ -196,7 +233,7 @@ TEST_F(HeroScreensTest, HeroInfoDialogTestTrainingRepliesAtTheSameLevelAndWithAL
     EXPECT_TRUE(driver->stepUntil([&] { return !d->getLevelUpAni()->isVisible(); }, 300));
 }
 
-TEST_F(HeroScreensTest, HeroInfoDialogTestFiveStarsAndUnknownHeroes) {
+TEST_F(HeroInfoDialogTest, FiveStarsAndUnknownHeroes) {
     takeHeroes();
     HeroInfo* hero = firstHero();
     hero->quality = 5;
@@ -225,7 +262,7 @@ TEST_F(HeroScreensTest, HeroInfoDialogTestFiveStarsAndUnknownHeroes) {
     EXPECT_EQ(hero->level, HerosManager::getInstance()->getHeroMaxLevByHeroStarLev(5));
 }
 
-TEST_F(HeroScreensTest, SkillUiShowTestLimitNoticeAndSkillPointPurchase) {
+TEST_F(SkillUiShowTest, LimitNoticeAndSkillPointPurchase) {
     takeHeroes();
     HeroInfo* hero = firstHero();
     HeroInfoDialog* d = openInfo(hero);
@@ -251,7 +288,8 @@ TEST_F(HeroScreensTest, SkillUiShowTestLimitNoticeAndSkillPointPurchase) {
     const int points = FinancesManager::getInstance()->getResouceNum(eFinancesSkillPoint);
     tap(d->getAddSkillPointButton());
     EXPECT_EQ(d->getAskType(), ASK_TYPE_ADD_SKILL_POINT);
-    d->onInfoBoxButtonClick(eInfoBoxButtonOk);
+    pressBox(true);
+    ASSERT_TRUE(waitCmd(1512));
     ASSERT_TRUE(dialogtest::stepUntilAnswered(*driver, [&] {
         return FinancesManager::getInstance()->getResouceNum(eFinancesSkillPoint) != points;
     }));
@@ -262,7 +300,7 @@ TEST_F(HeroScreensTest, SkillUiShowTestLimitNoticeAndSkillPointPurchase) {
     EXPECT_EQ(d->getSkillPointLabel()->getString(), fmt::format("{}", points + c->getNumById(177)));
 }
 
-TEST_F(HeroScreensTest, HeroListDialogTestCardsAndTheUnlockPresentation) {
+TEST_F(HeroListDialogTest, CardsAndTheUnlockPresentation) {
     takeHeroes();
     const auto& heroes = HerosManager::getInstance()->getHeroList();
     ASSERT_EQ(HerosManager::getInstance()->getNewHeroList().size(), 1u);
@@ -288,7 +326,7 @@ TEST_F(HeroScreensTest, HeroListDialogTestCardsAndTheUnlockPresentation) {
     EXPECT_EQ(server->received(1506).size(), 1u);
 }
 
-TEST_F(HeroScreensTest, HeroListDialogTestOddCountLeavesTheLastRightCellEmpty) {
+TEST_F(HeroListDialogTest, OddCountLeavesTheLastRightCellEmpty) {
     takeHeroes();
     std::vector<long long>& queue = HerosManager::getInstance()->getNewHeroList();
     queue.clear();
@@ -312,7 +350,7 @@ TEST_F(HeroScreensTest, HeroListDialogTestOddCountLeavesTheLastRightCellEmpty) {
     EXPECT_EQ(unlockText(2), txt(1251));
 }
 
-TEST_F(HeroScreensTest, BattlePowerNoteTipTestRisesPausesFadesAndRestarts) {
+TEST_F(BattlePowerNoteTipTest, RisesPausesFadesAndRestarts) {
     BattlePowerNoteTip* tip = BattlePowerNoteTip::createBattlePowerNote();
     ASSERT_NE(tip, nullptr);
     scene->addChild(tip, BattlePowerNoteTip::kZOrder);
@@ -332,7 +370,7 @@ TEST_F(HeroScreensTest, BattlePowerNoteTipTestRisesPausesFadesAndRestarts) {
     EXPECT_NEAR(tip->getPlate()->getPosition().y, 250, 1);
 }
 
-TEST_F(HeroScreensTest, HerosManagerCountsTheLineUpsEquipment) {
+TEST_F(HerosManagerTest, FightingValueCountsTheLineUpsEquipment) {
     takeHeroes();
     HeroInfo* hero = firstHero();
     HerosManager::setLineUpSource([id = hero->id] { return std::vector<long long>{id, 0, 0}; });
@@ -346,6 +384,114 @@ TEST_F(HeroScreensTest, HerosManagerCountsTheLineUpsEquipment) {
     EquipManager::getInstance()->getEquipAttriValue(0, attributes, fighting);
     ASSERT_GT(fighting, 0);
     EXPECT_EQ(HerosManager::getInstance()->countAllConfigHeroFighting(), bare + fighting);
+}
+
+TEST_F(HeroInfoDialogTest, FigureAnswersATapOnlyWhileIdle) {
+    takeHeroes();
+    HeroInfoDialog* d = openInfo(firstHero());
+    ASSERT_NE(d, nullptr);
+    engine::Armature* figure = d->getFigure();
+    ASSERT_NE(figure, nullptr);
+    ASSERT_TRUE(d->isFigureIdle());
+    const engine::Vec2 at = figure->getParent()->convertToWorldSpace(figure->getPosition());
+    driver->tap(at);
+    driver->step(10);
+    EXPECT_FALSE(d->isFigureIdle());
+    const std::string move = figure->getAnimation()->getCurrentMovementID();
+    EXPECT_NE(move, "Idle");
+    const float played = figure->getAnimation()->getCurrentFrame();
+    driver->tap(at);  // while it plays: no new movement
+    driver->step();
+    EXPECT_EQ(figure->getAnimation()->getCurrentMovementID(), move);
+    EXPECT_GT(figure->getAnimation()->getCurrentFrame(), played);
+    EXPECT_TRUE(driver->stepUntil([&] { return d->isFigureIdle(); }, 600));
+    EXPECT_EQ(figure->getAnimation()->getCurrentMovementID(), "Idle");
+}
+
+// Two heroes joined since the last opening (the main camp at level 3): the first presentation
+// starts on opening with 1506 (and 1010 at guide step 7), the second on the first one's close;
+// while either shows, nothing under it reacts. After the last close the roster answers again.
+TEST_F(HeroListDialogTest, TwoNewHeroesArePresentedOneAfterTheOther) {
+    mainCampAt(3);
+    takeHeroes();
+    ASSERT_EQ(HerosManager::getInstance()->getNewHeroList().size(), 2u);
+    UserManager::getInstance()->setGuideStep(7);
+    server->clearRecords();
+    static int ended;
+    ended = 0;
+    EventManager::getInstance()->addEventListener(EVENT_TYPE_UNLOCK_HERO_END, nullptr,
+                                                  [](EVENT_TYPE, EventListener*) { ++ended; });
+    HeroListDialog* list = openRoster();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitCmd(1506));
+    ASSERT_EQ(server->received(1010).size(), 1u);
+    EXPECT_EQ(server->received(1010)[0]["message"]["guideStep"].asInt(), 8);
+    UnlockHeroDialog* unlock = unlockDialog();
+    ASSERT_NE(unlock, nullptr);
+    const std::string first = unlock->getTitle()->getString();
+
+    driver->step(60);
+    tap(list->getCards()[0]);
+    tap(list->getCloseButton());
+    driver->tap(engine::Vec2(4, 4));
+    driver->step(30);
+    EXPECT_EQ(scene->getCurDialog(), list) << "the unlock dialog swallows every touch";
+    EXPECT_TRUE(list->isShown());
+    EXPECT_TRUE(unlock->isShown());
+
+    for (int shown = 1; shown <= 2; ++shown) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(ended, 0);
+        ASSERT_TRUE(driver->stepUntil([&] { return unlock->getCloseButton()->isVisible(); }, 5 * 60));
+        tap(unlock->getCloseButton());
+        driver->step(30);
+        if (shown == 1) {
+            ASSERT_EQ(unlockDialog(), unlock);
+            EXPECT_TRUE(unlock->isShown());
+            EXPECT_NE(unlock->getTitle()->getString(), first);
+        }
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(unlockDialog(), nullptr);
+    settle();
+    EXPECT_EQ(server->received(1506).size(), 1u);
+    EXPECT_EQ(server->received(1010).size(), 1u);
+
+    // The roster answers again: a locked card opens nothing, an owned one its information dialog,
+    // whose back button brings a roster back (with nothing left to present).
+    const auto& ids = list->getCardHeroIds();
+    const auto locked = std::find_if(ids.begin(), ids.end(), [](long long id) {
+        return HerosManager::getInstance()->getHeroInfoById(id)->status == 0;
+    });
+    ASSERT_NE(locked, ids.end());
+    tap(list->getCards()[locked - ids.begin()]);
+    driver->step(30);
+    EXPECT_EQ(scene->getCurDialog(), list);
+    tap(list->getCards()[0]);
+    driver->step(30);
+    auto* info = dynamic_cast<HeroInfoDialog*>(scene->getCurDialog());
+    ASSERT_NE(info, nullptr);
+    tap(info->getBackButton());
+    driver->step(30);
+    EXPECT_EQ(dialogName(), kHeroListDialogName);
+    EXPECT_EQ(ended, 2);
+    settle();
+    EXPECT_EQ(server->received(1506).size(), 1u);
+}
+
+TEST_F(HeroListDialogTest, AsksTheArmyWelfareOnlyInAnArmy) {
+    takeHeroes();
+    for (long long army : {-1LL, 5LL}) {
+        SCOPED_TRACE(army);
+        ArmyManager::getInstance()->insertArmyId(army);
+        server->clearRecords();
+        HeroListDialog* list = openRoster();
+        ASSERT_NE(list, nullptr);
+        settle();
+        EXPECT_EQ(server->received(1087).size(), army == -1 ? 0u : 1u);
+        list->onCloseButton(nullptr);
+        driver->step(60);
+    }
 }
 
 }  // namespace
