@@ -8,6 +8,8 @@
 #include "Views/BattleScene/BattleMapLayer.h"
 #include "Views/BattleScene/BattleScene.h"
 #include "Views/BattleScene/BattleUILayer.h"
+#include "Views/Dialogs/HeroInfoDialog.h"
+#include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/PVE/PVEInfoDialog.h"
 #include "Views/PVE/PVEUILayer.h"
@@ -19,7 +21,6 @@ namespace {
 
 // The kinds the answers below tell apart (the script host's numbering).
 constexpr int kScrollSoldierProduct = 5;
-constexpr int kScrollHeroList = 7;
 constexpr int kScrollBattleMap = 18;
 
 Scene* runningScene() {
@@ -69,8 +70,16 @@ bool targetRect(int kind, int arg, engine::Rect& rect, std::vector<int>& xs) {
             if (auto* config = dynamic_cast<HomeBattleConfigDialog*>(currentDialog()))
                 config->getButtonRect(kind, rect, arg);
             break;
+        case HeroListDialog::kPosHeroList:
+        case HeroListDialog::kPosDialog:
+            if (auto* list = dynamic_cast<HeroListDialog*>(currentDialog()))
+                list->getButtonRect(kind, rect, arg);
+            break;
+        case HeroInfoDialog::kPosDialog:
+            if (auto* info = dynamic_cast<HeroInfoDialog*>(currentDialog())) info->getButtonRect(rect, arg);
+            break;
         default:
-            // The soldier-production and hero dialogs have no tutorial targets in this client.
+            // The soldier-production dialog has no tutorial targets in this client.
             gLogAlwaysf("WARNING @ [ScriptScreens] --- no screen answers tap target kind {} ({})", kind, arg);
             return false;
     }
@@ -87,8 +96,10 @@ void scrollSwitch(int kind, bool on) {
             if (auto* config = dynamic_cast<HomeBattleConfigDialog*>(currentDialog()))
                 config->setScrollviewEnable(kind, on);
             return;
+        case HeroListDialog::kPosHeroList:
+            if (auto* list = dynamic_cast<HeroListDialog*>(currentDialog())) list->setScrollviewEnable(on);
+            return;
         case kScrollSoldierProduct:
-        case kScrollHeroList:
         default:
             gLogAlwaysf("WARNING @ [ScriptScreens] --- no list answers scroll kind {}", kind);
             return;

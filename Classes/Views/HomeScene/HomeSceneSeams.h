@@ -1,6 +1,6 @@
 #pragma once
 // What the home scene reaches of the screens that are built beside it: the HUD, the campaign map,
-// the battle-power popup, the home dialogs' own set-up calls and the battle-side managers. Each
+// the home dialogs' own set-up calls and the battle-side managers. Each
 // piece is filled where those screens are registered at launch; a call to a piece nobody filled
 // logs once and does nothing, so the scene runs (and is tested) on its own.
 
@@ -58,11 +58,6 @@ struct Pve {
     std::function<void()> getChapterReward;
 };
 
-struct Popup {
-    std::function<engine::Node*()> create;
-    std::function<void(int value)> showPowerNoteTip;
-};
-
 // What the production dialog holds of its barracks and of the player's last production and cancel
 // taps (-1 / 0 when none).
 struct SoldierProductTaps {
@@ -117,14 +112,12 @@ using ScriptRunner = std::function<void(const std::string& function)>;
 
 void setHud(Hud hud);
 void setPve(Pve pve);
-void setPopup(Popup popup);
 void setDialogs(Dialogs dialogs);
 void setBattle(Battle battle);
 void setScriptRunner(ScriptRunner runner);
 
 const Hud& hud();
 const Pve& pve();
-const Popup& popup();
 const Dialogs& dialogs();
 const Battle& battle();
 const ScriptRunner& scriptRunner();
