@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +32,8 @@ namespace host {
 namespace {
 
 constexpr double kDefaultSeconds = 60;
+// A dialog's frame pops in over 0.4 s (it grows past its size, then settles).
+constexpr double kPopInSeconds = 0.45;
 constexpr int kReplyWaitMs = 5000;
 
 bool parseNumber(const std::string& text, double& out) {
@@ -234,8 +238,30 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
         pendingShot = transcript.sceneName();
         pendingAt = director->getTotalTime() + kSceneFadeSeconds;
     };
+    // A dialog, panel or box is pictured once its pop-in has played (or at the next one).
+    std::string pendingPopup;
+    double pendingPopupAt = 0;
+    size_t popupLinesSeen = 0;
+    auto popupsShown = [&] {
+        const std::vector<std::string>& lines = transcript.lines();
+        for (; popupLinesSeen < lines.size(); ++popupLinesSeen) {
+            const std::string& line = lines[popupLinesSeen];
+            std::string name;
+            for (const char* kind : {"] dialog shown: ", "] panel shown: "})
+                if (const size_t at = line.find(kind); at != std::string::npos)
+                    name = line.substr(at + std::strlen(kind));
+            if (name.empty() && line.find("] box: ") != std::string::npos) name = "box";
+            if (name.empty()) continue;
+            if (!pendingPopup.empty()) snapshot(pendingPopup);
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+            pendingPopup = name;
+            pendingPopupAt = director->getTotalTime() + kPopInSeconds;
+        }
+    };
     transcript.observe(director->getTotalTime());
     if (transcript.sceneChanged()) sceneSwitched();
+    popupLinesSeen = transcript.lines().size();
     // Waits of the script: later actions come as much later as the waits took. A wait-line reads
     // the transcript from after the line the previous wait-line matched.
     double shift = 0;
@@ -351,6 +377,11 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
             snapshot(pendingShot);
             pendingShot.clear();
         }
+        if (!options.snapshotDir.empty()) popupsShown();
+        if (!pendingPopup.empty() && director->getTotalTime() >= pendingPopupAt - 1e-9) {
+            snapshot(pendingPopup);
+            pendingPopup.clear();
+        }
         if (!options.untilScene.empty() && transcript.sceneName() == options.untilScene) {
             if (!reachedAt) reachedAt = director->getTotalTime();
             if (director->getTotalTime() >= *reachedAt + options.stay - 1e-9) {
@@ -387,6 +418,7 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
     transcript.note(result.seconds, "stopped: " + result.stopReason);
     transcript.flush();
     if (!pendingShot.empty()) snapshot(pendingShot);
+    if (!pendingPopup.empty()) snapshot(pendingPopup);
     snapshot("end");
 
     // The process ends the application, then the engine. The receive thread goes first.

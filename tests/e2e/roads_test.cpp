@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -204,6 +205,24 @@ TEST_F(HostRunTest, ANewAccountPlaysTheWholeTutorialThenTheCampaign) {
         << printed;
     EXPECT_FALSE(hasLine(r.transcript, "input: the tutorial highlights nothing")) << printed;
     EXPECT_EQ(fresh.received(2010).size(), 1u);
+}
+
+// With pictures asked for, each dialog is pictured once its pop-in has played, not only each scene.
+TEST_F(HostRunTest, DialogsArePicturedOnceTheyHavePoppedIn) {
+    const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
+    std::ofstream(dir / "road.txt") << readFile(roads + "login.txt");
+    options.scriptPath = (dir / "road.txt").string();
+    options.snapshotDir = (dir / "shots").string();
+    options.untilScene = "HomeScene";
+    options.seconds = 120;
+    const host::HostResult r = run();
+    ASSERT_EQ(r.lastScene, "HomeScene") << printed;
+    ASSERT_TRUE(hasLine(r.transcript, "dialog shown: LoginCampDialog")) << printed;
+    const auto shot = std::find_if(r.snapshots.begin(), r.snapshots.end(), [](const std::string& name) {
+        return name.find("-LoginCampDialog.svg") != std::string::npos;
+    });
+    ASSERT_NE(shot, r.snapshots.end()) << printed;
+    EXPECT_NE(readFile(dir / "shots" / *shot).find("LoginCampDialog"), std::string::npos);
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ EFFECTS = {
     "WaterCrystalCollect": ([("Default", 24, False)], (96, 96)),
     "MagicCrystalCollect": ([("Default", 24, False)], (96, 96)),
     "Birds": ([("Fly0", 30, True), ("Fly1", 36, True), ("Fly2", 42, True)], (40, 20)),
+    # The hero screens: level-up, star-up and skill level-up bursts, and the unlock presentation.
+    "HeroLvUp": ([("Default", 40, False)], (160, 160)),
+    "HeroStartLvUp": ([("Default", 40, False)], (160, 160)),
+    "SkillLevelUP": ([("Default", 30, False)], (80, 80)),
+    "UnlockHeroAni": ([("Default1", 60, False), ("Default2", 40, True)], (400, 400)),
 }
 
 
@@ -150,7 +155,7 @@ def generate():
     for name, (moves, size) in sorted(EFFECTS.items()):
         files.update(armature(name, moves, size))
     files.update(camp_choice())
-    for face in ("add_blood_font", "lose_blood_font", "Battle_Number"):
+    for face in ("add_blood_font", "lose_blood_font", "Battle_Number", "numbertime"):
         files.update(digit_font(face, 16, 24))
     files.update(scene(1))
     files.update(scene(2))

@@ -8,6 +8,8 @@
 #include "Views/BattleScene/BattleMapLayer.h"
 #include "Views/BattleScene/BattleScene.h"
 #include "Views/BattleScene/BattleUILayer.h"
+#include "Views/Dialogs/HeroInfoDialog.h"
+#include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/PVE/PVEInfoDialog.h"
@@ -22,7 +24,6 @@ namespace {
 constexpr int kScrollSoldierProduct = 5;
 constexpr int kPosSoldierProductList = 5;
 constexpr int kPosSoldierProductDialog = 6;
-constexpr int kScrollHeroList = 7;
 constexpr int kScrollBattleMap = 18;
 
 Scene* runningScene() {
@@ -77,6 +78,14 @@ bool targetRect(int kind, int arg, engine::Rect& rect, std::vector<int>& xs) {
             if (auto* product = dynamic_cast<SoldierProductDialog*>(currentDialog()))
                 product->getButtonRect(kind, rect, arg);
             break;
+        case HeroListDialog::kPosHeroList:
+        case HeroListDialog::kPosDialog:
+            if (auto* list = dynamic_cast<HeroListDialog*>(currentDialog()))
+                list->getButtonRect(kind, rect, arg);
+            break;
+        case HeroInfoDialog::kPosDialog:
+            if (auto* info = dynamic_cast<HeroInfoDialog*>(currentDialog())) info->getButtonRect(rect, arg);
+            break;
         default:
             gLogAlwaysf("WARNING @ [ScriptScreens] --- no screen answers tap target kind {} ({})", kind, arg);
             return false;
@@ -94,11 +103,13 @@ void scrollSwitch(int kind, bool on) {
             if (auto* config = dynamic_cast<HomeBattleConfigDialog*>(currentDialog()))
                 config->setScrollviewEnable(kind, on);
             return;
+        case HeroListDialog::kPosHeroList:
+            if (auto* list = dynamic_cast<HeroListDialog*>(currentDialog())) list->setScrollviewEnable(on);
+            return;
         case kScrollSoldierProduct:
             if (auto* product = dynamic_cast<SoldierProductDialog*>(currentDialog()))
                 product->setScrollviewEnable(on);
             return;
-        case kScrollHeroList:
         default:
             gLogAlwaysf("WARNING @ [ScriptScreens] --- no list answers scroll kind {}", kind);
             return;

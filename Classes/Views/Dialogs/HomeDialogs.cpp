@@ -1,6 +1,8 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/Dialogs/HeroInfoDialog.h"
+#include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
 #include "Views/Dialogs/HomePayStoreDialog.h"
@@ -9,6 +11,7 @@
 #include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/Dialogs/SoldiersInfoDialog.h"
 #include "Views/Dialogs/SoldiersInstituteDialog.h"
+#include "Views/Dialogs/UnlockHeroDialog.h"
 #include "Views/HomeScene/HomeChatLayer.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/Supports/Scene.h"
@@ -23,6 +26,10 @@ void registerHomeDialogs() {
                                  []() -> UnModalDialog* { return ResourceDialog::create(); });
     Scene::registerUnModalDialog(kResourcesBuyDialogName,
                                  []() -> UnModalDialog* { return ResourcesBuyDialog::create(); });
+    Scene::registerDialog(kHeroListDialogName, []() -> Dialog* { return HeroListDialog::create(); });
+    Scene::registerDialog(kHeroInfoDialogName, []() -> Dialog* { return HeroInfoDialog::create(); });
+    Scene::registerUnModalDialog(kUnlockHeroDialogName,
+                                 []() -> UnModalDialog* { return UnlockHeroDialog::create(); });
     Scene::registerDialog(kSoldierProductDialog, []() -> Dialog* { return SoldierProductDialog::create(); });
     Scene::registerDialog(kSoldiersInstituteDialog,
                           []() -> Dialog* { return SoldiersInstituteDialog::create(); });

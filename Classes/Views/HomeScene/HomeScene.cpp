@@ -25,6 +25,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Dialogs/BattlePowerNoteTip.h"
 #include "Views/HomeScene/HomeMapLayer.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/Supports/Dialog.h"
@@ -125,14 +126,9 @@ bool HomeScene::init() {
     } else {
         HomeSceneSeams::noteUnwired("the campaign map");
     }
-    const auto& popup = HomeSceneSeams::popup();
-    if (popup.create) {
-        if (engine::Node* tip = popup.create()) {
-            _pBattlePowerNoteTip = tip;
-            addChild(tip, kBattlePowerTipZ);
-        }
-    } else {
-        HomeSceneSeams::noteUnwired("the battle-power popup");
+    if (BattlePowerNoteTip* tip = BattlePowerNoteTip::createBattlePowerNote()) {
+        _pBattlePowerNoteTip = tip;
+        addChild(tip, kBattlePowerTipZ);
     }
     if (Platform::isAndroidAnySDKVersion()) PluginChannel::getInstance()->hideToolBar();
     return true;
@@ -169,7 +165,7 @@ void HomeScene::setHomeMapTouchEnabled(bool on) {
 }
 
 void HomeScene::showBattlePower(int value) {
-    HomeSceneSeams::call(HomeSceneSeams::popup().showPowerNoteTip, "the battle-power popup", value);
+    if (auto* tip = dynamic_cast<BattlePowerNoteTip*>(_pBattlePowerNoteTip)) tip->showPowerNoteTip(value);
 }
 
 void HomeScene::send(void (HomeScene::*handler)(int, const Json::Value&)) {

@@ -10,7 +10,6 @@ namespace {
 struct State {
     Hud hud;
     Pve pve;
-    Popup popup;
     Dialogs dialogs;
     Battle battle;
     ScriptRunner script;
@@ -28,9 +27,6 @@ void setHud(Hud h) {
 void setPve(Pve p) {
     state().pve = std::move(p);
 }
-void setPopup(Popup p) {
-    state().popup = std::move(p);
-}
 void setDialogs(Dialogs d) {
     state().dialogs = std::move(d);
 }
@@ -46,9 +42,6 @@ const Hud& hud() {
 }
 const Pve& pve() {
     return state().pve;
-}
-const Popup& popup() {
-    return state().popup;
 }
 const Dialogs& dialogs() {
     return state().dialogs;

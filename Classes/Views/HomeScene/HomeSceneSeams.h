@@ -1,6 +1,6 @@
 #pragma once
 // What the home scene reaches of the screens that are built beside it: the HUD, the campaign map,
-// the battle-power popup, the home dialogs' own set-up calls and the battle-side managers. Each
+// the home dialogs' own set-up calls and the battle-side managers. Each
 // piece is filled where those screens are registered at launch; a call to a piece nobody filled
 // logs once and does nothing, so the scene runs (and is tested) on its own.
 
@@ -57,11 +57,6 @@ struct Pve {
     std::function<void()> getChapterReward;
 };
 
-struct Popup {
-    std::function<engine::Node*()> create;
-    std::function<void(int value)> showPowerNoteTip;
-};
-
 // Called on the dialog the scene has just taken by name (never null).
 struct Dialogs {
     std::function<void(Dialog*)> initPayStoreUi;                         // "HomePayStoreDialog"
@@ -82,14 +77,12 @@ using ScriptRunner = std::function<void(const std::string& function)>;
 
 void setHud(Hud hud);
 void setPve(Pve pve);
-void setPopup(Popup popup);
 void setDialogs(Dialogs dialogs);
 void setBattle(Battle battle);
 void setScriptRunner(ScriptRunner runner);
 
 const Hud& hud();
 const Pve& pve();
-const Popup& popup();
 const Dialogs& dialogs();
 const Battle& battle();
 const ScriptRunner& scriptRunner();

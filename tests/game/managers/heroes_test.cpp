@@ -123,8 +123,8 @@ TEST_F(HeroesTest, PassiveOfTheWholeSideCountsOnlyForTheLineUp) {
     EXPECT_FLOAT_EQ(second->attributes[5], passiveNumber());
     EXPECT_FLOAT_EQ(second->attributes[eAttriHp], 200.0f);
 
-    HerosManager::setEquipFightingSource([](int page) { return page == 2 ? 100 : 1; });
-    EXPECT_EQ(heroes()->countAllConfigHeroFighting(), (11 + 30 + 1000 + 7 + 1) + (2000 + 100));
+    // Nothing worn: the line-up's fighting value is its heroes' abilities.
+    EXPECT_EQ(heroes()->countAllConfigHeroFighting(), (11 + 30 + 1000 + 7) + 2000);
 }
 
 TEST_F(HeroesTest, PassiveOfTheHeroItselfSetsItsOwnAttribute) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Logic/Home/Managers/EquipManager.h"
 #include "Logic/Home/Managers/SkillsManager.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Tables/TableConstant.h"
@@ -21,10 +22,8 @@ namespace {
 struct Seams {
     std::function<int()> mainCampLevel;
     std::function<std::vector<long long>()> lineUp;
-    std::function<int(int)> equipFighting;
     bool mainCampLogged = false;
     bool lineUpLogged = false;
-    bool equipLogged = false;
 };
 
 Seams& seams() {
@@ -302,11 +301,10 @@ int HerosManager::countAllConfigHeroFighting() {
         const HeroInfo* hero = ids[page] != 0 ? getHeroInfoById(ids[page]) : nullptr;
         if (!hero || hero->status != 1) continue;
         total += hero->ability;
-        if (s.equipFighting) {
-            total += s.equipFighting(static_cast<int>(page));
-        } else {
-            logUnwired(s.equipLogged, "the equipment's fighting value");
-        }
+        float attributes[EquipManager::kAttriCount] = {};
+        int fighting = 0;
+        EquipManager::getInstance()->getEquipAttriValue(static_cast<int>(page), attributes, fighting);
+        total += fighting;
     }
     return total;
 }
@@ -317,8 +315,4 @@ void HerosManager::setMainCampLevelSource(std::function<int()> source) {
 
 void HerosManager::setLineUpSource(std::function<std::vector<long long>()> source) {
     seams().lineUp = std::move(source);
-}
-
-void HerosManager::setEquipFightingSource(std::function<int(int page)> source) {
-    seams().equipFighting = std::move(source);
 }

@@ -65,11 +65,9 @@ class HerosManager : public Singleton<HerosManager> {
     int countAllConfigHeroFighting();
 
     // Where the framework's neighbours come in until their managers are wired: the main camp's
-    // level, the line-up's hero ids by slot (0 = empty) and the equipment fighting value of a
-    // line-up page. Each logs once when used unwired.
+    // level and the line-up's hero ids by slot (0 = empty). Each logs once when used unwired.
     static void setMainCampLevelSource(std::function<int()> source);
     static void setLineUpSource(std::function<std::vector<long long>()> source);
-    static void setEquipFightingSource(std::function<int(int page)> source);
 
   private:
     void clearHeroes();
