@@ -762,12 +762,22 @@ void HomeBuildingInfoDialog_new::onBackItem(Ref*) {
     setShowInfo();
 }
 
+void HomeBuildingInfoDialog_new::sendToHomeScene() {
+    ZQSocketManager* m = ZQSocketManager::getInstance();
+    if (auto* home = dynamic_cast<HomeScene*>(getParent())) {
+        m->SendCommand(home, &HomeScene::responseEvent, false);
+        return;
+    }
+    // Outside the home scene only the city's own part of the reply can be applied.
+    gLogf(eLogDialog, "FAILED @ [HomeBuildingInfoDialog_new] --- the building replies need the home scene");
+    m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent, false);
+}
+
 void HomeBuildingInfoDialog_new::sendBuildingCommand(int cmd) {
     Building* b = building();
     if (!b) return;
     ZQSocketManager::getInstance()->AddCmd(cmd)->AddParam("id", b->getId());
-    ZQSocketManager::getInstance()->SendCommand(BuildingsManager::getInstance()->requests(),
-                                                &HomeCityRequests::responseEvent, false);
+    sendToHomeScene();
 }
 
 void HomeBuildingInfoDialog_new::onCreateItem(Ref*) {
@@ -799,16 +809,11 @@ void HomeBuildingInfoDialog_new::onCreateItem(Ref*) {
     else if (!worker)
         NotificationCenter::getInstance()->addObserver(
             this, callfuncO_fn(&HomeBuildingInfoDialog_new::doNotEnoughWorker), kNotEnoughWorkerNotice);
-    upgradeSent = true;
-    sentBuildingId = b->getId();
-    sentLevel = b->getLevel();
-    sentStatus = b->getBuildingStatus();
     sendBuildingCommand(CMD_BUILDING_UPGRADE);
 }
 
 void HomeBuildingInfoDialog_new::doNotEnoughWorker(Ref*) {
     NotificationCenter::getInstance()->removeObserver(this, kNotEnoughWorkerNotice);
-    upgradeSent = false;
     dialogkit::notice(this, text(64), 100);
 }
 
@@ -858,8 +863,7 @@ void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
         case eBuildingSoldiersInstitute:
             SoldiersManager::getInstance()->setCurInstituteId(static_cast<int>(b->getId()));
             m->AddCmd(homecmd::CMD_SOLDIER_RESEARCH_LIST);
-            m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
-                           false);
+            sendToHomeScene();
             break;
         case eBuildingLegionCamp: {
             auto* node = dynamic_cast<Node*>(sender);
@@ -905,15 +909,13 @@ void HomeBuildingInfoDialog_new::onInfoBoxButtonClick(InfoBoxButtonType button) 
                     ZQSocketManager::getInstance()
                         ->AddCmd(homecmd::CMD_RESEARCH_SPEED_UP)
                         ->AddParam("type", static_cast<int>(institute->getCDInstitutingSoldiers().front()));
-                    ZQSocketManager::getInstance()->SendCommand(BuildingsManager::getInstance()->requests(),
-                                                                &HomeCityRequests::responseEvent, false);
+                    sendToHomeScene();
                 }
                 break;
             }
             case eBuildingStatus_application:
                 ZQSocketManager::getInstance()->AddCmd(homecmd::CMD_CLEAR_SUPPORT_CD);
-                ZQSocketManager::getInstance()->SendCommand(BuildingsManager::getInstance()->requests(),
-                                                            &HomeCityRequests::responseEvent, false);
+                sendToHomeScene();
                 break;
             default:
                 break;
@@ -963,13 +965,6 @@ void HomeBuildingInfoDialog_new::update(float dt) {
     Dialog::update(dt);
     Building* b = building();
     if (!b) return;
-    if (upgradeSent && b->getId() == sentBuildingId &&
-        (b->getLevel() != sentLevel || (busy(b) && sentStatus != b->getBuildingStatus()))) {
-        // The build or upgrade was answered: the building shows its countdown now.
-        upgradeSent = false;
-        Dialog::onCloseButton(this);
-        return;
-    }
     if (upgradeView || b->getBuildingStatus() == eBuildingStatus_unlock) return;
     if (busy(b)) {
         timeLabel->setString(hms(b->getRemainTime() / 1000));

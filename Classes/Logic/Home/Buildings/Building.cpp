@@ -187,6 +187,9 @@ void Building::setBuildNotOpenStatusIcon() {
         return;
     }
     getAni()->getAnimation()->play("Unlock");
+    // One marker at a time: a cancelled build or a new unlock replaces the one hidden before.
+    if (engine::Sprite* old = notBuiltMarker.get()) old->removeFromParentAndCleanup(true);
+    notBuiltMarker = nullptr;
     engine::Sprite* marker = engine::Sprite::createWithSpriteFrameName("icon/icon_060.png");
     if (!marker) return;
     marker->setPosition(engine::Vec2(0, aniHeight() * 0.4f));
