@@ -310,7 +310,8 @@ void Building::aniCollectionCallFunc(engine::Armature* effect, engine::MovementE
                                      const std::string&) {
     if (type != engine::MovementEventType::COMPLETE || !effect) return;
     effect->setVisible(false);
-    playAddResNumAction(lastCollected);
+    // The effect also plays, hidden, when the producer is made: nothing collected, no number.
+    if (lastCollected > 0) playAddResNumAction(lastCollected);
 }
 
 void Building::CollectResource(engine::Ref*, widgetTouchType type) {
