@@ -15,6 +15,7 @@
 #include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/ScrollView.h"
 #include "Views/Supports/ScrollViewItem.h"
+#include "Views/Supports/ScrollViewPanel.h"
 #include "Views/Supports/UnModalDialog.h"
 #include "engine/LabelTTF.h"
 #include "engine/NotificationCenter.h"
@@ -138,7 +139,7 @@ TEST_F(PurchaseDialogsTest, LackOfCrystalOffersTheMissingGoodsAndTheBuyRefreshes
     EXPECT_EQ(scene->getCurDialog(), info);
 }
 
-TEST_F(PurchaseDialogsTest, RewardsOfOneToFiveEntriesAreAppliedOnce) {
+TEST_F(PurchaseDialogsTest, RewardsOfOneToFiveEntriesReplaceTheListShownAndAreAppliedOnce) {
     city();
     const std::vector<int> kinds = {eFinancesGold, eFinancesCrystal, eFinancesMagicCrystal, eFinancesRune,
                                     eFinancesSkillPoint};
@@ -157,12 +158,14 @@ TEST_F(PurchaseDialogsTest, RewardsOfOneToFiveEntriesAreAppliedOnce) {
             r->count = 10 * static_cast<int>(i + 1);
             rewards.push_back(r);
         }
-        // Given in two lists before the button: both are shown and applied.
-        std::vector<ResourceDetails*> second(rewards.begin() + static_cast<long>(n / 2), rewards.end());
-        rewards.resize(n / 2);
+        // A list given again before the button replaces the one shown (the dialog frees it).
+        auto* earlier = new ResourceDetails();
+        earlier->type = eFinancesGold;
+        earlier->count = 1000;
+        d->setResource({earlier});
         d->setResource(rewards);
-        d->setResource(second);
-        EXPECT_EQ(d->getResources().size(), n);
+        EXPECT_EQ(d->getResources(), rewards);
+        EXPECT_EQ(d->getPanel()->getChildren().size(), n);
         d->onButton_getResource(nullptr);
         d->onButton_getResource(nullptr);
         for (std::size_t i = 0; i < kinds.size(); ++i)
