@@ -34,6 +34,7 @@
 #include "Views/Supports/Button.h"
 #include "Views/Supports/IconDecorators.h"
 #include "Views/Supports/Note.h"
+#include "Views/Supports/ResHelper.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/SceneReactions.h"
 #include "Views/Supports/ScrollView.h"
@@ -41,6 +42,9 @@
 #include "Views/Supports/ScrollViewPanel.h"
 #include "Views/Supports/TeachManager.h"
 #include "Views/Supports/VisibleRect.h"
+#include "engine/ActionEase.h"
+#include "engine/Actions.h"
+#include "engine/Armature.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
@@ -582,11 +586,31 @@ void HomeBuildingInfoDialog_new::setShowInfo() {
 
     if (animation) animation->removeFromParentAndCleanup(true);
     const int aniIndex = upgradeView ? level : std::max(0, level - 1);
-    animation = Node::create();
-    animation->setName(aniIndex < static_cast<int>(row->resAniNames.size()) ? row->resAniNames[aniIndex]
-                                                                            : "");
+    const std::string aniName =
+        aniIndex < static_cast<int>(row->resAniNames.size()) ? row->resAniNames[aniIndex] : "";
+    Armature* armature = nullptr;
+    if (!aniName.empty()) {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(aniName + ".plist");
+        ResHelper::getInstance()->loadAniResByName(aniName);
+        armature = Armature::create(aniName);
+    }
+    if (armature) {
+        armature->getAnimation()->playWithIndex(0, -1, -1, 1);
+        animation = armature;
+    } else {
+        // A level past the table's list, or art that did not load: the place stays empty.
+        gLogf(eLogDialog,
+              "FAILED @ [HomeBuildingInfoDialog_new] --- no building animation \"{}\" for level {}", aniName,
+              level);
+        animation = Node::create();
+    }
     animation->setPosition(b->getBuildingType() == eBuildingStorage ? Vec2(194, 302) : Vec2(194, 342));
     animation->setScale(0.8f);
+    if ((b->getBuildingType() == eBuildingMainCamp || b->getBuildingType() == eBuildingStorage) &&
+        status != eBuildingStatus_lock)
+        animation->runAction(RepeatForever::create(
+            Sequence::create(EaseSineIn::create(MoveBy::create(3.0f, Vec2(0, 25))),
+                             EaseSineInOut::create(MoveBy::create(3.0f, Vec2(0, -25))))));
     bg->addChild(animation);
     description->setString(text(row->description));
 

@@ -80,6 +80,8 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
     engine::ProgressTimer* getCurBar(int row) const { return curBars[row]; }
     engine::ProgressTimer* getNextBar(int row) const { return nextBars[row]; }
     engine::LabelTTF* getTitle() const { return title; }
+    // The building's armature for the shown level (an empty node when it has none).
+    engine::Node* getBuildingAnimation() const { return animation; }
     engine::LabelTTF* getTimeLabel() const { return timeLabel; }
     engine::Sprite* getTimeBox() const { return timeBox; }
     engine::LabelTTF* getCostLabel() const { return costLabel; }

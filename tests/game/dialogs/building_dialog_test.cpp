@@ -16,6 +16,7 @@
 #include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/ScrollView.h"
 #include "Views/Supports/ScrollViewPanel.h"
+#include "engine/Armature.h"
 #include "engine/LabelTTF.h"
 #include "engine/NotificationCenter.h"
 #include "engine/SpriteFrameCache.h"
@@ -215,6 +216,34 @@ TEST_F(BuildingDialogTest, RowsAndButtonsByTypeStatusAndView) {
             EXPECT_FLOAT_EQ(d->getSpeedButton()->getPositionX(), W / 2 + 150);
         }
         b->setBuildingStatus(eBuildingStatus_normal, false);
+        scene->hideDialogWithNoDelay();
+        frames(1);
+    }
+}
+
+TEST_F(BuildingDialogTest, TheBuildingPlaysItsArmatureOfTheShownLevelAndTheMainCampBobs) {
+    city();
+    load({item(1, eBuildingMainCamp, 2, 0), item(2, eBuildingHouses, 1, 0)});
+    struct Case {
+        long long id;
+        bool upgradeView;
+        int index;  // into the row's animation names
+        bool bobs;
+    };
+    for (const Case& c : {Case{2, false, 0, false}, Case{2, true, 1, false}, Case{1, false, 1, true}}) {
+        HomeBuildingInfoDialog_new* d = open(building(c.id));
+        ASSERT_NE(d, nullptr);
+        if (c.upgradeView) d->onUpdateItem(nullptr);
+        sHomeBuildItemInfo* row = nullptr;
+        ASSERT_TRUE(TableHomeBuildProperty::getInstance()->TryGetTableItemByID(
+            building(c.id)->getBuildingType(), &row));
+        auto* armature = dynamic_cast<engine::Armature*>(d->getBuildingAnimation());
+        ASSERT_NE(armature, nullptr) << c.id << " " << c.upgradeView;
+        EXPECT_EQ(armature->getName(), row->resAniNames[static_cast<std::size_t>(c.index)]);
+        EXPECT_FALSE(armature->getBones().empty());
+        frames(2);
+        EXPECT_TRUE(armature->getAnimation()->isPlaying());
+        EXPECT_EQ(armature->getNumberOfRunningActions() > 0, c.bobs);
         scene->hideDialogWithNoDelay();
         frames(1);
     }
