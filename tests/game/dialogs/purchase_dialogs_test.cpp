@@ -236,9 +236,13 @@ TEST_F(PurchaseDialogsTest, SevenGoodsGiveThreeRowsAndOnlyACompletedTapBuys) {
     }
     EXPECT_FLOAT_EQ(shop->getScrollView()->getContentSize().height, 2 * 295 + 235);
 
-    // The sample art of the shop's frame is smaller than the grid; a release outside the frame
-    // would close the shop.
-    shop->getBg()->setContentSize(engine::Director::getInstance()->getVisibleSize());
+    // The grid lies on the shop's background: a release outside the background would close it.
+    const engine::Rect bg = shop->getBg()->boundingBox();
+    const engine::Vec2 gridOrigin = shop->getScrollView()->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Size grid = shop->getScrollView()->getViewSize();
+    EXPECT_TRUE(bg.containsPoint(gridOrigin) &&
+                bg.containsPoint(gridOrigin + engine::Vec2(grid.width, grid.height)))
+        << "background " << bg.size.width << " x " << bg.size.height;
     // A goods item in view: the scroll view shows the top of its content.
     ScrollViewItem* item = nullptr;
     for (ScrollViewItem* candidate : shop->getItems()) {
@@ -272,6 +276,7 @@ TEST_F(PurchaseDialogsTest, SevenGoodsGiveThreeRowsAndOnlyACompletedTapBuys) {
     driver->tap(centre);
     ASSERT_TRUE(server->waitReceived(1500, 1));
     frames(5);
+    EXPECT_EQ(scene->getCurDialog(), shop) << "a purchase keeps the shop open";
     const std::vector<Json::Value> buys = server->received(1500);
     ASSERT_EQ(buys.size(), 1u);
     EXPECT_EQ(buys[0]["message"]["goodsID"].asInt(), tag);
