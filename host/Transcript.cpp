@@ -1,10 +1,29 @@
 #include "Transcript.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
+
+#include "Logic/Battle/BArmySoldiersManager.h"
+#include "Logic/Battle/BBossManager.h"
+#include "Logic/Battle/BBuildingsManager.h"
+#include "Logic/Battle/BHerosManager.h"
+#include "Logic/Battle/BSoldiersManager.h"
+#include "Logic/Battle/BattleBuilding.h"
+#include "Logic/Battle/BattleEngine.h"
+#include "Logic/Battle/Hero.h"
+#include "Logic/Battle/Soldier.h"
 #include "Logic/Home/Buildings/Building.h"
+#include "Logic/Home/Managers/BattleConfigurationManager.h"
 #include "Logic/Home/Managers/BuildingsManager.h"
+#include "Logic/Home/Managers/GlobleManager.h"
+#include "Logic/Home/Managers/UserManager.h"
 #include "Platform/NativeMessageBox.h"
+#include "Tables/TableBossDetail.h"
+#include "Utils/JsonAccess.h"
+#include "Views/BattleScene/BattleResultDialog.h"
+#include "Views/BattleScene/BattleScene.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeUILayer.h"
 #include "Views/Supports/CommonDialog.h"
@@ -53,6 +72,145 @@ void collectNotices(engine::Node* node, std::set<const void*>& out, std::vector<
 std::string rectText(const engine::Rect& r) {
     return fmt::format("({:.0f}, {:.0f}) {:.0f} x {:.0f}", r.origin.x, r.origin.y, r.size.width,
                        r.size.height);
+}
+
+// ---- battle
+
+constexpr double kBattleReportSeconds = 5.0;
+constexpr int kFirstBattleGuideStep = 1;
+
+bool battleRunning() {
+    return BattleEngine::exists() && BHerosManager::exists() && BSoldiersManager::exists() &&
+           BBuildingsManager::exists();
+}
+
+std::string battleKind() {
+    if (UserManager::exists() && UserManager::getInstance()->getGuideStep() == kFirstBattleGuideStep)
+        return "the scripted first battle";
+    GlobleManager* g = GlobleManager::getInstance();
+    switch (g->getBattleType()) {
+        case ePveBattleType:
+            return fmt::format("campaign level {}", g->getCurPVELevel());
+        case ePvpBattleType: {
+            if (!BattleConfigurationManager::exists()) return "raid";
+            const RivalDetail& rival = BattleConfigurationManager::getInstance()->getRivalDetail();
+            return fmt::format("raid on {} ({})", rival.nickName, rival.id);
+        }
+        case eWorldBossBattleType: {
+            const BBossInfo* boss =
+                BBossManager::exists() ? BBossManager::getInstance()->getBossInfo() : nullptr;
+            return boss ? fmt::format("world boss {}", boss->id) : "world boss";
+        }
+        default:
+            return fmt::format("battle type {}", static_cast<int>(g->getBattleType()));
+    }
+}
+
+int aliveHeroes(int side) {
+    int n = 0;
+    for (const Hero* h : BHerosManager::getInstance()->getHeros(side))
+        if (h && h->getCurStateId() != eStateHeroDead) ++n;
+    return n;
+}
+
+int aliveSoldiers(int side) {
+    int n = 0;
+    for (const Soldier* s : BSoldiersManager::getInstance()->getSoldiers(side))
+        if (s && s->getCurStateId() != eStateSoldierDead) ++n;
+    if (BArmySoldiersManager::exists())
+        for (const Soldier* s : BArmySoldiersManager::getInstance()->getArmySoldiers(side))
+            if (s && s->isVisible() && s->getCurStateId() != eStateSoldierDead) ++n;
+    return n;
+}
+
+int soldiersToCome(int side) {
+    int n = 0;
+    for (const BSoldierInfo* info : BSoldiersManager::getInstance()->getBSoldierInfos(side))
+        if (info) n += std::max(info->count - info->deployed, 0);
+    return n;
+}
+
+std::string sideAtStart(int side) {
+    std::string text =
+        fmt::format("{} heroes, {} soldiers", BHerosManager::getInstance()->getHeros(side).size(),
+                    BSoldiersManager::getInstance()->getSoldiersTotalNum(side));
+    if (BArmySoldiersManager::exists()) {
+        int army = 0;
+        for (const BSoldierInfo* info : BArmySoldiersManager::getInstance()->getArmySoldierInfos(side))
+            if (info) army += info->count;
+        if (army > 0) text += fmt::format(", {} army support soldiers", army);
+    }
+    return text;
+}
+
+std::string enemyBuildingsAtStart() {
+    BBuildingsManager* b = BBuildingsManager::getInstance();
+    std::vector<std::string> parts;
+    for (const BattleBuilding* building : b->getAllBuildings(eBattleGroupEnemy)) {
+        if (!building) continue;
+        const char* name = building->getType() == eBattleBuildingCamp      ? "camp"
+                           : building->getType() == eBattleBuildingWall    ? "wall"
+                           : building->getType() == eBattleBuildingStorage ? "storage"
+                                                                           : "building";
+        parts.push_back(fmt::format("{} {:.0f} HP", name, building->getBloodMaxValue()));
+    }
+    return parts.empty() ? "no buildings" : fmt::format("{}", fmt::join(parts, ", "));
+}
+
+std::string destroyedNow() {
+    BBuildingsManager* b = BBuildingsManager::getInstance();
+    std::vector<std::string> parts;
+    if (b->isEnemyWallDestroyed()) parts.push_back("wall");
+    if (b->isEnemyStoragesDestroyed()) parts.push_back("both storages");
+    if (b->getCamp(eBattleGroupEnemy) && b->isEnemyCampDestroyed()) parts.push_back("enemy camp");
+    if (b->getCamp(eBattleGroupOur) && b->isOurCampDestroyed()) parts.push_back("our camp");
+    return parts.empty() ? "nothing" : fmt::format("{}", fmt::join(parts, ", "));
+}
+
+std::string clockText(float seconds) {
+    const int s = std::max(static_cast<int>(seconds), 0);
+    return fmt::format("{}:{:02}", s / 60, s % 60);
+}
+
+// "type 0 x 6, type 1 x 2" of a result message's soldier list; "none" when it is empty.
+std::string soldiersText(const Json::Value& m, const char* key) {
+    std::vector<std::string> parts;
+    for (const Json::Value& e : JsonAccess::getArray(m, key))
+        parts.push_back(fmt::format("type {} x {}", JsonAccess::getInt(e, "soldierType"),
+                                    JsonAccess::getInt(e, "soldierCount")));
+    return parts.empty() ? "none" : fmt::format("{}", fmt::join(parts, ", "));
+}
+
+std::string objectivesText(const Json::Value& m) {
+    std::vector<std::string> parts;
+    if (JsonAccess::getInt(m, "tarWall")) parts.push_back("wall");
+    if (JsonAccess::getInt(m, "tarStorage")) parts.push_back("both storages");
+    if (JsonAccess::getInt(m, "tarHome")) parts.push_back("camp");
+    return parts.empty() ? "nothing" : fmt::format("{}", fmt::join(parts, ", "));
+}
+
+// What a result message says was lost and destroyed.
+std::string resultMessageText(const Json::Value& m) {
+    using JsonAccess::getInt;
+    const int cmd = getInt(m, "cmd");
+    const std::string storages =
+        fmt::format("storages lost {} of {} HP", getInt(m, "tarStoFallHp"), getInt(m, "tarStoHp"));
+    if (cmd == CMD_PVE_RESULT)
+        return fmt::format("result message {}: soldiers sent {}; destroyed {}; {}", cmd,
+                           soldiersText(m, "soldier"), objectivesText(m), storages);
+    if (cmd == CMD_PVP_RESULT)
+        return fmt::format(
+            "result message {}: soldiers sent {}, lost {}; heroes lost {}; {}; rival's soldiers lost {}, "
+            "heroes lost {}; destroyed {}; {}",
+            cmd, soldiersText(m, "soldier"), soldiersText(m, "dieSoldier"),
+            JsonAccess::getArray(m, "hero").size(), getInt(m, "home") ? "our camp fell" : "our camp stands",
+            soldiersText(m, "tarDieSoldier"), JsonAccess::getArray(m, "tarHero").size(), objectivesText(m),
+            storages);
+    if (cmd == CMD_WORLD_BOSS_RESULT)
+        return fmt::format("result message {}: soldiers sent {}; boss hurt {}{}", cmd,
+                           soldiersText(m, "soldier"), getInt(m, "hurt"),
+                           getInt(m, "isKill") ? ", killed" : "");
+    return "no result message";
 }
 
 }  // namespace
@@ -159,6 +317,10 @@ void Transcript::observeScene(Scene* scene, double time) {
         hud_.clear();
         task_.clear();
         marquee_.clear();
+        battleBegun_ = false;
+        battleEnded_ = false;
+        battleResultShown_ = false;
+        nextBattleReport_ = kBattleReportSeconds;
         if (scene) emit(time, "scene: " + sceneName_);
     }
     if (!scene) return;
@@ -227,6 +389,56 @@ void Transcript::observeScene(Scene* scene, double time) {
         guideWords_ = words;
     }
     if (dynamic_cast<HomeScene*>(scene)) observeHome(time);
+    if (dynamic_cast<BattleScene*>(scene)) observeBattle(scene, time);
+}
+
+void Transcript::observeBattle(Scene* scene, double time) {
+    if (!battleRunning()) return;
+    BattleEngine* engine = BattleEngine::getInstance();
+    if (!battleBegun_) {
+        battleBegun_ = true;
+        emit(time, fmt::format("battle: {} begins | ours: {} | theirs: {}, {}", battleKind(),
+                               sideAtStart(eBattleGroupOur), sideAtStart(eBattleGroupEnemy),
+                               enemyBuildingsAtStart()));
+    }
+    const int result = engine->getBattleResult();
+    if (!battleEnded_ && engine->isBattleTimeExist() && engine->getTotalTimes() >= nextBattleReport_) {
+        while (nextBattleReport_ <= engine->getTotalTimes()) nextBattleReport_ += kBattleReportSeconds;
+        emit(time, fmt::format(
+                       "battle: {:.0f} s | ours: {} heroes, {} soldiers in the field, {} to come | theirs: "
+                       "{} heroes, {} soldiers in the field, {} to come | destroyed: {} | clock {}",
+                       engine->getTotalTimes(), aliveHeroes(eBattleGroupOur), aliveSoldiers(eBattleGroupOur),
+                       soldiersToCome(eBattleGroupOur), aliveHeroes(eBattleGroupEnemy),
+                       aliveSoldiers(eBattleGroupEnemy), soldiersToCome(eBattleGroupEnemy), destroyedNow(),
+                       clockText(engine->getBattleTime())));
+    }
+    if (!battleEnded_ && result != eBattleResultNone) {
+        battleEnded_ = true;
+        const bool scripted =
+            UserManager::exists() && UserManager::getInstance()->getGuideStep() == kFirstBattleGuideStep;
+        const auto* battle = static_cast<BattleScene*>(scene);
+        // Built from the same battle state, on the frame the scene sent it.
+        const std::string said =
+            scripted ? "it reports only the next tutorial step"
+                     : resultMessageText(BattleScene::buildResultMessage(
+                           static_cast<int>(GlobleManager::getInstance()->getBattleType()),
+                           battle->getReportId(), GlobleManager::getInstance()->getCurPVELevel()));
+        emit(time,
+             fmt::format("battle: ends after {:.1f} s, {} | destroyed: {} | {}", engine->getTotalTimes(),
+                         result == eBattleResultWin ? "won" : "lost", destroyedNow(), said));
+    }
+    if (!battleResultShown_) {
+        const auto* dialog = dynamic_cast<BattleResultDialog*>(scene->getCurDialog());
+        if (dialog && dialog->getResult() != eBattleResultNone) {
+            battleResultShown_ = true;
+            emit(time,
+                 fmt::format("battle result: {}, {} stars | gold {} crystal {} magic crystal {} | honor {} | "
+                             "skill points {} | exp {}",
+                             dialog->getResult() == eBattleResultWin ? "won" : "lost", dialog->getStars(),
+                             dialog->getGold(), dialog->getWaterCrystal(), dialog->getMagicCrystal(),
+                             dialog->getHonor(), dialog->getSkillPoints(), dialog->getExp()));
+        }
+    }
 }
 
 void Transcript::observeHome(double time) {

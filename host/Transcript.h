@@ -7,6 +7,11 @@
 // observe() runs on the main thread after every frame and compares the screen with the last
 // frame; wire events are read from the connection's own log lines (thread-safe), which carry
 // only ids and codes. A line repeated frame after frame is shown once with its count.
+//
+// A battle is told by its start (kind, level or rival, both sides' counts), its state every few
+// seconds of battle time (units left per side, buildings destroyed, the clock), its end (the
+// client's result and what the result message says was lost and destroyed) and the result the
+// server's answer shows (win or loss, stars, rewards).
 
 #include <cstdint>
 #include <mutex>
@@ -52,6 +57,7 @@ class Transcript {
     void observeScene(Scene* scene, double time);
     // The city and the HUD of the home scene.
     void observeHome(double time);
+    void observeBattle(Scene* scene, double time);
 
     std::ostream* out_;
     std::vector<std::string> lines_;
@@ -79,6 +85,10 @@ class Transcript {
     std::string hud_;
     std::string task_;
     std::string marquee_;
+    bool battleBegun_ = false;
+    bool battleEnded_ = false;
+    bool battleResultShown_ = false;
+    double nextBattleReport_ = 0;
     std::size_t nativeBoxes_ = 0;
     std::size_t pluginCalls_ = 0;
 };

@@ -1,6 +1,6 @@
 // The home screen as one piece, run by the host against the development server: a returning
-// player's entry batch on the wire, the HUD over the city with the profile's values, and a task
-// pushed by the server reaching the HUD's task panel.
+// player's entry batch on the wire, the HUD over the city with the profile's values, a task
+// pushed by the server reaching the HUD's task panel, and the city's overlays as drawn.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,41 @@ TEST_F(HostRunTest, ReturningPlayerSeesTheHudOverTheCityAndAPushedTaskReachesIts
     const std::string picture = readFile(dir / "shots" / r.snapshots.back());
     for (const std::string& part : {std::string("HomeMapLayer"), std::string("HomeUILayer"), nick})
         EXPECT_NE(picture.find(part), std::string::npos) << part;
+}
+
+TEST_F(HostRunTest, CityDrawsTheTimerOfABuildUnderWayTheMarkerOfAnUnbuiltPlaceAndTheBirds) {
+    options.scriptPath = std::string(GAME_SOURCE_DIR) + "/host/roads/login.txt";
+    options.seconds = 30;
+    options.untilScene = kSceneHome;
+    ASSERT_EQ(run().stopReason, "HomeScene reached") << printed;
+    const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
+    const Json::Value player = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    ASSERT_TRUE(player["ok"].asBool()) << player;
+    ASSERT_EQ(player["player"]["side"].asInt(), 1) << player;
+    // A fresh city: the main camp at level 1, every other place unbuilt. The houses go under way
+    // for ten minutes; the first gold mine stays unbuilt and may be built.
+    const Json::Value houses = server.call(
+        "world_building", {{"uid", Json::Int64(uid)}, {"type", eBuildingHouses}, {"remain_ms", 600000}});
+    ASSERT_TRUE(houses["ok"].asBool()) << houses;
+
+    server.clearRecords();
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    options.stay = 1;
+    options.snapshotDir = (dir / "shots").string();
+    const host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "HomeScene reached, then 1.00 s in it") << printed;
+    ASSERT_FALSE(r.snapshots.empty());
+    const std::string picture = readFile(dir / "shots" / r.snapshots.back());
+    // The build's timer bar with its clock badge and the time left, counting down from ten minutes.
+    for (const char* frame : {"bar/bar_033.png", "bar/bar_032.png", "icon/icon_021.png"})
+        EXPECT_NE(picture.find(std::string(">") + frame + "<"), std::string::npos) << frame;
+    EXPECT_NE(picture.find(">9分"), std::string::npos) << "the time left is drawn";
+    // The not-built marker over the places that may be built.
+    EXPECT_NE(picture.find(">icon/icon_060.png<"), std::string::npos);
+    // Camp 1's sky with its birds.
+    EXPECT_NE(picture.find(">homeMap/sky.png<"), std::string::npos);
+    EXPECT_NE(picture.find(">Birds/"), std::string::npos);
 }
 
 }  // namespace

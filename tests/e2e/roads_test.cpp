@@ -1,6 +1,7 @@
 // The roads that ./run.sh plays, run by the host against the development server: waits in the
-// input script, and a campaign battle from the home screen to its result and back home for a new
-// player (who first finishes the home part of the tutorial) and for the same player returning.
+// input script, and a campaign battle from the home screen, fought to a win that the transcript
+// tells, and back home for a new player (who first finishes the home part of the tutorial) and
+// for the same player returning.
 
 #include <gtest/gtest.h>
 
@@ -100,28 +101,34 @@ TEST_F(HostRunTest, AnOptionalWaitGoesOnAndAHardOneEndsTheRun) {
     EXPECT_NEAR(r.seconds, 4.0, 0.05);
 }
 
-TEST_F(HostRunTest, CampaignRoadPlaysABattleToItsResultAndBackHomeForANewAndAReturningPlayer) {
+TEST_F(HostRunTest, CampaignRoadWinsItsBattleByFightingAndGoesBackHomeForANewAndAReturningPlayer) {
     const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
     std::ofstream(dir / "road.txt") << readFile(roads + "login.txt") << readFile(roads + "campaign.txt");
     options.scriptPath = (dir / "road.txt").string();
     options.untilScriptEnd = true;
     options.seconds = 600;
-    const std::vector<std::string> campaign = {"input: tap on HudCampaignButton",
-                                               "dialog shown: PVEInfoDialog",
-                                               "input: tap on PveInfoPlay",
-                                               "dialog shown: HomeBattleConfigDialog.cpp",
-                                               "wire: -> cmd 2003",
-                                               "input: tap on BattleConfigStart",
-                                               "wire: -> cmd 2004",
-                                               "wire: -> cmd 1502",
-                                               "scene: BattleTransferScene",
-                                               "scene: BattleScene",
-                                               "wire: -> cmd 2010",
-                                               "dialog shown: BattleResultDialog",
-                                               "input: tap on BattleResultReturn",
-                                               "scene: LoginScene",
-                                               "scene: HomeScene",
-                                               "input: wait-scene HomeScene after"};
+    const std::vector<std::string> campaign = {
+        "input: tap on HudCampaignButton",
+        "dialog shown: PVEInfoDialog",
+        "input: tap on PveInfoPlay",
+        "dialog shown: HomeBattleConfigDialog.cpp",
+        "wire: -> cmd 2003",
+        "input: tap on BattleConfigStart",
+        "wire: -> cmd 2004",
+        "wire: -> cmd 1502",
+        "scene: BattleTransferScene",
+        "scene: BattleScene",
+        "battle: campaign level 0 begins | ours: 1 heroes, 0 soldiers | "
+        "theirs: 1 heroes, 2 soldiers, camp 300 HP",
+        "battle: 5 s | ours: 1 heroes,",
+        "wire: -> cmd 2010",
+        "battle: ends after",
+        "dialog shown: BattleResultDialog",
+        "battle result: won, 3 stars",
+        "input: tap on BattleResultReturn",
+        "scene: LoginScene",
+        "scene: HomeScene",
+        "input: wait-scene HomeScene after"};
 
     // A new player: the camp, then the home part of the tutorial (the main camp's upgrade ends it).
     host::HostResult r = run();
@@ -174,15 +181,16 @@ TEST_F(HostRunTest, ANewAccountPlaysTheWholeTutorialThenTheCampaign) {
     options.seconds = 600;
     host::HostResult r = run();
     ASSERT_EQ(r.stopReason, "input script played") << printed;
-    EXPECT_EQ(firstMissingInOrder(r.transcript,
-                                  {"dialog shown: LoginCampDialog", "scene: BattleTransferScene",
-                                   "scene: BattleScene", "input: drag from", "tutorial: highlight closed",
-                                   "input: tap on the tutorial's highlight at (884, 76)",
-                                   "input: tap on the tutorial's highlight at (71, 76)", "wire: -> cmd 1010",
-                                   "scene: LoginScene", "scene: HomeScene", "wire: -> cmd 1006",
-                                   "input: tap on HudCampaignButton", "wire: -> cmd 2010",
-                                   "dialog shown: BattleResultDialog", "scene: HomeScene"}),
-              "")
+    EXPECT_EQ(
+        firstMissingInOrder(
+            r.transcript,
+            {"dialog shown: LoginCampDialog", "scene: BattleTransferScene", "scene: BattleScene",
+             "battle: the scripted first battle begins", "input: drag from", "tutorial: highlight closed",
+             "input: tap on the tutorial's highlight at (884, 76)",
+             "input: tap on the tutorial's highlight at (71, 76)", "wire: -> cmd 1010", "scene: LoginScene",
+             "scene: HomeScene", "wire: -> cmd 1006", "input: tap on HudCampaignButton", "wire: -> cmd 2010",
+             "dialog shown: BattleResultDialog", "battle result: won", "scene: HomeScene"}),
+        "")
         << printed;
     // The scripted battle reports only the next step; the campaign battle its one result.
     EXPECT_TRUE(fresh.received(2009).empty());

@@ -378,7 +378,9 @@ def skill_attribute_rows():
                 "BombEffectType": 1,
                 "BombEffect": "skillBomb_%d" % skill_id,
                 "BombEffectPos": 0,
-                "isPhysicsSkill": not (owner == "soldier" and otype == 5) and not (owner == "hero" and otype == 3),
+                # Only a general attack without a bullet strikes in close combat: a bullet never
+                # touches its target, and the other skills land where they are placed.
+                "isPhysicsSkill": not ranged and base in (GENERAL, 200),
                 "KillSelf": owner == "soldier" and otype == 3,
                 "BulletFlyingPathType": 1 if ranged else 0,
                 "BulletSound_android": "bullet_%d.mp3" % skill_id if ranged else "",
@@ -404,7 +406,9 @@ def skill_detail_rows():
                 "SkillId": "a_%d_%d" % (skill_id, level),
                 "TargetGroupType": 1 if heal else 2,
                 "TargetMaxNum": (3 + level // 2) if special or (owner == "soldier" and otype == 5) else 1,
-                "WarningRange": 350 if ranged else 120,
+                # A close strike must reach its target with the weapon (its bone ends 43 points
+                # ahead of a soldier, 54 ahead of a hero), so close combat starts nearer than that.
+                "WarningRange": 350 if ranged else (120 if special else 30),
                 "Length": 150 if special else 60,
                 "PowerValue": 20 * level if special else 5 * level,
                 "PowerRate": 100 * level if special else 0,

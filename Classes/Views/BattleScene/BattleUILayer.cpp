@@ -249,6 +249,9 @@ void BattleUILayer::buildFixed() {
                                                     &BattleUILayer::onAutoBattleCallBack, Vec2(0, 0), 0);
     operateButton_ = Button::createButtonWithFrameName("button/button_normal_049.png", nullptr, nullptr, this,
                                                        &BattleUILayer::onAutoBattleCallBack, Vec2(0, 0), 1);
+    // Named for scripted input.
+    autoButton_->setName("BattleAutoButton");
+    operateButton_->setName("BattleOperateButton");
     const bool autoOffered = BattleEngine::getInstance()->isAutoBattleExist();
     for (Button* b : {autoButton_, operateButton_}) {
         const engine::Size s = sizeOf(b);

@@ -35,6 +35,7 @@
 #include "Views/Supports/Button.h"
 #include "Views/Supports/IconDecorators.h"
 #include "Views/Supports/Note.h"
+#include "Views/Supports/ResHelper.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/SceneReactions.h"
 #include "Views/Supports/ScrollView.h"
@@ -42,6 +43,9 @@
 #include "Views/Supports/ScrollViewPanel.h"
 #include "Views/Supports/TeachManager.h"
 #include "Views/Supports/VisibleRect.h"
+#include "engine/ActionEase.h"
+#include "engine/Actions.h"
+#include "engine/Armature.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
@@ -583,11 +587,31 @@ void HomeBuildingInfoDialog_new::setShowInfo() {
 
     if (animation) animation->removeFromParentAndCleanup(true);
     const int aniIndex = upgradeView ? level : std::max(0, level - 1);
-    animation = Node::create();
-    animation->setName(aniIndex < static_cast<int>(row->resAniNames.size()) ? row->resAniNames[aniIndex]
-                                                                            : "");
+    const std::string aniName =
+        aniIndex < static_cast<int>(row->resAniNames.size()) ? row->resAniNames[aniIndex] : "";
+    Armature* armature = nullptr;
+    if (!aniName.empty()) {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(aniName + ".plist");
+        ResHelper::getInstance()->loadAniResByName(aniName);
+        armature = Armature::create(aniName);
+    }
+    if (armature) {
+        armature->getAnimation()->playWithIndex(0, -1, -1, 1);
+        animation = armature;
+    } else {
+        // A level past the table's list, or art that did not load: the place stays empty.
+        gLogf(eLogDialog,
+              "FAILED @ [HomeBuildingInfoDialog_new] --- no building animation \"{}\" for level {}", aniName,
+              level);
+        animation = Node::create();
+    }
     animation->setPosition(b->getBuildingType() == eBuildingStorage ? Vec2(194, 302) : Vec2(194, 342));
     animation->setScale(0.8f);
+    if ((b->getBuildingType() == eBuildingMainCamp || b->getBuildingType() == eBuildingStorage) &&
+        status != eBuildingStatus_lock)
+        animation->runAction(RepeatForever::create(
+            Sequence::create(EaseSineIn::create(MoveBy::create(3.0f, Vec2(0, 25))),
+                             EaseSineInOut::create(MoveBy::create(3.0f, Vec2(0, -25))))));
     bg->addChild(animation);
     description->setString(text(row->description));
 
@@ -763,12 +787,22 @@ void HomeBuildingInfoDialog_new::onBackItem(Ref*) {
     setShowInfo();
 }
 
+void HomeBuildingInfoDialog_new::sendToHomeScene() {
+    ZQSocketManager* m = ZQSocketManager::getInstance();
+    if (auto* home = dynamic_cast<HomeScene*>(getParent())) {
+        m->SendCommand(home, &HomeScene::responseEvent, false);
+        return;
+    }
+    // Outside the home scene only the city's own part of the reply can be applied.
+    gLogf(eLogDialog, "FAILED @ [HomeBuildingInfoDialog_new] --- the building replies need the home scene");
+    m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent, false);
+}
+
 void HomeBuildingInfoDialog_new::sendBuildingCommand(int cmd) {
     Building* b = building();
     if (!b) return;
     ZQSocketManager::getInstance()->AddCmd(cmd)->AddParam("id", b->getId());
-    ZQSocketManager::getInstance()->SendCommand(BuildingsManager::getInstance()->requests(),
-                                                &HomeCityRequests::responseEvent, false);
+    sendToHomeScene();
 }
 
 void HomeBuildingInfoDialog_new::onCreateItem(Ref*) {
@@ -800,16 +834,11 @@ void HomeBuildingInfoDialog_new::onCreateItem(Ref*) {
     else if (!worker)
         NotificationCenter::getInstance()->addObserver(
             this, callfuncO_fn(&HomeBuildingInfoDialog_new::doNotEnoughWorker), kNotEnoughWorkerNotice);
-    upgradeSent = true;
-    sentBuildingId = b->getId();
-    sentLevel = b->getLevel();
-    sentStatus = b->getBuildingStatus();
     sendBuildingCommand(CMD_BUILDING_UPGRADE);
 }
 
 void HomeBuildingInfoDialog_new::doNotEnoughWorker(Ref*) {
     NotificationCenter::getInstance()->removeObserver(this, kNotEnoughWorkerNotice);
-    upgradeSent = false;
     dialogkit::notice(this, text(64), 100);
 }
 
@@ -854,12 +883,7 @@ void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
         case eBuildingSoldiersInstitute:
             SoldiersManager::getInstance()->setCurInstituteId(b->getId());
             m->AddCmd(homecmd::CMD_SOLDIER_RESEARCH_LIST);
-            // The home scene's answer builds and shows the institute's dialog.
-            if (auto* home = dynamic_cast<HomeScene*>(scene))
-                m->SendCommand(home, &HomeScene::responseEvent, false);
-            else
-                m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
-                               false);
+            sendToHomeScene();
             break;
         case eBuildingLegionCamp: {
             auto* node = dynamic_cast<Node*>(sender);
@@ -905,15 +929,13 @@ void HomeBuildingInfoDialog_new::onInfoBoxButtonClick(InfoBoxButtonType button) 
                     ZQSocketManager::getInstance()
                         ->AddCmd(homecmd::CMD_RESEARCH_SPEED_UP)
                         ->AddParam("type", static_cast<int>(institute->getCDInstitutingSoldiers().front()));
-                    ZQSocketManager::getInstance()->SendCommand(BuildingsManager::getInstance()->requests(),
-                                                                &HomeCityRequests::responseEvent, false);
+                    sendToHomeScene();
                 }
                 break;
             }
             case eBuildingStatus_application:
                 ZQSocketManager::getInstance()->AddCmd(homecmd::CMD_CLEAR_SUPPORT_CD);
-                ZQSocketManager::getInstance()->SendCommand(BuildingsManager::getInstance()->requests(),
-                                                            &HomeCityRequests::responseEvent, false);
+                sendToHomeScene();
                 break;
             default:
                 break;
@@ -963,13 +985,6 @@ void HomeBuildingInfoDialog_new::update(float dt) {
     Dialog::update(dt);
     Building* b = building();
     if (!b) return;
-    if (upgradeSent && b->getId() == sentBuildingId &&
-        (b->getLevel() != sentLevel || (busy(b) && sentStatus != b->getBuildingStatus()))) {
-        // The build or upgrade was answered: the building shows its countdown now.
-        upgradeSent = false;
-        Dialog::onCloseButton(this);
-        return;
-    }
     if (upgradeView || b->getBuildingStatus() == eBuildingStatus_unlock) return;
     if (busy(b)) {
         timeLabel->setString(hms(b->getRemainTime() / 1000));

@@ -4,9 +4,9 @@
 // upgrade, speed up, cancel, collect, the building type's own screen). Two views: normal, and the
 // upgrade view entered through the update button.
 //
-// Building requests go to the home city's request handler, which applies their replies; the
-// building changes only when the server has answered (a cancel too). The dialog closes itself
-// when its build or upgrade request has been answered.
+// Building requests go to the home scene's reply handler, which applies their replies (and hides
+// the dialog when a build or upgrade starts); the building changes only when the server has
+// answered (a cancel too).
 
 #include <array>
 #include <functional>
@@ -80,6 +80,8 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
     engine::ProgressTimer* getCurBar(int row) const { return curBars[row]; }
     engine::ProgressTimer* getNextBar(int row) const { return nextBars[row]; }
     engine::LabelTTF* getTitle() const { return title; }
+    // The building's armature for the shown level (an empty node when it has none).
+    engine::Node* getBuildingAnimation() const { return animation; }
     engine::LabelTTF* getTimeLabel() const { return timeLabel; }
     engine::Sprite* getTimeBox() const { return timeBox; }
     engine::LabelTTF* getCostLabel() const { return costLabel; }
@@ -101,6 +103,8 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
     Building* building() const;
     void fillStrip(const std::vector<StripItem>& items, const std::string& caption, bool framed);
     void rebuildStrip();
+    // Sends the request being built with the home scene (the dialog's parent) as owner.
+    void sendToHomeScene();
     void sendBuildingCommand(int cmd);
     void closeAfterOk();
 
@@ -133,10 +137,5 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
     bool refreshPending = false;
     Button* closeButton = nullptr;
     engine::Menu* menu = nullptr;
-    // The build or upgrade request is out: the dialog closes once the building shows its answer.
-    bool upgradeSent = false;
-    long long sentBuildingId = -1;
-    int sentLevel = -1;
-    int sentStatus = -1;
     int rebuilds = 0;
 };

@@ -1,6 +1,7 @@
 #include "Views/Dialogs/ResourceDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 #include "Logic/Home/Managers/FinancesManager.h"
@@ -165,8 +166,13 @@ bool ResourceDialog::init() {
 
 void ResourceDialog::setResource(std::vector<ResourceDetails*> rewards) {
     panel->removeAllChildrenWithCleanup(true);
+    std::vector<ResourceDetails*> fresh;
     for (ResourceDetails* r : rewards)
-        if (r && std::find(resources.begin(), resources.end(), r) == resources.end()) resources.push_back(r);
+        if (r && std::find(fresh.begin(), fresh.end(), r) == fresh.end()) fresh.push_back(r);
+    // The list shown before is replaced; its records are the dialog's to free.
+    for (ResourceDetails* r : resources)
+        if (std::find(fresh.begin(), fresh.end(), r) == fresh.end()) delete r;
+    resources = std::move(fresh);
     refreshResourceScrollView();
 }
 

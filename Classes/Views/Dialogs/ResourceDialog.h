@@ -46,8 +46,7 @@ class ResourceDialog : public UnModalDialog {
     using UnModalDialog::init;
     bool init() override;
 
-    // Takes the records. A list given before the button was pressed is kept: its entries are
-    // shown and applied together with the new ones.
+    // Takes the records and shows them in place of the list shown before, whose records it frees.
     void setResource(std::vector<ResourceDetails*> rewards);
     void refreshResourceScrollView();
     int refreshScrollViewPosition() const;

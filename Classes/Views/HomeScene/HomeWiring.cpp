@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "Logic/Home/Buildings/HomeCityRequests.h"
 #include "Logic/Home/Managers/BuildingsManager.h"
 #include "Net/ZQSocketManager.h"
 #include "Utils/LogHelper.h"
@@ -116,6 +117,21 @@ BuildingsManager::HomeHooks cityHooks() {
     return h;
 }
 
+HomeCityRequests::SceneRequests citySceneRequests() {
+    HomeCityRequests::SceneRequests r;
+    r.selfFightConfiguration = [] {
+        HomeScene* scene = HomeScene::running();
+        if (scene) scene->cmdGetSelfFightConfiguration();
+        return scene != nullptr;
+    };
+    r.mainBuildingDetail = [](int level) {
+        HomeScene* scene = HomeScene::running();
+        if (scene) scene->cmdGetMainBuildingDetail(level);
+        return scene != nullptr;
+    };
+    return r;
+}
+
 }  // namespace
 
 void HomeWiring::wireAll() {
@@ -126,4 +142,5 @@ void HomeWiring::wireAll() {
     HomeSceneSeams::setDialogs(std::move(dialogs));
     setHomeUIDialogHooks(hudDialogHooks());
     BuildingsManager::setHomeHooks(cityHooks());
+    HomeCityRequests::setSceneRequests(citySceneRequests());
 }

@@ -73,21 +73,22 @@ ZQSocketManager* net() {
     return ZQSocketManager::getInstance();
 }
 
-// The home screen's sprite sheets, added one per load step (steps 1 to 13).
-constexpr const char* kHomeSheets[] = {
-    "newHomeAni1.plist",
-    "newBuildingIcons1.plist",
-    "newHeroHeadIconsSmall1.plist",
-    "newHeroHeadIconsMiddle1.plist",
-    "newHeroSkillIcons1.plist",
-    "newSoldierHeadIconsSmall1.plist",
-    "newSoldierHeadIconsMiddle1.plist",
-    "newArmyIcon1.plist",
-    "newEquip1.plist",
-    "newHeroSoulStone.plist",
-    "newBossIcons1.plist",
-    "newHomeUI1.plist",
-    "newHomeUI2.plist",
+// The home screen's sprite sheets, added one per load step (steps 1 to 13); the home city's
+// overlays (timer bars, markers, bubbles) and its sky come with the map's animations in step 1.
+constexpr const char* kHomeSheets[][2] = {
+    {"newHomeAni1.plist", "newHomeCity1.plist"},
+    {"newBuildingIcons1.plist", nullptr},
+    {"newHeroHeadIconsSmall1.plist", nullptr},
+    {"newHeroHeadIconsMiddle1.plist", nullptr},
+    {"newHeroSkillIcons1.plist", nullptr},
+    {"newSoldierHeadIconsSmall1.plist", nullptr},
+    {"newSoldierHeadIconsMiddle1.plist", nullptr},
+    {"newArmyIcon1.plist", nullptr},
+    {"newEquip1.plist", nullptr},
+    {"newHeroSoulStone.plist", nullptr},
+    {"newBossIcons1.plist", nullptr},
+    {"newHomeUI1.plist", nullptr},
+    {"newHomeUI2.plist", nullptr},
 };
 
 }  // namespace
@@ -595,7 +596,8 @@ void LoginScene::addResStep() {
         Director::getInstance()->purgeCachedData();
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     } else if (step >= 1 && step <= 13) {
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHomeSheets[step - 1]);
+        for (const char* sheet : kHomeSheets[step - 1])
+            if (sheet) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     } else if (step == 14) {
         if (Scene* home = SceneRegistry::create(kSceneHome))
             ResAsyncManager::getInstance()->loadSceneTemporary(home);

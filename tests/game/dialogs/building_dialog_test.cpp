@@ -17,6 +17,7 @@
 #include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/ScrollView.h"
 #include "Views/Supports/ScrollViewPanel.h"
+#include "engine/Armature.h"
 #include "engine/LabelTTF.h"
 #include "engine/NotificationCenter.h"
 #include "engine/SpriteFrameCache.h"
@@ -216,6 +217,34 @@ TEST_F(BuildingDialogTest, RowsAndButtonsByTypeStatusAndView) {
             EXPECT_FLOAT_EQ(d->getSpeedButton()->getPositionX(), W / 2 + 150);
         }
         b->setBuildingStatus(eBuildingStatus_normal, false);
+        scene->hideDialogWithNoDelay();
+        frames(1);
+    }
+}
+
+TEST_F(BuildingDialogTest, TheBuildingPlaysItsArmatureOfTheShownLevelAndTheMainCampBobs) {
+    city();
+    load({item(1, eBuildingMainCamp, 2, 0), item(2, eBuildingHouses, 1, 0)});
+    struct Case {
+        long long id;
+        bool upgradeView;
+        int index;  // into the row's animation names
+        bool bobs;
+    };
+    for (const Case& c : {Case{2, false, 0, false}, Case{2, true, 1, false}, Case{1, false, 1, true}}) {
+        HomeBuildingInfoDialog_new* d = open(building(c.id));
+        ASSERT_NE(d, nullptr);
+        if (c.upgradeView) d->onUpdateItem(nullptr);
+        sHomeBuildItemInfo* row = nullptr;
+        ASSERT_TRUE(TableHomeBuildProperty::getInstance()->TryGetTableItemByID(
+            building(c.id)->getBuildingType(), &row));
+        auto* armature = dynamic_cast<engine::Armature*>(d->getBuildingAnimation());
+        ASSERT_NE(armature, nullptr) << c.id << " " << c.upgradeView;
+        EXPECT_EQ(armature->getName(), row->resAniNames[static_cast<std::size_t>(c.index)]);
+        EXPECT_FALSE(armature->getBones().empty());
+        frames(2);
+        EXPECT_TRUE(armature->getAnimation()->isPlaying());
+        EXPECT_EQ(armature->getNumberOfRunningActions() > 0, c.bobs);
         scene->hideDialogWithNoDelay();
         frames(1);
     }
@@ -512,52 +541,6 @@ TEST_F(BuildingDialogTest, BuildEndingRebuildsInTheNormalViewOnlyOnceTheBuilding
     EXPECT_FALSE(d->isRefreshPending());
     EXPECT_GT(d->getRebuildCount(), before);
     EXPECT_FALSE(d->isUpgradeView());
-}
-
-TEST_F(BuildingDialogTest, TapUpdateCreateReplyAndCountdownEndToEnd) {
-    city();
-    // The player's own city as the server holds it.
-    ZQSocketManager::getInstance()->AddCmd(CMD_ASK_BUILDING_LIST);
-    Json::Value list;
-    bool got = false;
-    struct Catch : engine::Ref {
-        Json::Value* out;
-        bool* got;
-        void on(int, const Json::Value& v) {
-            *out = v;
-            *got = true;
-        }
-    };
-    engine::RefPtr<Catch> c(new Catch());
-    c->release();
-    c->out = &list;
-    c->got = &got;
-    ZQSocketManager::getInstance()->SendCommand(c.get(), &Catch::on, false);
-    ASSERT_TRUE(waitUntil([&] { return got; }, 10000, [&] { driver->step(); }));
-    BuildingsManager::getInstance()->createBuildingList(list);
-    BuildingsManager::getInstance()->addBuildingsToMap(map);
-    Building* camp = BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingMainCamp);
-    ASSERT_NE(camp, nullptr);
-    FinancesManager::getInstance()->setResouceNum(eFinancesRune, 1000);
-    driver->stepUntil([&] { return camp->getDetail()->nextGold != 0 || camp->getDetail()->value >= 0; }, 120);
-    const int level = camp->getLevel();
-    BuildingsManager::getInstance()->touchesBegan(centre(camp));
-    BuildingsManager::getInstance()->touchesEnded(centre(camp));
-    frames(2);
-    auto* d = dynamic_cast<HomeBuildingInfoDialog_new*>(scene->getCurDialog());
-    ASSERT_NE(d, nullptr);
-    d->onUpdateItem(nullptr);
-    ASSERT_TRUE(d->isUpgradeView());
-    d->onCreateItem(nullptr);
-    ASSERT_TRUE(server->waitReceived(CMD_BUILDING_UPGRADE, 1));
-    ASSERT_TRUE(waitUntil([&] { return camp->getBuildingStatus() == eBuildingStatus_update; }, 10000,
-                          [&] { frames(1); }));
-    frames(40);
-    EXPECT_EQ(scene->getCurDialog(), nullptr);
-    const float remain = camp->getRemainTime();
-    frames(30);
-    EXPECT_LT(camp->getRemainTime(), remain);
-    EXPECT_EQ(camp->getLevel(), level);
 }
 
 }  // namespace

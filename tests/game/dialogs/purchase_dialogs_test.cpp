@@ -15,6 +15,7 @@
 #include "Views/Supports/NoticeLabel.h"
 #include "Views/Supports/ScrollView.h"
 #include "Views/Supports/ScrollViewItem.h"
+#include "Views/Supports/ScrollViewPanel.h"
 #include "Views/Supports/UnModalDialog.h"
 #include "engine/LabelTTF.h"
 #include "engine/NotificationCenter.h"
@@ -138,7 +139,7 @@ TEST_F(PurchaseDialogsTest, LackOfCrystalOffersTheMissingGoodsAndTheBuyRefreshes
     EXPECT_EQ(scene->getCurDialog(), info);
 }
 
-TEST_F(PurchaseDialogsTest, RewardsOfOneToFiveEntriesAreAppliedOnce) {
+TEST_F(PurchaseDialogsTest, RewardsOfOneToFiveEntriesReplaceTheListShownAndAreAppliedOnce) {
     city();
     const std::vector<int> kinds = {eFinancesGold, eFinancesCrystal, eFinancesMagicCrystal, eFinancesRune,
                                     eFinancesSkillPoint};
@@ -157,12 +158,14 @@ TEST_F(PurchaseDialogsTest, RewardsOfOneToFiveEntriesAreAppliedOnce) {
             r->count = 10 * static_cast<int>(i + 1);
             rewards.push_back(r);
         }
-        // Given in two lists before the button: both are shown and applied.
-        std::vector<ResourceDetails*> second(rewards.begin() + static_cast<long>(n / 2), rewards.end());
-        rewards.resize(n / 2);
+        // A list given again before the button replaces the one shown (the dialog frees it).
+        auto* earlier = new ResourceDetails();
+        earlier->type = eFinancesGold;
+        earlier->count = 1000;
+        d->setResource({earlier});
         d->setResource(rewards);
-        d->setResource(second);
-        EXPECT_EQ(d->getResources().size(), n);
+        EXPECT_EQ(d->getResources(), rewards);
+        EXPECT_EQ(d->getPanel()->getChildren().size(), n);
         d->onButton_getResource(nullptr);
         d->onButton_getResource(nullptr);
         for (std::size_t i = 0; i < kinds.size(); ++i)
@@ -233,9 +236,13 @@ TEST_F(PurchaseDialogsTest, SevenGoodsGiveThreeRowsAndOnlyACompletedTapBuys) {
     }
     EXPECT_FLOAT_EQ(shop->getScrollView()->getContentSize().height, 2 * 295 + 235);
 
-    // The sample art of the shop's frame is smaller than the grid; a release outside the frame
-    // would close the shop.
-    shop->getBg()->setContentSize(engine::Director::getInstance()->getVisibleSize());
+    // The grid lies on the shop's background: a release outside the background would close it.
+    const engine::Rect bg = shop->getBg()->boundingBox();
+    const engine::Vec2 gridOrigin = shop->getScrollView()->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Size grid = shop->getScrollView()->getViewSize();
+    EXPECT_TRUE(bg.containsPoint(gridOrigin) &&
+                bg.containsPoint(gridOrigin + engine::Vec2(grid.width, grid.height)))
+        << "background " << bg.size.width << " x " << bg.size.height;
     // A goods item in view: the scroll view shows the top of its content.
     ScrollViewItem* item = nullptr;
     for (ScrollViewItem* candidate : shop->getItems()) {
@@ -269,6 +276,7 @@ TEST_F(PurchaseDialogsTest, SevenGoodsGiveThreeRowsAndOnlyACompletedTapBuys) {
     driver->tap(centre);
     ASSERT_TRUE(server->waitReceived(1500, 1));
     frames(5);
+    EXPECT_EQ(scene->getCurDialog(), shop) << "a purchase keeps the shop open";
     const std::vector<Json::Value> buys = server->received(1500);
     ASSERT_EQ(buys.size(), 1u);
     EXPECT_EQ(buys[0]["message"]["goodsID"].asInt(), tag);

@@ -4,6 +4,7 @@
 #include "HomeCityFixture.h"
 #include "Logic/Home/Buildings/BuildingStateMachine.h"
 #include "Logic/Home/Buildings/HomeMapStateMachine.h"
+#include "engine/LabelBMFont.h"
 #include "engine/LabelTTF.h"
 #include "engine/Slider.h"
 #include "platform/Analytics.h"
@@ -207,6 +208,38 @@ TEST_F(HomeCityTest, ProducerTappedInOutputCollectsAtOnceUnlessItsStoreIsFull) {
     const auto sent = server->received(1020);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["message"]["id"].asInt64(), 21);
+}
+
+TEST_F(HomeCityTest, ACollectRisesTheAmountItCollectedAndNothingWhenItCollectedNothing) {
+    buildMap();
+    load({item(21, eBuildingGold, 1, eBuildingStatus_normal)});
+    Building* mine = building(21);
+    // The numbers that rise over the producer during three seconds, each once.
+    auto risen = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 180; ++i) {
+            frames(1);
+            for (engine::Node* n : driver->findAll(
+                     [](engine::Node* n) { return dynamic_cast<engine::LabelBMFont*>(n); }, mine)) {
+                const std::string& text = static_cast<engine::LabelBMFont*>(n)->getString();
+                if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
+            }
+        }
+        return out;
+    };
+    // The collect effect plays once, hidden, when the producer is made; it has collected nothing.
+    EXPECT_EQ(risen(), std::vector<std::string>{});
+    struct Case {
+        int value;
+        std::vector<std::string> shown;
+    };
+    for (const Case& c : {Case{0, {}}, Case{7, {"7"}}}) {
+        Json::Value reply = json(R"({"result":0,"id":21,"remain":0})");
+        reply["value"] = c.value;
+        BuildingsManager::getInstance()->requests()->responseEvent(CMD_COLLECT_RESOURCE, reply);
+        ASSERT_TRUE(mine->getCollectEffect()->isVisible());
+        EXPECT_EQ(risen(), c.shown) << c.value;
+    }
 }
 
 TEST_F(HomeCityTest, LegionCampWithAnArmyAsksItsDataInOrderThenOpensTheDialog) {

@@ -57,6 +57,12 @@ def level(level_id):
         "resHP": 300 + 30 * n,
         "resDF": 0,
     }
+    if level_id == 0:
+        # The level a new player meets first, with the one hero the tutorial leaves: a weaker hero
+        # of the same kind, two footmen and buildings that a lone hero brings down in time.
+        info.update(heroList=[{"type": 0, "quality": 1, "level": 1}],
+                    soldierList=[{"type": 0, "level": 1, "count": 2, "iconLevel": 1}],
+                    mainHP=300, mainDF=0, wallHP=200, wallDF=0, resHP=200)
     # Only each chapter's last level gives a soul stone: the hero type of the chapter.
     if level_id % LEVELS_PER_CHAPTER == LEVELS_PER_CHAPTER - 1:
         info["soul"] = chapter

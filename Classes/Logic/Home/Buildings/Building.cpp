@@ -187,6 +187,9 @@ void Building::setBuildNotOpenStatusIcon() {
         return;
     }
     getAni()->getAnimation()->play("Unlock");
+    // One marker at a time: a cancelled build or a new unlock replaces the one hidden before.
+    if (engine::Sprite* old = notBuiltMarker.get()) old->removeFromParentAndCleanup(true);
+    notBuiltMarker = nullptr;
     engine::Sprite* marker = engine::Sprite::createWithSpriteFrameName("icon/icon_060.png");
     if (!marker) return;
     marker->setPosition(engine::Vec2(0, aniHeight() * 0.4f));
@@ -307,7 +310,8 @@ void Building::aniCollectionCallFunc(engine::Armature* effect, engine::MovementE
                                      const std::string&) {
     if (type != engine::MovementEventType::COMPLETE || !effect) return;
     effect->setVisible(false);
-    playAddResNumAction(lastCollected);
+    // The effect also plays, hidden, when the producer is made: nothing collected, no number.
+    if (lastCollected > 0) playAddResNumAction(lastCollected);
 }
 
 void Building::CollectResource(engine::Ref*, widgetTouchType type) {

@@ -1,6 +1,7 @@
 #include "Logic/Home/Buildings/HomeCityRequests.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Logic/Base/EventManager.h"
 #include "Logic/Home/Buildings/Building.h"
@@ -12,9 +13,23 @@
 #include "Net/ZQSocketManager.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
+#include "Utils/ResetRegistry.h"
 #include "engine/Slider.h"
 
 using namespace JsonAccess;
+
+namespace {
+HomeCityRequests::SceneRequests& sceneRequests() {
+    static HomeCityRequests::SceneRequests r;
+    return r;
+}
+}  // namespace
+
+GAME_JOIN_RESET("HomeCityRequests scene requests", [] { sceneRequests() = {}; });
+
+void HomeCityRequests::setSceneRequests(SceneRequests requests) {
+    sceneRequests() = std::move(requests);
+}
 
 HomeCityRequests* HomeCityRequests::create() {
     return engine::makeAutoreleased<HomeCityRequests>();
@@ -30,11 +45,13 @@ void HomeCityRequests::ackBuildingDetailById(long long id) {
 }
 
 void HomeCityRequests::cmdGetMainBuildingDetail(int level) {
+    if (const auto& scene = sceneRequests().mainBuildingDetail; scene && scene(level)) return;
     ZQSocketManager::getInstance()->AddCmd(CMD_GET_MAIN_BUILDING_DETAIL)->AddParam("mainLevel", level);
     send(false);
 }
 
 void HomeCityRequests::cmdGetSelfFightConfiguration() {
+    if (const auto& scene = sceneRequests().selfFightConfiguration; scene && scene()) return;
     selfFightConfiguration = true;
     ZQSocketManager::getInstance()->AddCmd(CMD_GET_FIGHT_CONFIGURATION)->AddParam("id", 0);
     send(false);

@@ -14,13 +14,26 @@
 //   1097 has an army       "parid" (int64, 0 none) -> 1087 welfare -> 1098 support list
 //                          {"id": 0} -> 1096 cool-down, then the building dialog opens
 // 2002 and 1096 are passed to the home scene's hook (BuildingsManager::HomeHooks::sceneReply).
+//
+// The line-up (2002) and main camp stats (1005) asked after a main camp level-up are sent by the
+// home scene itself while it runs (SceneRequests), so that its own handler takes the replies: the
+// scene alone knows whether its next 2002 reply is the raid rival's line-up or the player's.
 
 #include <json/value.h>
+
+#include <functional>
 
 #include "engine/Ref.h"
 
 class HomeCityRequests : public engine::Ref {
   public:
+    // Each returns false when there is no home scene to send it; the city sends it then.
+    struct SceneRequests {
+        std::function<bool()> selfFightConfiguration;
+        std::function<bool(int level)> mainBuildingDetail;
+    };
+    static void setSceneRequests(SceneRequests requests);
+
     static HomeCityRequests* create();
 
     void ackBuildingDetailById(long long id);
