@@ -53,9 +53,9 @@ class CampaignOnHomeTest : public HomeSceneTest {
 };
 
 TEST_F(CampaignOnHomeTest, LevelListBuildsTheMapAndItsChestIsClaimedThroughTheScene) {
-    connect();
-    winUpTo(22);
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(winUpTo(22));
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     ASSERT_NE(map(), nullptr);
     EXPECT_EQ(HomeScene::getPveLayer(), map());
     ASSERT_TRUE(stepUntil([&] { return map()->getLevelNodes().size() == 40; }));
