@@ -70,17 +70,15 @@ class HomeSceneTest : public homecity::HomeCityTest {
     // Steps frames until the server has count requests of cmd.
     bool waitFor(int cmd, std::size_t count) { return server->waitReceived(cmd, count); }
     // Steps frames until cond holds (bounded by wall time). The frames run on the fake clock far
-    // faster than the server answers: after a frame that left replies owed, the clock waits for
-    // the next of them (bounded, for a reply the server holds on purpose), so the server's speed
-    // never reads as silence and a fast build plays the same road as a slow one.
+    // faster than the server answers or pushes: they are polled like every wait on the server,
+    // and after a frame that left replies owed the clock waits for the next of them (bounded, for
+    // a reply the server holds on purpose), so the server's speed never reads as silence and a
+    // fast build plays the same road as a slow one.
     bool stepUntil(const std::function<bool()>& cond) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > end) return false;
+        return waitUntil(cond, 10000, [this] {
             driver->step();
             awaitNextReply();
-        }
-        return true;
+        });
     }
     static void awaitNextReply() {
         ZQSocket* socket = ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
