@@ -116,8 +116,8 @@ TEST(BattleReplayTest, ARealUnitsBattleGivesTheRecordedFramesInEveryBuildAndHeap
         EXPECT_NE(first.result, eBattleResultNone);
         EXPECT_GT(first.damage[0] + first.damage[1], 0);
         EXPECT_EQ(first.hash, rec.hash)
-            << std::hex << "recorded now: {" << std::dec << rec.seed << ", " << rec.perType << ", 0x"
-            << std::hex << first.hash << "ull, " << std::dec << first.frames << ", " << first.result << "}";
+            << "recorded now: {" << rec.seed << ", " << rec.perType << ", 0x" << std::hex << first.hash
+            << "ull, " << std::dec << first.frames << ", " << first.result << "}";
         EXPECT_EQ(first.frames, rec.frames);
         EXPECT_EQ(first.result, rec.result);
 
