@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the format, builds with ASan+UBSan and runs every test.
+# Installs what is missing, checks the format, builds with ASan+UBSan and runs every test, then
+# builds the release configuration without sanitizers and runs every test in it as well.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -22,6 +23,16 @@ echo "== test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
+
+# The build users run (the one ./run.sh builds): optimised, without sanitizers, whose allocator
+# reuses addresses at once and whose frames run many times faster. The whole suite again.
+RELEASE_BUILD=${RELEASE_BUILD_DIR:-build/release}
+echo "== configure ($RELEASE_BUILD)"
+cmake -S . -B "$RELEASE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_SANITIZE=OFF -DGAME_BENCH=OFF >/dev/null
+echo "== build ($RELEASE_BUILD)"
+cmake --build "$RELEASE_BUILD" -j "$JOBS"
+echo "== test ($RELEASE_BUILD)"
+ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$JOBS" --timeout 300
 
 # libFuzzer targets under fuzz/: a clang build of their own and one bounded run each.
 if [ -d fuzz ] && command -v clang++ >/dev/null; then

@@ -78,9 +78,10 @@ TEST_F(BattleRoadTest, ARaidRunsToOneResultMessageItsDialogAndBackHomeWithTheBat
 
     // What "ReadyGo" starts, with a clock that runs out at once.
     runOutTheClock();
+    // The dialog shows with the server's answer (looking it up by name would build it, unshown).
     BattleResultDialog* shown = nullptr;
     ASSERT_TRUE(stepUntil([&] {
-        shown = dynamic_cast<BattleResultDialog*>(battle->getDialogByName(kBattleResultDialog));
+        shown = dynamic_cast<BattleResultDialog*>(battle->getCurDialog());
         return shown != nullptr;
     }));
     driver->step(60);

@@ -7,6 +7,7 @@
 #include "../hud/HudFixture.h"
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/ChatManager.h"
+#include "Net/NetEngine.h"
 #include "Net/ZQSocket.h"
 #include "ServerWait.h"
 #include "Views/Dialogs/DialogKit.h"
@@ -79,6 +80,8 @@ TEST_F(ChatPanelTest, OpeningAndClosingAskForTheArmyThenTellTheChatState) {
     hud->enableAllMenus(true);
     EXPECT_TRUE(chat->getToggleMenu()->isEnabled());
 
+    // The login's answer gives touches back, as the loading circle goes for a player.
+    ASSERT_TRUE(dialogtest::stepUntilAnswered(*driver, [] { return NetEngine::isTouchDispatchOn(); }));
     engine::MenuItemToggle* toggle = chat->getToggle();
     driver->tap(toggle->getParent()->convertToWorldSpace(toggle->getPosition()));
     EXPECT_TRUE(chat->isOpen());

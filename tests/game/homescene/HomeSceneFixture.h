@@ -10,6 +10,7 @@
 
 #include "../home/HomeCityFixture.h"
 #include "Logic/Home/Managers/GlobleManager.h"
+#include "Net/NetEngine.h"
 #include "Views/HomeScene/HomeMapLayer.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
@@ -68,15 +69,38 @@ class HomeSceneTest : public homecity::HomeCityTest {
     std::vector<Json::Value> received(int cmd) const { return server->received(cmd); }
     // Steps frames until the server has count requests of cmd.
     bool waitFor(int cmd, std::size_t count) { return server->waitReceived(cmd, count); }
-    // Steps frames until cond holds (bounded by wall time).
+    // Steps frames until cond holds (bounded by wall time). The frames run on the fake clock far
+    // faster than the server answers or pushes: they are polled like every wait on the server,
+    // and after a frame that left replies owed the clock waits for the next of them (bounded, for
+    // a reply the server holds on purpose), so the server's speed never reads as silence and a
+    // fast build plays the same road as a slow one.
     bool stepUntil(const std::function<bool()>& cond) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > end) return false;
+        return waitUntil(cond, 10000, [this] {
             driver->step();
-            std::this_thread::yield();
-        }
-        return true;
+            awaitNextReply();
+        });
+    }
+    static void awaitNextReply() {
+        ZQSocket* socket = ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
+        if (!socket || !socket->IsConnected()) return;
+        const std::size_t owed = socket->getSentTexts().size();
+        if (owed == 0) return;
+        waitUntil(
+            [&] {
+                ZQSocket* now =
+                    ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
+                return now != socket || now->getFilledCount() > 0 || now->getSentTexts().size() < owed;
+            },
+            200);
+    }
+    // Steps frames until the client owes the server nothing and takes touches again, as a player
+    // waits out the loading circle before the next tap.
+    bool settle() {
+        return stepUntil([] {
+            ZQSocket* socket =
+                ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
+            return (!socket || socket->getOutstandingCount() == 0) && NetEngine::isTouchDispatchOn();
+        });
     }
     std::string curDialog() const {
         Dialog* d = home ? home->getCurDialog() : nullptr;

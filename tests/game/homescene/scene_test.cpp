@@ -27,21 +27,21 @@ struct EntryCase {
 class EntryBatchTest : public HomeSceneTest, public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(EntryBatchTest, ArrivesInOrderWithTheMainCampTripletAndOneQueuePerBarracks) {
-    connect();
+    ASSERT_NO_FATAL_FAILURE(connect());
     server->clearRecords();
     const EntryCase c = GetParam();
     // The level the main camp will have; its maximum is only known once the list is read.
     std::vector<Json::Value> items = {item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)};
     for (int i = 0; i < std::min(c.barracks, 2); ++i)
         items.push_back(item(60 + i, eBuildingBarracks, 1, eBuildingStatus_normal));
-    enter(items, [&] {
+    ASSERT_NO_FATAL_FAILURE(enter(items, [&] {
         BuildingsManager* m = BuildingsManager::getInstance();
         // The sample map has two barracks places; a third is made by hand.
         if (c.barracks == 3) {
             ASSERT_NE(m->createBuilding(62, eBuildingBarracks, 1), nullptr);
         }
         if (c.mainAtMax) building(1)->setLevel(m->getMaxLevel(eBuildingMainCamp));
-    });
+    }));
     const std::vector<int> order = entryOrder(c.barracks);
     ASSERT_TRUE(waitFor(1501, 1));
     // The map's buildings ask their details as they are placed, before the batch.
@@ -67,26 +67,26 @@ INSTANTIATE_TEST_SUITE_P(Barracks, EntryBatchTest,
                                            EntryCase{1, true}));
 
 TEST_F(HomeSceneTest, AfterAWorldBossBattleTheListIsAskedTwiceAndTheTypeIsReset) {
-    connect();
+    ASSERT_NO_FATAL_FAILURE(connect());
     GlobleManager::getInstance()->setBattleType(eWorldBossBattleType);
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     EXPECT_TRUE(home->isFromWorldBoss());
     EXPECT_EQ(GlobleManager::getInstance()->getBattleType(), eNullBattleType);
     ASSERT_TRUE(stepUntil([&] { return received(2050).size() >= 2; }));
 }
 
 TEST_F(HomeSceneTest, AfterACampaignBattleTheTypeStaysAndTheLevelListReopensTheMap) {
-    connect();
+    ASSERT_NO_FATAL_FAILURE(connect());
     GlobleManager::getInstance()->setBattleType(ePveBattleType);
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     EXPECT_FALSE(home->isFromWorldBoss());
     ASSERT_TRUE(stepUntil([&] { return std::count(calls.begin(), calls.end(), "campaign map") == 1; }));
     EXPECT_EQ(GlobleManager::getInstance()->getBattleType(), ePveBattleType);
 }
 
 TEST_F(HomeSceneTest, TaskPushesApplyOnePerFrameAndProgressOfAnotherTaskIsDropped) {
-    connect();
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     ASSERT_TRUE(stepUntil([&] { return TaskManager::getInstance()->getCurTask().id == 1; }));
     ZQSocket* socket = ZQSocketManager::getInstance()->getSocket();
     Json::Value pushes(Json::arrayValue);
@@ -121,7 +121,7 @@ TEST_F(HomeSceneTest, TaskPushesApplyOnePerFrameAndProgressOfAnotherTaskIsDroppe
 }
 
 TEST_F(HomeSceneTest, NoticeOfFiftyBytesShowsTwentySecondsAndRepollsAfterTheConstantPlusTwenty) {
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     reply(CMD_NOTICE, json(R"({"id":4,"content":""})"));
     EXPECT_EQ(home->getNoticeInterval(), 0);
     EXPECT_EQ(UserManager::getInstance()->getNoticeID(), 4);
@@ -136,9 +136,9 @@ TEST_F(HomeSceneTest, NoticeOfFiftyBytesShowsTwentySecondsAndRepollsAfterTheCons
 }
 
 TEST_F(HomeSceneTest, UpgradeSpeedUpAndCancelRepliesUpdateStateAndWorkers) {
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal),
-           item(30, eBuildingHouses, 1, eBuildingStatus_normal),
-           item(31, eBuildingHouses, 0, eBuildingStatus_unlock)});
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal),
+                                   item(30, eBuildingHouses, 1, eBuildingStatus_normal),
+                                   item(31, eBuildingHouses, 0, eBuildingStatus_unlock)}));
     FinancesManager* f = FinancesManager::getInstance();
     auto workers = [&] { return f->getResouceNum(eFinancesWorker); };
     const int start = workers();
@@ -176,8 +176,8 @@ TEST_F(HomeSceneTest, UpgradeSpeedUpAndCancelRepliesUpdateStateAndWorkers) {
 }
 
 TEST_F(HomeSceneTest, ArmyChainAsksTheArmyOnlyForAMember) {
-    connect();
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     ASSERT_TRUE(waitFor(1501, 1));
     server->clearRecords();
     ChatManager::getInstance()->setByJsonDataInChatDetailList(json(R"({"id":3,"channel":1,"content":"hi"})"));
@@ -194,7 +194,7 @@ TEST_F(HomeSceneTest, ArmyChainAsksTheArmyOnlyForAMember) {
 }
 
 TEST_F(HomeSceneTest, OutOfRunesAnswerOpensTheShopOrTheClosedNotice) {
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     UserManager::getInstance()->setOpenStore(1);
     home->setAskType(ASK_TYPE_NO_RUNE);
     home->onInfoBoxButtonClick(static_cast<InfoBoxButtonType>(0));
@@ -215,7 +215,7 @@ TEST_F(HomeSceneTest, OutOfRunesAnswerOpensTheShopOrTheClosedNotice) {
 }
 
 TEST_F(HomeSceneTest, DestroyingTheSceneClearsTheLayerPointers) {
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     EXPECT_NE(HomeScene::_pHomeMapLayer, nullptr);
     driver.reset();
     home = nullptr;

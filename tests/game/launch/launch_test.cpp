@@ -27,13 +27,13 @@ std::vector<long long> lineupIds() {
 }
 
 TEST_F(LaunchTest, CampaignAsksEachHeroOnceAndSwitchesOnlyAfterTheLastDetail) {
-    connectAs({"mayor"}, 5);
-    enterHome(3);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}, 5));
+    ASSERT_NO_FATAL_FAILURE(enterHome(3));
     const std::vector<long long> lineup = lineupIds();
     HomeBattleConfigDialog* d = openSetup(ePveBattleConfig);
     ASSERT_NE(d, nullptr);
     server->call("reply_mode", {{"cmd", 1502}, {"mode", "hold"}});
-    nextThenStart(d);
+    ASSERT_NO_FATAL_FAILURE(nextThenStart(d));
     ASSERT_TRUE(stepUntil([&] { return received(1502).size() == 3 && home->getWaitHeroInfoNum() == 3; }));
     EXPECT_EQ(launchCmds(), (std::vector<int>{2003, 2004, 1098, 2002, 1502, 1502, 1502}));
     EXPECT_EQ(ids(received(2002), "id"), (std::vector<long long>{0}));
@@ -45,19 +45,19 @@ TEST_F(LaunchTest, CampaignAsksEachHeroOnceAndSwitchesOnlyAfterTheLastDetail) {
     EXPECT_FALSE(switched());
     server->call("release", {{"cmd", 1502}});
     ASSERT_TRUE(stepUntil([&] { return switched(); }));
-    EXPECT_EQ(BHerosManager::getInstance()->getBattleHeroSizeByType(0), 3);
+    ASSERT_EQ(BHerosManager::getInstance()->getBattleHeroSizeByType(0), 3);
     EXPECT_EQ(BHerosManager::getInstance()->getBattleHeroInfoByIndex(0, 2)->level, 1);
     EXPECT_EQ(battle, (std::vector<std::string>{"army 0 id 0", "soldiers 0", "no army"}));
     ASSERT_TRUE(stepUntil([&] { return transferBuilds == 1; }));
 }
 
 TEST_F(LaunchTest, AFailedHeroDetailDoesNotBlockTheNextLaunch) {
-    connectAs({"mayor"}, 5);
-    enterHome(3);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}, 5));
+    ASSERT_NO_FATAL_FAILURE(enterHome(3));
     HomeBattleConfigDialog* d = openSetup(ePveBattleConfig);
     ASSERT_NE(d, nullptr);
     server->call("reply_mode", {{"cmd", 1502}, {"mode", "result"}, {"result", -5}, {"times", 1}});
-    nextThenStart(d);
+    ASSERT_NO_FATAL_FAILURE(nextThenStart(d));
     ASSERT_TRUE(stepUntil([&] { return received(1502).size() == 3 && home->getWaitHeroInfoNum() == 1; }));
     EXPECT_FALSE(switched());
     // The dialog is still on its start page: the player starts again.
@@ -68,10 +68,10 @@ TEST_F(LaunchTest, AFailedHeroDetailDoesNotBlockTheNextLaunch) {
 }
 
 TEST_F(LaunchTest, RaidFillsBothGroupsAndAsksOwnHeroesThenTheRivals) {
-    connectAs({"bob", "mayor"}, 5);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"bob", "mayor"}, 5));
     const long long bob = uids[0];
     server->call("world_player", {{"uid", Json::Int64(bob)}, {"set", json(R"({"nick": "Bob"})")}});
-    enterHome(3);
+    ASSERT_NO_FATAL_FAILURE(enterHome(3));
     ZQSocketManager::getInstance()->AddCmd(CMD_FIND_RIVAL)->AddParam("type", 0);
     ZQSocketManager::getInstance()->SendCommand(home, &HomeScene::responseEvent, false);
     ASSERT_TRUE(stepUntil([&] { return curDialog() == kHomePvpBattleConfigDialogName; }));
@@ -99,7 +99,7 @@ TEST_F(LaunchTest, RaidFillsBothGroupsAndAsksOwnHeroesThenTheRivals) {
     EXPECT_EQ(d->getBattleConfigMode(), ePvpBattleConfig);
     BattleConfigurationManager::getInstance()->startFindRivalCDRollBackTime();
     const std::vector<long long> own = lineupIds();
-    nextThenStart(d);
+    ASSERT_NO_FATAL_FAILURE(nextThenStart(d));
     ASSERT_TRUE(stepUntil([&] { return switched(); }));
     EXPECT_EQ(launchCmds(), (std::vector<int>{2003, 2004, 2008, 1098, 1098, 2002, 2002, 1502, 1502, 1502,
                                               1502, 1502, 1502}));
@@ -108,6 +108,7 @@ TEST_F(LaunchTest, RaidFillsBothGroupsAndAsksOwnHeroesThenTheRivals) {
     std::vector<long long> asked = ids(received(1502), "hid");
     ASSERT_EQ(asked.size(), 6u);
     EXPECT_EQ(std::vector<long long>(asked.begin(), asked.begin() + 3), own);
+    ASSERT_EQ(BHerosManager::getInstance()->getBattleHeroSizeByType(1), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(asked[3 + i], BHerosManager::getInstance()->getBattleHeroInfoByIndex(1, i)->id);
     EXPECT_EQ(BHerosManager::getInstance()->getBattleHeroInfoByIndex(1, 0)->level, 1)
@@ -126,9 +127,9 @@ struct Refusal {
 };
 
 TEST_F(LaunchTest, RefusedRaidStartsShowTheirBoxAndSendNothing) {
-    connectAs({"bob", "mayor"});
+    ASSERT_NO_FATAL_FAILURE(connectAs({"bob", "mayor"}));
     const long long bob = uids[0];
-    enterHome(1);
+    ASSERT_NO_FATAL_FAILURE(enterHome(1));
     HomeBattleConfigDialog* d = openSetup(ePvpBattleConfig);
     ASSERT_NE(d, nullptr);
     d->onNextButton(nullptr);
@@ -151,7 +152,7 @@ TEST_F(LaunchTest, RefusedRaidStartsShowTheirBoxAndSendNothing) {
                    dialogkit::text(c.message);
         }));
         EXPECT_EQ(InfoBoxManager::pCommonDialog->getTitleLabel()->getString(), dialogkit::text(653));
-        flushRequests();
+        ASSERT_NO_FATAL_FAILURE(flushRequests());
         EXPECT_EQ(received(2008).size(), static_cast<std::size_t>(starts));
         EXPECT_TRUE(received(1098).empty());
         EXPECT_EQ(curDialog(), kHomeBattleConfigDialogName);
@@ -159,8 +160,8 @@ TEST_F(LaunchTest, RefusedRaidStartsShowTheirBoxAndSendNothing) {
 }
 
 TEST_F(LaunchTest, WorldBossAsksItsTrendBeforeTheLineup) {
-    connectAs({"mayor"});
-    enterHome(1);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}));
+    ASSERT_NO_FATAL_FAILURE(enterHome(1));
     ASSERT_TRUE(stepUntil([&] { return !WorldBossManager::getInstance()->getBossList().empty(); }));
     WorldBoss* boss = WorldBossManager::getInstance()->getBossList().front();
     server->call("clock", {{"set", Json::Int64(boss->start + 1000)}});
@@ -169,7 +170,7 @@ TEST_F(LaunchTest, WorldBossAsksItsTrendBeforeTheLineup) {
     boss->hurtRate = 0.25f;
     HomeBattleConfigDialog* d = openSetup(eWorldBossBattleConfig);
     ASSERT_NE(d, nullptr);
-    nextThenStart(d);
+    ASSERT_NO_FATAL_FAILURE(nextThenStart(d));
     ASSERT_TRUE(stepUntil([&] { return switched(); }));
     EXPECT_EQ(launchCmds(), (std::vector<int>{2003, 2004, 2053, 2056, 1098, 2002, 1502}));
     EXPECT_EQ(ids(received(2053), "bid"), (std::vector<long long>{boss->id}));
@@ -188,20 +189,20 @@ TEST_F(LaunchTest, WorldBossAsksItsTrendBeforeTheLineup) {
 }
 
 TEST_F(LaunchTest, ABossChainWithoutACurrentBossOrAStrayHeroDetailLaunchesNothing) {
-    connectAs({"mayor"});
-    enterHome(1);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}));
+    ASSERT_NO_FATAL_FAILURE(enterHome(1));
     WorldBossManager::getInstance()->setCurWorldBoss(nullptr);
     for (int cmd : {2053, 2056}) home->responseEvent_Battle_BOSS(cmd, json(R"({"result": 0})"));
     home->responseEvent_Battle_PVE(1502, json(R"({"result": 0, "hid": 1})"));
     EXPECT_EQ(home->getWaitHeroInfoNum(), 0);
-    flushRequests();
+    ASSERT_NO_FATAL_FAILURE(flushRequests());
     EXPECT_TRUE(launchCmds().empty());
     EXPECT_FALSE(switched());
 }
 
 TEST_F(LaunchTest, LevelInfoLoadsTheEnemySideBeforeTheLevelDialogShows) {
-    connectAs({"mayor"});
-    enterHome(1);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}));
+    ASSERT_NO_FATAL_FAILURE(enterHome(1));
     std::vector<Dialog*> refreshed;
     HomeBattleLaunch::setLevelDialogRefresh([&](Dialog* d) { refreshed.push_back(d); });
     HomeBattleLaunch::BattleSide side = HomeBattleLaunch::battleSide();

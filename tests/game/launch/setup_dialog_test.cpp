@@ -55,8 +55,8 @@ class SetupDialogTest : public LaunchTest {
 };
 
 TEST_F(SetupDialogTest, HeroLineupRulesAndTheConfirmation) {
-    connectAs({"mayor"}, 7);
-    enterHome(4);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}, 7));
+    ASSERT_NO_FATAL_FAILURE(enterHome(4));
     HomeBattleConfigDialog* d = openSetup(eNoneBattleConfig);
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->getHeroItems().size(), 4u);
@@ -68,15 +68,15 @@ TEST_F(SetupDialogTest, HeroLineupRulesAndTheConfirmation) {
     EXPECT_TRUE(d->getHeroMarkers()[0]->isVisible());
 
     // All slots full: a new hero gives notice 3517; a chosen one leaves its slot.
-    tap(d->getHeroItems()[3]);
+    ASSERT_NO_FATAL_FAILURE(tap(d->getHeroItems()[3]));
     EXPECT_TRUE(hasNotice(3517));
-    tap(d->getHeroItems()[0]);
+    ASSERT_NO_FATAL_FAILURE(tap(d->getHeroItems()[0]));
     EXPECT_EQ(slotId(0), 0);
     EXPECT_FALSE(d->getHeroMarkers()[0]->isVisible());
     // A free slot takes the next tapped hero; its slot view comes once the icon has flown in.
     d->touchScrollViewListItem(d->getHeroItems()[3], eWidgetTouchBegan);
     EXPECT_EQ(slotId(0), 0) << "only a finished tap counts";
-    tap(d->getHeroItems()[3]);
+    ASSERT_NO_FATAL_FAILURE(tap(d->getHeroItems()[3]));
     EXPECT_EQ(slotId(0), fourth);
     EXPECT_TRUE(d->getHeroMarkers()[3]->isVisible());
     ASSERT_TRUE(stepUntil([&] { return driver->findByName("BattleConfigHeroSlot", d->getHeroSlots()[0]); }));
@@ -89,7 +89,7 @@ TEST_F(SetupDialogTest, HeroLineupRulesAndTheConfirmation) {
     EXPECT_EQ(InfoBoxManager::pCommonDialog->getMessageLabel()->getString(), dialogkit::text(3523));
     EXPECT_EQ(InfoBoxManager::pCommonDialog->getTitleLabel()->getString(), dialogkit::text(3525));
     d->onInfoBoxButtonClick(eInfoBoxButtonCancel);
-    flushRequests();
+    ASSERT_NO_FATAL_FAILURE(flushRequests());
     EXPECT_TRUE(received(2003).empty());
     d->onInfoBoxButtonClick(eInfoBoxButtonOk);
     ASSERT_TRUE(stepUntil([&] { return d->getPage() == 2; }));
@@ -101,8 +101,8 @@ TEST_F(SetupDialogTest, HeroLineupRulesAndTheConfirmation) {
 }
 
 TEST_F(SetupDialogTest, NoHeroGivesNotice1221AndThreeOwnedHeroesSaveAtOnce) {
-    connectAs({"mayor"}, 5);
-    enterHome(3);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}, 5));
+    ASSERT_NO_FATAL_FAILURE(enterHome(3));
     HomeBattleConfigDialog* d = openSetup(eNoneBattleConfig);
     ASSERT_NE(d, nullptr);
     // A slot whose hero is not among the owned ones is left as it is, line-up included.
@@ -115,21 +115,22 @@ TEST_F(SetupDialogTest, NoHeroGivesNotice1221AndThreeOwnedHeroesSaveAtOnce) {
     for (int k = 0; k < 3; ++k) d->removeBattleHeroByIndex(k);
     d->onNextButton(nullptr);
     EXPECT_TRUE(hasNotice(1221));
-    flushRequests();
+    ASSERT_NO_FATAL_FAILURE(flushRequests());
     EXPECT_TRUE(received(2003).empty());
     // One hero of three owned: no question, the save goes out.
-    tap(d->getHeroItems()[1]);
+    ASSERT_NO_FATAL_FAILURE(tap(d->getHeroItems()[1]));
     d->onNextButton(nullptr);
     ASSERT_TRUE(stepUntil([&] { return d->getPage() == 2; }));
+    ASSERT_EQ(received(2003).size(), 1u);
     const Json::Value setting = received(2003)[0]["message"]["setting"];
     EXPECT_EQ(setting.size(), 3u);
     EXPECT_EQ(setting[0].asInt64(), HerosManager::getInstance()->getOwnHeroInfo()[1]->id);
 }
 
 TEST_F(SetupDialogTest, SoldierLineupTakesSixTypesOnceAndSavesOnlyRealTypes) {
-    connectAs({"mayor"});
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}));
     giveArmy(uids[0], {0, 1, 2, 3, 4, 5, 6});
-    enterHome(1);
+    ASSERT_NO_FATAL_FAILURE(enterHome(1));
     ASSERT_TRUE(stepUntil(
         [&] { return BattleConfigurationManager::getInstance()->getNewSoldiersMessage().size() == 7; }));
     HomeBattleConfigDialog* d = openSetup(eNoneBattleConfig);
@@ -137,9 +138,9 @@ TEST_F(SetupDialogTest, SoldierLineupTakesSixTypesOnceAndSavesOnlyRealTypes) {
     ASSERT_EQ(d->getSoldierItems().size(), 7u);
     d->onNextButton(nullptr);
     ASSERT_TRUE(stepUntil([&] { return d->getPage() == 2; }));
-    for (int i : {5, 0, 1, 2, 3, 4}) tap(d->getSoldierItems()[i]);
+    for (int i : {5, 0, 1, 2, 3, 4}) ASSERT_NO_FATAL_FAILURE(tap(d->getSoldierItems()[i]));
     EXPECT_FALSE(hasNotice(3518));
-    tap(d->getSoldierItems()[6]);
+    ASSERT_NO_FATAL_FAILURE(tap(d->getSoldierItems()[6]));
     EXPECT_TRUE(hasNotice(3518)) << "a seventh type";
     for (engine::Node* n : driver->findAll([](engine::Node* n) { return dynamic_cast<NoticeLabel*>(n); }))
         n->removeFromParent();
@@ -147,7 +148,7 @@ TEST_F(SetupDialogTest, SoldierLineupTakesSixTypesOnceAndSavesOnlyRealTypes) {
     ASSERT_TRUE(
         stepUntil([&] { return driver->findByName("BattleConfigSoldierSlot", d->getSoldierSlots()[5]); }));
     d->onFightHeroOrSoldierButton(driver->findByName("BattleConfigSoldierSlot", d->getSoldierSlots()[5]));
-    tap(d->getSoldierItems()[5]);
+    ASSERT_NO_FATAL_FAILURE(tap(d->getSoldierItems()[5]));
     EXPECT_TRUE(hasNotice(3518)) << "a type already chosen";
     EXPECT_FALSE(d->getSoldierMarkers()[4]->isVisible());
     expectSave(d);
@@ -163,8 +164,9 @@ TEST_F(SetupDialogTest, SoldierLineupTakesSixTypesOnceAndSavesOnlyRealTypes) {
     expectSave(d);
     d->onNextButton(nullptr);
     ASSERT_TRUE(stepUntil([&] { return saveHandled(); }));
+    ASSERT_EQ(received(2004).size(), 2u);
     EXPECT_EQ(received(2004)[1]["message"]["setting"], Json::Value(Json::arrayValue));
-    flushRequests();
+    ASSERT_NO_FATAL_FAILURE(flushRequests());
     EXPECT_EQ(launchCmds(), (std::vector<int>{2003, 2004, 2004}));
 }
 
@@ -179,8 +181,8 @@ struct PageModeCase {
 };
 
 TEST_F(SetupDialogTest, PageAndModeTable) {
-    connectAs({"mayor"});
-    enterHome(1);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}));
+    ASSERT_NO_FATAL_FAILURE(enterHome(1));
     std::vector<Dialog*> refreshed;
     HomeBattleLaunch::setLevelDialogRefresh([&](Dialog* level) { refreshed.push_back(level); });
     const std::string setup = kHomeBattleConfigDialogName;
@@ -224,14 +226,14 @@ TEST_F(SetupDialogTest, PageAndModeTable) {
             EXPECT_NE(panel->getContent(), nullptr) << "rebuilt before it is shown";
         }
     }
-    flushRequests();
+    ASSERT_NO_FATAL_FAILURE(flushRequests());
     for (int cmd : launchCmds()) EXPECT_TRUE(cmd == 2003 || cmd == 2004) << cmd;
 }
 
 TEST_F(SetupDialogTest, TutorialRectanglesAndListSwitches) {
-    connectAs({"mayor"});
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}));
     giveArmy(uids[0], {0});
-    enterHome(1);
+    ASSERT_NO_FATAL_FAILURE(enterHome(1));
     HomeBattleConfigDialog* d = openSetup(eNoneBattleConfig);
     ASSERT_NE(d, nullptr);
     struct RectCase {
@@ -274,8 +276,8 @@ TEST_F(SetupDialogTest, TutorialRectanglesAndListSwitches) {
 }
 
 TEST_F(SetupDialogTest, RivalPanelCoolDownFindButtonAndRebuild) {
-    connectAs({"mayor"});
-    enterHome(1);
+    ASSERT_NO_FATAL_FAILURE(connectAs({"mayor"}));
+    ASSERT_NO_FATAL_FAILURE(enterHome(1));
     BattleConfigurationManager* config = BattleConfigurationManager::getInstance();
     config->getRivalDetail().guildName = "";
     config->getRivalDetail().nickName = "Rival";
@@ -317,7 +319,7 @@ TEST_F(SetupDialogTest, RivalPanelCoolDownFindButtonAndRebuild) {
     panel->toTouchFindRival(nullptr);
     EXPECT_FLOAT_EQ(config->getFindRivalCDRollBackTime(),
                     static_cast<float>(TableConstant::getInstance()->getNumById(36)) * 1000.0f);
-    flushRequests();
+    ASSERT_NO_FATAL_FAILURE(flushRequests());
     EXPECT_EQ(received(CMD_FIND_RIVAL).size(), 1u) << "only the search outside the cool-down";
 }
 

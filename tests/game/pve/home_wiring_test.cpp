@@ -53,9 +53,9 @@ class CampaignOnHomeTest : public HomeSceneTest {
 };
 
 TEST_F(CampaignOnHomeTest, LevelListBuildsTheMapAndItsChestIsClaimedThroughTheScene) {
-    connect();
-    winUpTo(22);
-    enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)});
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(winUpTo(22));
+    ASSERT_NO_FATAL_FAILURE(enter({item(1, eBuildingMainCamp, 2, eBuildingStatus_normal)}));
     ASSERT_NE(map(), nullptr);
     EXPECT_EQ(HomeScene::getPveLayer(), map());
     ASSERT_TRUE(stepUntil([&] { return map()->getLevelNodes().size() == 40; }));
@@ -75,6 +75,7 @@ TEST_F(CampaignOnHomeTest, LevelListBuildsTheMapAndItsChestIsClaimedThroughTheSc
     driver->advance(1.2);
     ASSERT_EQ(map()->getPage(), 2);
     ASSERT_EQ(map()->getChapterButtons().size(), 4u);
+    ASSERT_TRUE(settle());
     driver->tap(test_support::centreOf(map()->getChapterButtons()[1]));
     ASSERT_TRUE(waitFor(2060, 1));
     EXPECT_EQ(received(2060)[0]["message"]["id"].asInt(), 1);
@@ -91,6 +92,7 @@ TEST_F(CampaignOnHomeTest, LevelListBuildsTheMapAndItsChestIsClaimedThroughTheSc
     driver->advance(1.0);
 
     // A level tap asks the server with the scene as owner.
+    ASSERT_TRUE(settle());
     driver->tap(test_support::centreOf(map()->getLevelNodes()[14]->getButton()));
     ASSERT_TRUE(waitFor(2001, 1));
     EXPECT_EQ(received(2001)[0]["message"]["fb"].asInt(), 14);
