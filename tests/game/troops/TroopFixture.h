@@ -13,6 +13,7 @@
 #include "ViewFixtures.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
+#include "Views/Supports/Button.h"
 #include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/InfoBoxManager.h"
 #include "Views/Supports/NoticeLabel.h"
@@ -57,8 +58,9 @@ class TroopScreensTest : public homescene::HomeSceneTest {
     }
 
     void resource(const char* kind, int amount) {
-        ASSERT_TRUE(server->call("world_resource", {{"name", "mayor"}, {"kind", kind}, {"amount", amount}})["ok"]
-                        .asBool());
+        ASSERT_TRUE(
+            server->call("world_resource", {{"name", "mayor"}, {"kind", kind}, {"amount", amount}})["ok"]
+                .asBool());
     }
     // Sets a building of the server's city; returns its id.
     long long worldBuilding(int type, int level, int idx = 0) {
@@ -71,20 +73,18 @@ class TroopScreensTest : public homescene::HomeSceneTest {
     }
     // The home scene entered on the server's city, with the profile and the entry batch answered.
     void enterHome() {
-        profile = engine::RefPtr<ProfileReply>(new ProfileReply);
-        profile->release();
-        ZQSocketManager::getInstance()->AddCmd(1000);
-        ZQSocketManager::getInstance()->SendCommand(profile.get(), &ProfileReply::reply, false);
-        ASSERT_TRUE(stepUntil([&] { return profile->answered; }));
         std::vector<Json::Value> items;
-        for (const Json::Value& b : server->call("world_player", {{"name", "mayor"}})["buildings"])
-            items.push_back(homecity::HomeCityTest::item(b["id"].asInt64(), b["type"].asInt(), b["level"].asInt(),
-                                                         b["level"].asInt() > 0 ? 0 : 4));
+        const Json::Value world = server->call("world_player", {{"name", "mayor"}});
+        for (const Json::Value& b : world["buildings"])
+            items.push_back(homecity::HomeCityTest::item(b["id"].asInt64(), b["type"].asInt(),
+                                                         b["level"].asInt(), b["level"].asInt() > 0 ? 0 : 4));
         enter(items);
         CommonDialog* box = CommonDialog::create();
         InfoBoxManager::pCommonDialog = box;
         home->addChild(box, kCommonDialogZOrder);
         TeachManager::getInstance()->addTeachLayerToScene(home);
+        profile = engine::RefPtr<ProfileReply>(new ProfileReply);
+        profile->release();
         settle();
     }
     // Everything asked so far answered: a last profile request comes back after them.
@@ -101,6 +101,8 @@ class TroopScreensTest : public homescene::HomeSceneTest {
         ASSERT_NE(b, nullptr);
         BuildingsManager::getInstance()->setCurBuilding(b);
         home->showDialog(kHomeBuildingInfoDialog);
+        // The dialog asks the building's detail; touches come back with its answer.
+        settle();
         driver->step(30);
         auto* info = dynamic_cast<HomeBuildingInfoDialog_new*>(home->getCurDialog());
         ASSERT_NE(info, nullptr);

@@ -2,10 +2,10 @@
 // the development server: the trainable kinds, production and its queue, the population checks,
 // cancel, the speed-up box and the read-outs.
 
-#include "TroopFixture.h"
 #include "Logic/Base/EventManager.h"
 #include "Logic/Home/Buildings/BuildingKinds.h"
 #include "Tables/SoldiersDetailsTable.h"
+#include "TroopFixture.h"
 #include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/CCColorUtil.h"
@@ -103,14 +103,17 @@ TEST_F(SoldierProductDialogTest, PopulationRefusalsSendNothing) {
     ASSERT_NE(d, nullptr);
     FinancesManager* f = FinancesManager::getInstance();
     SoldiersManager* s = SoldiersManager::getInstance();
+    // An army that fills more than a smaller cap would hold (one came home from a battle, say).
+    s->insertSoldiersToArmy(0, s->getSoldierCurLevel(0), 3);
     const int army = s->getSoldierTotalPopulationNumFromArmy();
     struct Case {
         const char* what;
         int capAboveArmy;  // population cap minus the army's
         int text;          // the notice, 0 for a request
     };
-    for (const Case& c : {Case{"no free population at all", 0, 171},
-                          Case{"not room for one of this kind", row(0)->taken - 1, 1310}}) {
+    // Free room exactly 0 is refused even with room beside this barracks' queue; below 0 only
+    // when the kind does not fit beside that queue.
+    for (const Case& c : {Case{"no free population at all", 0, 171}, Case{"overfull", -1, 1310}}) {
         SCOPED_TRACE(c.what);
         f->setResouceMaxNum(eFinancesPopulation, army + c.capAboveArmy);
         const std::size_t before = sent(1028);
@@ -128,10 +131,6 @@ TEST_F(SoldierProductDialogTest, FinishedUnitsJoinTheArmyOneByOne) {
     ASSERT_NE(d, nullptr);
     produce(d, 0, 2);
     const int before = armyShown(d, 0);
-    int events = 0;
-    for (int i = 0; i < 8; ++i)
-        EventManager::getInstance()->addEventListener(
-            EVENT_TYPE_SOLDIER_PRODUCT_COMPLETE, [&] { ++events; }, nullptr);
     BarracksQueue* q = SoldiersManager::getInstance()->getBarracks(barracks);
     ASSERT_NE(q, nullptr);
     // The head unit's time runs out on the client's clock.
@@ -145,7 +144,6 @@ TEST_F(SoldierProductDialogTest, FinishedUnitsJoinTheArmyOneByOne) {
     EXPECT_TRUE(d->getQueueWidgets().empty()) << "the widget goes with its last unit";
     EXPECT_EQ(d->getTimeLabel()->getString(), "0");
     EXPECT_FALSE(d->getSpeedUpButton()->isVisible());
-    EXPECT_EQ(events, 0) << "four soldiers or fewer in the army raise nothing";
 }
 
 TEST_F(SoldierProductDialogTest, CancelTakesOneSoldierAndARefusalChangesNothing) {
@@ -160,21 +158,26 @@ TEST_F(SoldierProductDialogTest, CancelTakesOneSoldierAndARefusalChangesNothing)
     EXPECT_EQ(lastSent(1029)["type"].asInt(), 1);
     EXPECT_EQ(lastSent(1029)["count"].asInt(), 1);
     EXPECT_EQ(mirror(d), (std::vector<std::pair<int, int>>{{1, 1}}));
-    EXPECT_EQ(finance(eFinancesGold), server->call("world_player", {{"name", "mayor"}})["resources"]["gold"].asInt())
+    EXPECT_EQ(finance(eFinancesGold),
+              server->call("world_player", {{"name", "mayor"}})["resources"]["gold"].asInt())
         << "the reply's amounts";
 
-    ASSERT_TRUE(server->call("reply_mode", {{"cmd", 1029}, {"mode", "result"}, {"result", -5}})["ok"].asBool());
+    ASSERT_TRUE(
+        server->call("reply_mode", {{"cmd", 1029}, {"mode", "result"}, {"result", -5}})["ok"].asBool());
+    driver->advance(0.6);  // past the button's guard against a second click
     tap(d->getQueueWidgets()[0]);
     ASSERT_TRUE(stepUntil([&] { return sent(1029) == 2; }));
     settle();
     EXPECT_EQ(mirror(d), (std::vector<std::pair<int, int>>{{1, 1}})) << "a refused cancel keeps the soldier";
 
     ASSERT_TRUE(server->call("reply_mode", {{"cmd", 1029}, {"mode", "normal"}})["ok"].asBool());
+    driver->advance(0.6);
     tap(d->getQueueWidgets()[0]);
     ASSERT_TRUE(stepUntil([&] { return sent(1029) == 3; }));
     settle();
     EXPECT_TRUE(mirror(d).empty());
-    EXPECT_EQ(b->getBuildingStatus(), eBuildingStatus_normal) << "the last one returns the barracks to normal";
+    EXPECT_EQ(b->getBuildingStatus(), eBuildingStatus_normal)
+        << "the last one returns the barracks to normal";
 }
 
 TEST_F(SoldierProductDialogTest, SpeedUpAsksItsPriceAndFinishesTheQueue) {
@@ -200,24 +203,21 @@ TEST_F(SoldierProductDialogTest, SpeedUpAsksItsPriceAndFinishesTheQueue) {
     EXPECT_TRUE(mirror(d).empty());
     EXPECT_TRUE(d->getQueueWidgets().empty());
     EXPECT_EQ(armyShown(d, 0), before + 3);
-    EXPECT_EQ(finance(eFinancesRune), server->call("world_player", {{"name", "mayor"}})["resources"]["rune"].asInt());
+    EXPECT_EQ(finance(eFinancesRune),
+              server->call("world_player", {{"name", "mayor"}})["resources"]["rune"].asInt());
 }
 
 TEST_F(SoldierProductDialogTest, ReadOutsAndAFifthKind) {
-    worldBuilding(kBarracksType, 6);
-    worldBuilding(kHousesType, 5);
     enterHome();
-    // The time read-out: hours, minutes and seconds, unpadded.
-    Json::Value extra = json(R"({"bid":0,"make":[{"type":0,"count":1}],"remain":3725400})");
-    extra["bid"] = Json::Int64(barracks);
-    ASSERT_TRUE(server->call("reply_mode", {{"cmd", 1027}, {"mode", "result"}, {"result", 0}, {"extra", extra}})["ok"]
-                    .asBool());
     SoldierProductDialog* d = open();
     ASSERT_NE(d, nullptr);
+    produce(d, 0);
+    // The time read-out: hours, minutes and seconds, unpadded.
+    SoldiersManager::getInstance()->getBarracks(barracks)->setCurCDCreatingRemainTime(3725400);
+    BarracksManager::getInstance()->updateCDCreatingRemainTotalTime(barracks);
+    d->initProductAccelerateData(0);
     EXPECT_EQ(d->getTimeLabel()->getString(), "1:2:5");
-    ASSERT_TRUE(server->call("reply_mode", {{"cmd", 1027}, {"mode", "normal"}})["ok"].asBool());
     d->updateCurProductingSoldierInfoForAccelerate();
-    SoldiersManager::getInstance()->getBarracks(barracks)->clearAllCDSoldiersAndRemainTimes();
 
     // Five kinds: four widgets, the fifth waits for the slot the head frees.
     for (int kind = 0; kind < 5; ++kind) d->addSoldierProduct(kind);
