@@ -1,21 +1,17 @@
-""
-    "The home base: the building list, a building's detail, builds and upgrades.
+"""The home base: the building list, a building's detail, builds and upgrades.
 
-    Requests name a building by "id"(int64)
-        .Replies,
-    in the keys the client reads :
+Requests name a building by "id" (int64). Replies, in the keys the client reads:
 
-    1003 building list
-    "buildings"[{"id", "type", "level", "status"(0 normal, 1 being built, 3 locked, 4 may be built), "x", "y",
-                 "remain"(ms), "openLevel", "gold", "crystal", "magicCrystal", "rune"(cost of the next level),
-                 "costTime"(ms), "maxValue", "maxCacheTime", "maxCapacity"[3], "maxPopulation"}] 1004 detail
-    "id",
-    "value", "capacity"[3],
-    "openId"[](a barracks
-               : the types it trains),
-    "dec", "next_value", "next_capacity"[3], "next_openId"[], "costTime"(ms), "next_gold", "next_crystal",
-    "next_magic", "next_rune", "next_openLevel", producers also "outputTime"(ms), "cacheTime",
-    "nextCacheTime", "remain";
+  1003 building list  "buildings" [{"id", "type", "level", "status" (0 normal,
+                      1 being built, 3 locked, 4 may be built), "x", "y", "remain" (ms),
+                      "openLevel", "gold", "crystal", "magicCrystal", "rune" (cost of the
+                      next level), "costTime" (ms), "maxValue", "maxCacheTime",
+                      "maxCapacity" [3], "maxPopulation"}]
+  1004 detail         "id", "value", "capacity" [3], "openId" [] (a barracks: the soldier
+                      types it trains), "dec", "next_value", "next_capacity" [3],
+                      "next_openId" [] (at the next level), "costTime" (ms), "next_gold",
+                      "next_crystal", "next_magic", "next_rune", "next_openLevel",
+                      producers also "outputTime" (ms), "cacheTime", "nextCacheTime", "remain";
                       "nextSoldier" []
   1006 build/upgrade  "id", "costTime" (ms, 0 = done at once), "gold", "crystal",
                       "magicCrystal", "rune" (the totals after paying)
@@ -58,7 +54,7 @@ CMD_COLLECT_RESOURCE = 1020
 CMD_ARMY_GET_WELFARE = 1087
 CMD_SUPPORT_SOLDIER_CDTIME = 1096
 CMD_MINE_GROUP_SUPPORT_INFO = 1098
-#The tutorial's step once its home part is over.
+# The tutorial's step once its home part is over.
 TUTORIAL_DONE_STEP = 8
 
 
@@ -74,12 +70,8 @@ def _padded(values):
 
 
 def _totals(resources):
-    return {
-        "gold" : resources["gold"],
-                 "crystal" : resources["crystal"],
-                             "magicCrystal" : resources["magic"],
-                                              "rune" : resources["rune"]
-    }
+    return {"gold": resources["gold"], "crystal": resources["crystal"], "magicCrystal": resources["magic"], "rune": resources["rune"]}
+
 
 @handler(CMD_ASK_BUILDING_LIST)
 def ask_building_list(ctx, message):
@@ -89,25 +81,23 @@ def ask_building_list(ctx, message):
         top = b["max_level"]
         items.append(
             {
-        "id" : b["id"],
-               "type" : b["type"],
-                        "level" : b["level"],
-                                  "status" : b["status"],
-                                             "x" : b["x"],
-                                                   "y" : b["y"],
-                                                         "remain" : b["remain_ms"],
-                                                                    "openLevel"
-            : b["open_level"],
-              "gold" : b["next"].gold,
-              "crystal" : b["next"].crystal,
-              "magicCrystal" : b["next"].magic,
-              "rune" : b["next"].rune,
-              "costTime" : b["next"].time_ms,
-              "maxValue" : rules.house_population(top) if b["type"] ==
-                  R.HOUSES else rules.production_per_hour(b["type"], top),
-              "maxCacheTime" : rules.production_hours_held(top) if b["type"] in R.PRODUCES else 0,
-              "maxCapacity" : _padded(rules.storage_capacity(top) if b["type"] == R.STORAGE else[]),
-                              "maxPopulation" : rules.house_population(top) if b["type"] == R.HOUSES else 0,
+                "id": b["id"],
+                "type": b["type"],
+                "level": b["level"],
+                "status": b["status"],
+                "x": b["x"],
+                "y": b["y"],
+                "remain": b["remain_ms"],
+                "openLevel": b["open_level"],
+                "gold": b["next"].gold,
+                "crystal": b["next"].crystal,
+                "magicCrystal": b["next"].magic,
+                "rune": b["next"].rune,
+                "costTime": b["next"].time_ms,
+                "maxValue": rules.house_population(top) if b["type"] == R.HOUSES else rules.production_per_hour(b["type"], top),
+                "maxCacheTime": rules.production_hours_held(top) if b["type"] in R.PRODUCES else 0,
+                "maxCapacity": _padded(rules.storage_capacity(top) if b["type"] == R.STORAGE else []),
+                "maxPopulation": rules.house_population(top) if b["type"] == R.HOUSES else 0,
             }
         )
     return ok(CMD_ASK_BUILDING_LIST, buildings=items)
@@ -150,8 +140,8 @@ def building_detail(ctx, message):
 @handler(CMD_BUILDING_UPGRADE)
 def building_upgrade(ctx, message):
     b, time_ms = ctx.world.upgrade_building(ctx.player, _building_id(message))
-#The home part of the tutorial(steps 2 to 7) ends with the main camp's first upgrade; the
-#client sends no step of its own for it, so the server moves the player past the tutorial.
+    # The home part of the tutorial (steps 2 to 7) ends with the main camp's first upgrade; the
+    # client sends no step of its own for it, so the server moves the player past the tutorial.
     if b["type"] == R.MAIN_CAMP and 2 <= ctx.world.player(ctx.player)["guide_step"] < TUTORIAL_DONE_STEP:
         ctx.world.update_rows("players", {"uid": ctx.player}, {"guide_step": TUTORIAL_DONE_STEP})
     return ok(CMD_BUILDING_UPGRADE, id=b["id"], costTime=time_ms, **_totals(ctx.world.resources(ctx.player)))
@@ -194,7 +184,7 @@ def army_welfare(ctx, message):
 @handler(CMD_MINE_GROUP_SUPPORT_INFO)
 def support_list(ctx, message):
     asked = int_arg(message, "id") or 0
-#A raid asks its rival 's too: the battle reads "soldiers" and the army' s "icon".
+    # A raid asks its rival's too: the battle reads "soldiers" and the army's "icon".
     return ok(CMD_MINE_GROUP_SUPPORT_INFO, id=asked, list=[], soldiers=[],
               icon=army_icon(ctx, asked if asked > 0 else ctx.player))
 
