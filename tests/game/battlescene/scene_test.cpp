@@ -301,8 +301,8 @@ TEST_F(ResultMessageTest, ARefusedResultsBoxStaysUntilThePlayerClosesItThenTheWa
     server->call("reply_mode", {{"cmd", CMD_PVP_RESULT}, {"mode", "result"}, {"result", -5}});
     scene = enterBattle(ePvpBattleType);
     ASSERT_NE(scene, nullptr);
-    CommonDialog* box = giveBox(scene);
-    ASSERT_NE(box, nullptr);
+    engine::RefPtr<CommonDialog> box(giveBox(scene));  // read after the scene may be gone
+    ASSERT_NE(box.get(), nullptr);
     runOutTheClock();
     ASSERT_TRUE(arrived(CMD_PVP_RESULT));
     ASSERT_TRUE(stepUntil([&] { return box->isVisible(); }));
@@ -319,8 +319,8 @@ TEST_F(BattleSceneTest, TheQuitQuestionClosesUnansweredWhenTheBattleIsDecided) {
     fillLineUps();
     BattleScene* scene = enterBattle(ePvpBattleType);
     ASSERT_NE(scene, nullptr);
-    CommonDialog* box = giveBox(scene);
-    ASSERT_NE(box, nullptr);
+    engine::RefPtr<CommonDialog> box(giveBox(scene));  // read after the scene may be gone
+    ASSERT_NE(box.get(), nullptr);
     QuitAsker hud;
     hud.setAskType(ASK_TYPE_EXIT_BATTLE);
     InfoBoxManager::getInstance()->showInfoBoxEx("quit?", "", &hud, ASK_TYPE_EXIT_BATTLE, true, -1, false,
