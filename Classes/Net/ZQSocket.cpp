@@ -86,6 +86,16 @@ bool ZQSocket::Connect(const char* ip, unsigned port) {
     return true;
 }
 
+void ZQSocket::adoptConnection(int fd) {
+    {
+        std::lock_guard<std::mutex> lk(connectLock);
+        socket->Attach(fd);
+        connected = true;
+        ++generation;
+    }
+    connectedCond.notify_all();
+}
+
 void ZQSocket::Disconnect() {
     SocketDisconnected();
 }
@@ -329,6 +339,7 @@ void ZQSocket::SaveBufData(Json::Value message) {
     if (!sentTexts.empty() && cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT) sentTexts.pop_front();
     if (cmd == CMD_PING) return;
     if (cmd != CMD_NOTICE) {
+        if (cmd != CMD_RECONNECT) answeredCount.fetch_add(1, std::memory_order_relaxed);
         --outstandingCount;
         if (outstandingCount >= 0 && !outstandingCmds.empty()) outstandingCmds.pop_front();
         if (outstandingCount <= 0) {
