@@ -209,6 +209,7 @@ class ZQSocket {
     std::atomic<std::uint64_t> answeredCount{0};
     std::deque<int> outstandingCmds;
     std::deque<std::string> sentTexts;
+    std::deque<int> sentCmds;  // the command of each sent text
     Json::Value resourcesBuyPush;
     // Polled by the main thread every frame: no lock, so the poll never holds up the filing.
     std::atomic<bool> reLogin{false};
