@@ -24,6 +24,7 @@ ZQSocketManager::ZQSocketManager() {
 }
 
 ZQSocketManager::~ZQSocketManager() {
+    cancelConnect();
     connector.reset();
     ReleaseSocket();
 }
@@ -69,7 +70,9 @@ bool ZQSocketManager::ConnectAsync(const char* ip, unsigned port) {
             outcome = ConnectOutcome::Failed;
             return;
         }
-        socket->adoptConnection(fd);
+        // Taken over by whoever takes the outcome, so that nothing else goes out on the new
+        // connection before that caller's own first request.
+        readyFd = fd;
         outcome = ConnectOutcome::Succeeded;
     });
     return true;
@@ -79,12 +82,21 @@ ZQSocketManager::ConnectOutcome ZQSocketManager::takeConnectOutcome() {
     if (isConnecting()) return ConnectOutcome::Pending;
     const ConnectOutcome taken = outcome;
     outcome = ConnectOutcome::None;
+    if (readyFd != -1) {
+        if (socket)
+            socket->adoptConnection(readyFd);
+        else
+            ::close(readyFd);
+        readyFd = -1;
+    }
     return taken;
 }
 
 void ZQSocketManager::cancelConnect() {
     if (connector) connector->cancel();
     outcome = ConnectOutcome::None;
+    if (readyFd != -1) ::close(readyFd);
+    readyFd = -1;
 }
 
 bool ZQSocketManager::ConnectEnter() {

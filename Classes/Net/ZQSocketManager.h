@@ -32,7 +32,8 @@ class ZQSocketManager : public Singleton<ZQSocketManager> {
     bool ConnectAsync(const char* ip, unsigned port);
     enum class ConnectOutcome { None, Pending, Succeeded, Failed };
     // Pending while the attempts run; Succeeded or Failed once, for the first caller after they
-    // ended; None otherwise.
+    // ended; None otherwise. The socket takes the new connection only here, so the caller's next
+    // request is the first on it.
     ConnectOutcome takeConnectOutcome();
     bool isConnecting() const { return connector && connector->isPending(); }
     // A finished outcome nobody has taken yet.
@@ -77,6 +78,7 @@ class ZQSocketManager : public Singleton<ZQSocketManager> {
     // Made on the first ConnectAsync; its worker ends before the socket goes.
     std::unique_ptr<Connector> connector;
     ConnectOutcome outcome = ConnectOutcome::None;
+    int readyFd = -1;  // connected, waiting for takeConnectOutcome
     std::string gameAddress;
     std::string updateAddress;
     unsigned gamePort = 9000;

@@ -32,6 +32,8 @@ TEST_F(ConnectAsyncTest, PendingWhileFramesRunThenConnects) {
     blackHole(false);
     ASSERT_TRUE(manager()->ConnectAsync("127.0.0.1", gamePort()));
     ASSERT_TRUE(frameUntil([] { return !manager()->isConnecting(); }));
+    // Nothing goes out on the new connection before the one who takes the outcome sends.
+    EXPECT_FALSE(manager()->IsConnected());
     EXPECT_EQ(manager()->takeConnectOutcome(), Outcome::Succeeded);
     EXPECT_EQ(manager()->takeConnectOutcome(), Outcome::None) << "taken once";
     ASSERT_TRUE(manager()->IsConnected());
