@@ -78,6 +78,59 @@ int Socket::Send(const char* data, int length, int flags, int timeoutMs) {
     return length;
 }
 
+void Socket::Attach(int fd) {
+    Close();
+    fd_ = fd;
+}
+
+int Socket::ConnectNew(const char* ip, unsigned short port, int timeoutMs, int cancelFd) {
+    if (ip == nullptr) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    if (::inet_pton(AF_INET, ip, &addr.sin_addr) != 1) return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd == -1) return -1;
+    bool ok = false;
+    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (rc == 0) {
+        ok = true;
+    } else if (errno == EINPROGRESS || errno == EINTR) {
+        pollfd p[2] = {{fd, POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+        const nfds_t count = cancelFd == -1 ? 1 : 2;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+        for (;;) {
+            int wait = -1;
+            if (timeoutMs > 0) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                if (left <= 0) break;
+                wait = static_cast<int>(left);
+            }
+            rc = ::poll(p, count, wait);
+            if (rc == -1 && errno == EINTR) continue;
+            if (rc <= 0 || (count == 2 && p[1].revents != 0)) break;
+            int err = 0;
+            socklen_t len = sizeof err;
+            ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+            break;
+        }
+    }
+    if (!ok) {
+        ::close(fd);
+        return -1;
+    }
+    // The reader blocks on it.
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int Socket::Recv(char* buffer, int size, int flags) {
     if (size <= 0) return 0;
     return static_cast<int>(::recv(fd_, buffer, static_cast<size_t>(size), flags));

@@ -20,6 +20,12 @@ class Socket {
     // One receive call, its result unchanged.
     int Recv(char* buffer, int size, int flags);
     int GetSocket() const { return fd_; }
+    // Takes over a connected descriptor, closing the one held before.
+    void Attach(int fd);
+    // Opens a new descriptor and connects it to a dotted IPv4 literal, waiting at most timeoutMs
+    // or until cancelFd (when not -1) becomes readable. The connected descriptor, or -1. Touches
+    // no Socket, so any thread may call it.
+    static int ConnectNew(const char* ip, unsigned short port, int timeoutMs, int cancelFd);
     // Shuts the read side down (waking a blocked reader) and closes the descriptor.
     void Close();
 

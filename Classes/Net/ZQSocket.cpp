@@ -56,6 +56,7 @@ ZQSocket::~ZQSocket() {
     chargeNotices.clear();
     outstandingCmds.clear();
     sentTexts.clear();
+    sentCmds.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -84,6 +85,16 @@ bool ZQSocket::Connect(const char* ip, unsigned port) {
     }
     connectedCond.notify_all();
     return true;
+}
+
+void ZQSocket::adoptConnection(int fd) {
+    {
+        std::lock_guard<std::mutex> lk(connectLock);
+        socket->Attach(fd);
+        connected = true;
+        ++generation;
+    }
+    connectedCond.notify_all();
 }
 
 void ZQSocket::Disconnect() {
@@ -149,7 +160,10 @@ bool ZQSocket::SendData() {
         return false;
     }
 
-    if (cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT) sentTexts.push_back(std::move(text));
+    if (cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT) {
+        sentTexts.push_back(std::move(text));
+        sentCmds.push_back(cmd);
+    }
 
     xorCoding(body.data(), n);
     std::vector<char> frame(static_cast<size_t>(n) + 4);
@@ -326,9 +340,18 @@ void ZQSocket::SaveBufData(Json::Value message) {
             break;
     }
 
-    if (!sentTexts.empty() && cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT) sentTexts.pop_front();
+    if (!sentTexts.empty() && cmd != CMD_GAME_LOGIN && cmd != CMD_RECONNECT) {
+        // The reply settles the oldest text of its own command: a ping answered while a request
+        // waits must not take the waiting request's text, which the reconnection sends again.
+        // A reply of no listed command (a broken one reads as 0) settles the oldest.
+        const auto own = std::find(sentCmds.begin(), sentCmds.end(), cmd);
+        const long at = own == sentCmds.end() ? 0 : own - sentCmds.begin();
+        sentTexts.erase(sentTexts.begin() + at);
+        sentCmds.erase(sentCmds.begin() + at);
+    }
     if (cmd == CMD_PING) return;
     if (cmd != CMD_NOTICE) {
+        if (cmd != CMD_RECONNECT) answeredCount.fetch_add(1, std::memory_order_relaxed);
         --outstandingCount;
         if (outstandingCount >= 0 && !outstandingCmds.empty()) outstandingCmds.pop_front();
         if (outstandingCount <= 0) {
@@ -629,8 +652,9 @@ std::vector<std::string> ZQSocket::getSentTexts() {
 
 void ZQSocket::eraseFirstSentTexts(std::size_t count) {
     std::lock_guard<std::recursive_mutex> lk(dataLock);
-    sentTexts.erase(sentTexts.begin(),
-                    sentTexts.begin() + static_cast<long>(std::min(count, sentTexts.size())));
+    const long n = static_cast<long>(std::min(count, sentTexts.size()));
+    sentTexts.erase(sentTexts.begin(), sentTexts.begin() + n);
+    sentCmds.erase(sentCmds.begin(), sentCmds.begin() + n);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ class ZQSocket {
     bool Connect(const char* ip, unsigned port);
     void Disconnect();
     bool IsConnected();
+    // Takes over a descriptor connected elsewhere (main thread) as a new connection.
+    void adoptConnection(int fd);
     void setConnectTimeoutMs(int ms) { connectTimeoutMs = ms; }
     void setSendTimeoutMs(int ms) { sendTimeoutMs = ms; }
     // Rises with every successful Connect; the receive thread starts over when it changes.
@@ -89,6 +91,9 @@ class ZQSocket {
 
     // Outstanding requests and sent texts (also used by the reconnection).
     int getOutstandingCount();
+    // Rises with every reply that settles an outstanding request other than a reconnection's:
+    // a count that stands still while requests wait means nothing is being answered.
+    std::uint64_t getAnsweredCount() const { return answeredCount.load(std::memory_order_relaxed); }
     std::vector<int> getOutstandingCmds();
     void clearOutstanding();
     std::vector<std::string> getSentTexts();
@@ -201,8 +206,10 @@ class ZQSocket {
     std::deque<Json::Value> taskProgressPushes;
     std::deque<Charge> chargeNotices;
     int outstandingCount = 0;
+    std::atomic<std::uint64_t> answeredCount{0};
     std::deque<int> outstandingCmds;
     std::deque<std::string> sentTexts;
+    std::deque<int> sentCmds;  // the command of each sent text
     Json::Value resourcesBuyPush;
     // Polled by the main thread every frame: no lock, so the poll never holds up the filing.
     std::atomic<bool> reLogin{false};

@@ -1,5 +1,7 @@
 #include "Net/ZQSocketManager.h"
 
+#include <unistd.h>
+
 #include "Logic/Home/Managers/UserManager.h"
 #include "Net/NetCommands.h"
 #include "Utils/JsonAccess.h"
@@ -22,6 +24,8 @@ ZQSocketManager::ZQSocketManager() {
 }
 
 ZQSocketManager::~ZQSocketManager() {
+    cancelConnect();
+    connector.reset();
     ReleaseSocket();
 }
 
@@ -31,6 +35,7 @@ ZQSocket* ZQSocketManager::CreateSocket() {
 }
 
 void ZQSocketManager::ReleaseSocket() {
+    cancelConnect();
     if (!socket) return;
     socket->Disconnect();
     ZQSocket* old = socket;
@@ -41,7 +46,7 @@ void ZQSocketManager::ReleaseSocket() {
 
 bool ZQSocketManager::Connect(const char* ip, unsigned port) {
     if (!socket) return false;
-    socket->Disconnect();
+    Disconnect();
     const char* shown = ip ? ip : "";
     gLogf(eLogSocket, "##Connect ip = {}, port = {}", shown, port);
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
@@ -51,11 +56,55 @@ bool ZQSocketManager::Connect(const char* ip, unsigned port) {
     return false;
 }
 
+bool ZQSocketManager::ConnectAsync(const char* ip, unsigned port) {
+    if (!socket || isConnecting()) return false;
+    Disconnect();
+    const std::string shown = ip ? ip : "";
+    gLogf(eLogSocket, "##Connect ip = {}, port = {}", shown, port);
+    if (!connector) connector = std::make_unique<Connector>();
+    const int timeoutMs = ZQSocket::kDefaultConnectTimeoutMs;
+    connector->start(shown, port, kConnectAttempts, timeoutMs, [this, shown, port](int fd) {
+        if (fd == -1 || !socket) {
+            if (fd != -1) ::close(fd);
+            gLogf(eLogSocket, "Failed @ ##Connect ip = {}, port = {} more than 10 times!!!", shown, port);
+            outcome = ConnectOutcome::Failed;
+            return;
+        }
+        // Taken over by whoever takes the outcome, so that nothing else goes out on the new
+        // connection before that caller's own first request.
+        readyFd = fd;
+        outcome = ConnectOutcome::Succeeded;
+    });
+    return true;
+}
+
+ZQSocketManager::ConnectOutcome ZQSocketManager::takeConnectOutcome() {
+    if (isConnecting()) return ConnectOutcome::Pending;
+    const ConnectOutcome taken = outcome;
+    outcome = ConnectOutcome::None;
+    if (readyFd != -1) {
+        if (socket)
+            socket->adoptConnection(readyFd);
+        else
+            ::close(readyFd);
+        readyFd = -1;
+    }
+    return taken;
+}
+
+void ZQSocketManager::cancelConnect() {
+    if (connector) connector->cancel();
+    outcome = ConnectOutcome::None;
+    if (readyFd != -1) ::close(readyFd);
+    readyFd = -1;
+}
+
 bool ZQSocketManager::ConnectEnter() {
     return Connect(gameAddress.c_str(), gamePort);
 }
 
 void ZQSocketManager::Disconnect() {
+    cancelConnect();
     if (socket) socket->Disconnect();
 }
 

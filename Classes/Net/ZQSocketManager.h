@@ -5,8 +5,10 @@
 
 #include <json/value.h>
 
+#include <memory>
 #include <string>
 
+#include "Net/Connector.h"
 #include "Net/ZQSocket.h"
 #include "Utils/Singleton.h"
 
@@ -24,6 +26,19 @@ class ZQSocketManager : public Singleton<ZQSocketManager> {
     // Disconnects, then up to ten attempts back to back; true on the first success.
     bool Connect(const char* ip, unsigned port);
     bool ConnectEnter();
+    // Connect without holding up the frame: disconnects, then the same attempts as Connect on a
+    // thread of their own; the socket takes the new connection on the main thread. False when
+    // there is no socket or an attempt is already pending.
+    bool ConnectAsync(const char* ip, unsigned port);
+    enum class ConnectOutcome { None, Pending, Succeeded, Failed };
+    // Pending while the attempts run; Succeeded or Failed once, for the first caller after they
+    // ended; None otherwise. The socket takes the new connection only here, so the caller's next
+    // request is the first on it.
+    ConnectOutcome takeConnectOutcome();
+    bool isConnecting() const { return connector && connector->isPending(); }
+    // A finished outcome nobody has taken yet.
+    bool hasConnectOutcome() const { return outcome != ConnectOutcome::None; }
+    // Also ends a pending ConnectAsync.
     void Disconnect();
     bool IsConnected();
 
@@ -57,7 +72,13 @@ class ZQSocketManager : public Singleton<ZQSocketManager> {
   private:
     ZQSocketManager* setParam(const char* key, Json::Value value, int index);
 
+    void cancelConnect();
+
     ZQSocket* socket = nullptr;
+    // Made on the first ConnectAsync; its worker ends before the socket goes.
+    std::unique_ptr<Connector> connector;
+    ConnectOutcome outcome = ConnectOutcome::None;
+    int readyFd = -1;  // connected, waiting for takeConnectOutcome
     std::string gameAddress;
     std::string updateAddress;
     unsigned gamePort = 9000;

@@ -119,9 +119,11 @@ TEST_F(HostRunTest, CityDrawsTheTimerOfABuildUnderWayTheMarkerOfAnUnbuiltPlaceAn
     options.seconds = 30;
     options.untilScene = kSceneHome;
     ASSERT_EQ(run().stopReason, "HomeScene reached") << printed;
-    const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
-    const Json::Value player = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    // The account's id is the server's: found by the plug-in account's name.
+    const Json::Value player =
+        server.call("world_player", {{"name", server.received(1, "login")[0]["message"]["name"]}});
     ASSERT_TRUE(player["ok"].asBool()) << player;
+    const long long uid = player["uid"].asInt64();
     ASSERT_EQ(player["player"]["side"].asInt(), 1) << player;
     // A fresh city: the main camp at level 1, every other place unbuilt. The houses go under way
     // for ten minutes; the first gold mine stays unbuilt and may be built.

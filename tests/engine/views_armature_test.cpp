@@ -86,7 +86,7 @@ TEST_F(ArmatureTest, EffectAndCompleteFireOnTheirFramesAtEachSpeed) {
                                           {c.completeFrame, "complete:Attack1"}};
         EXPECT_EQ(events, expected);
         EXPECT_TRUE(a->getAnimation()->isComplete());
-        EXPECT_EQ(a->getAnimation()->getCurrentMovementID(), "Attack1");
+        EXPECT_EQ(a->getAnimation()->getCurrentMovementID(), "") << "a finished movement is not current";
         a->removeFromParent();
     }
 }
@@ -398,9 +398,11 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
     std::map<std::string, Pose> expected;
     for (const auto& b : a->getBones()) expected[b->getName()] = Pose{};
     int frame = 0;
+    // The movement last played: one that has finished is no longer current, yet keeps its pose.
+    std::string played;
     auto check = [&](const std::string& when, bool measure = true) {
         SCOPED_TRACE(when);
-        const engine::MovementData* m = anim->movement(a->getAnimation()->getCurrentMovementID());
+        const engine::MovementData* m = anim->movement(played);
         ASSERT_NE(m, nullptr);
         ASSERT_EQ(quiet->getBones().size(), a->getBones().size());
         for (const auto& b : a->getBones()) {
@@ -438,6 +440,7 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
         }
     };
 
+    played = "Spin";
     both([](Armature* x) { x->getAnimation()->play("Spin"); });
     check("play");
     steps(37, "laps at speed 1");
@@ -447,6 +450,7 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
     steps(3, "after a display shown by hand");
     both([](Armature* x) { x->getAnimation()->setSpeedScale(2.5f); });
     steps(9, "speed 2.5");
+    played = "Spin";
     both([](Armature* x) { x->getAnimation()->play("Spin"); });  // the same movement, from frame 0
     check("replay");
     steps(11, "replayed");
@@ -461,6 +465,7 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
     expected["boneHand"] = Pose{};
     steps(5, "with a bone added");
 
+    played = "Kick";
     both([](Armature* x) {
         x->getAnimation()->setSpeedScale(1);
         x->getAnimation()->play("Kick");  // keys only the leg: arm and hand keep their last pose
@@ -469,6 +474,7 @@ TEST_F(ArmatureTest, EveryFramesPoseEqualsOneSearchedAfreshAndAnUnwatchedArmatur
     steps(15, "kick to its end and past");
     EXPECT_TRUE(a->getAnimation()->isComplete());
 
+    played = "Spin";
     both([](Armature* x) {
         x->getAnimation()->setSpeedScale(0.3f);
         x->getAnimation()->play("Spin");

@@ -305,6 +305,37 @@ class ControlOps:
         lst.refuse_mode = None
         return {"port": lst.port}
 
+    def op_black_hole(self, req):
+        """A port that accepts nothing ("on": true, the default): the listener's port is held by
+        a socket that never accepts and whose one-place queue is full, so the system drops every
+        new connection attempt and a client's connect waits until its own time limit.
+        "on": false listens normally again."""
+        import socket
+
+        lst = self._listener(req)
+        on = req.get("on", True)
+        held = getattr(lst, "black_hole", None)
+        if on and held is None:
+            self.server._close_listener(lst)
+            hole = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            hole.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            hole.bind((self.server.host, lst.port))
+            hole.listen(0)
+            # Backlog 0 queues one connection: fill it, and the system drops the next attempts.
+            filler = socket.create_connection((self.server.host, lst.port), timeout=2)
+            lst.black_hole = [hole, filler]
+            lst.refuse_mode = "black_hole"
+        elif not on and held is not None:
+            for s in held:
+                s.close()
+            lst.black_hole = None
+            lst.refuse_mode = None
+            try:
+                self.server._open_listener(lst)
+            except OSError as e:
+                raise ControlError(f"cannot listen on port {lst.port} again: {e}") from None
+        return {}
+
     def op_reset(self, req):
         self.server.modes.clear()
         self.server.held.clear()

@@ -76,7 +76,8 @@ void BArmySoldiersManager::initArmySoldierInfos(const Json::Value& reply, int si
         addRecord(side, getInt(e, "type"), getInt(e, "level"), getInt(e, "count"));
         total += infos_[side].back()->count;
     }
-    hasGroup_[side] = true;
+    // An empty list is no army: no army button, no army in the result.
+    hasGroup_[side] = !infos_[side].empty();
     if (side == eBattleGroupOur) ourTotal_ = static_cast<int>(std::min<long long>(total, 0x7fffffff));
     setArmyIconID(side, getInt(reply, "icon", -1));
 }
@@ -93,7 +94,7 @@ void BArmySoldiersManager::initOurArmySoldierInfos() {
         addRecord(eBattleGroupOur, e->type, e->level, e->count);
         total += infos_[eBattleGroupOur].back()->count;
     }
-    hasGroup_[eBattleGroupOur] = true;
+    hasGroup_[eBattleGroupOur] = !infos_[eBattleGroupOur].empty();
     ourTotal_ = static_cast<int>(std::min<long long>(total, 0x7fffffff));
 }
 
@@ -112,10 +113,7 @@ void BArmySoldiersManager::setArmyIconID(int side, int icon) {
 void BArmySoldiersManager::countDeath(Soldier* soldier) {
     if (!soldier) return;
     for (BSoldierInfo* info : getArmySoldierInfos(soldier->getBattleGroupType()))
-        if (info->type == soldier->getType() && info->level == soldier->getLevel()) {
-            ++info->dead;
-            return;
-        }
+        if (info->type == soldier->getType() && info->level == soldier->getLevel()) ++info->dead;
 }
 
 // ---- soldiers
@@ -205,6 +203,7 @@ void BArmySoldiersManager::updateArmySoldiers(float dt) {
             Soldier* s = *it;
             // Leaves once its death animation has ended; army soldiers drop nothing.
             if (s->getCurStateId() == eStateSoldierDead && s->isDeathOver()) {
+                countDeath(s);
                 it = side.erase(it);
                 map->getUnitIndex().remove(s);
                 s->leaveBattle();

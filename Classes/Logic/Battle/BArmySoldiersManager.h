@@ -68,7 +68,7 @@ class BArmySoldiersManager : public Singleton<BArmySoldiersManager> {
     // Seconds between two reveals.
     static double revealInterval();
 
-    // A dead army soldier counts on the first record of its type and level.
+    // An army soldier leaving dead counts on every record of its type and level.
     void countDeath(Soldier* soldier);
 
     // Auto start of ours, the reveals, then upkeep of the visible soldiers.

@@ -291,6 +291,9 @@ void BHerosManager::addHerosToMap() {
                 x = camp ? camp->getPositionX() + 0.5f * camp->getAniWidth() : 0.0f;
             }
             hero->setPosition(x, y);
+            // Facing the other side from the start: a skill cast before any target was found
+            // (one aimed at the hero itself) takes its way from it.
+            hero->setDirection(side == eBattleGroupOur ? eBattleDirectionRight : eBattleDirectionLeft);
         }
     }
 }

@@ -135,13 +135,8 @@ int BSoldiersManager::getSoldiersTotalNum(int side) const {
 void BSoldiersManager::countDeath(Soldier* soldier) {
     if (!soldier) return;
     const int side = soldier->getBattleGroupType();
-    if (Singleton<BArmySoldiersManager>::exists()) {
-        BArmySoldiersManager* army = BArmySoldiersManager::getInstance();
-        if (army->isArmySoldier(soldier)) {
-            army->countDeath(soldier);
-            return;
-        }
-    }
+    // Army support soldiers too, when their type has a record; their army records count them as
+    // they leave.
     if (BSoldierInfo* info = getOneBSoldierInfo(side, soldier->getType())) ++info->dead;
 }
 

@@ -68,8 +68,7 @@ class BSoldiersManager : public Singleton<BSoldiersManager> {
     // Every record of the side is fully deployed and no soldier of it is alive.
     bool isAllDead(int side) const;
 
-    // One dead soldier: an army support soldier counts on its army record only, any other on the
-    // record of its type.
+    // One dead soldier, army support soldiers included: the first record of its type counts it.
     void countDeath(Soldier* soldier);
 
     // ---- enemy deployment state

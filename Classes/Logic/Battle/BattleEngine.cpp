@@ -48,13 +48,19 @@ BattleEngine::BattleEngine() {
 
 BattleEngine::~BattleEngine() = default;
 
-void BattleEngine::start() {
-    running_ = true;
+void BattleEngine::seedRandom() {
     if (!seedSet_) {
         seed_ = (static_cast<uint64_t>(engine::Random::nextU32()) << 32) | engine::Random::nextU32();
         seedSet_ = true;
     }
     BattleRandom::seed(seed_);
+    seeded_ = true;
+    gLogf(eLogGameObj, "OK @ [BattleEngine] --- battle seeded with {}", seed_);
+}
+
+void BattleEngine::start() {
+    running_ = true;
+    if (!seeded_) seedRandom();
     gLogf(eLogGameObj, "OK @ [BattleEngine] --- battle starts with seed {}", seed_);
 }
 

@@ -25,8 +25,10 @@ class BattleEngine : public Singleton<BattleEngine> {
     virtual ~BattleEngine();
 
     // ---- running and clock
-    // Starts the battle and seeds its random source (with the seed set before, else a fresh one
-    // from the shared generator).
+    // Seeds the battle's random source once per battle (with the seed set before, else a fresh
+    // one from the shared generator). The battle scene calls it before the map's first draw.
+    void seedRandom();
+    // Starts the battle, seeding it first when that was not done yet.
     void start();
     void stop() { running_ = false; }
     bool isRuning() const { return running_; }
@@ -34,6 +36,7 @@ class BattleEngine : public Singleton<BattleEngine> {
     void setRandomSeed(uint64_t seed) {
         seed_ = seed;
         seedSet_ = true;
+        seeded_ = false;
     }
     uint64_t getRandomSeed() const { return seed_; }
 
@@ -171,6 +174,7 @@ class BattleEngine : public Singleton<BattleEngine> {
     float damageBonus_ = 0;
     uint64_t seed_ = 0;
     bool seedSet_ = false;
+    bool seeded_ = false;
     long long damageTotal_[2] = {0, 0};
     long long healTotal_[2] = {0, 0};
 };

@@ -277,7 +277,8 @@ void BattleObj::showBloodBars() {
 }
 
 void BattleObj::addBloodValue(float v) {
-    if (v == 0) return;
+    // A heal never takes hit points away (a broken row's negative amount heals nothing).
+    if (!(v > 0)) return;
     showLoseOrAddBloodNum(BattleMath::toIntSat(v), false);
     if (hp_ <= 0) return;  // the dead are not healed
     hp_ = std::min(hp_ + v, maxHp_);
@@ -286,7 +287,8 @@ void BattleObj::addBloodValue(float v) {
 }
 
 void BattleObj::loseBloodValue(float v) {
-    if (v == 0) return;
+    // A hit never gives hit points (a broken row's negative amount takes nothing).
+    if (!(v > 0)) return;
     BattleEngine* battle = BattleEngine::getInstance();
     bool allowed = true;
     if (!battle->getCanDead() && side_ == eBattleGroupOur && hp_ - v < 0.25f * maxHp_) allowed = false;

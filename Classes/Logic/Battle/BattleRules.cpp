@@ -572,8 +572,9 @@ void BattleEngine::findTargetsForSkillsExplode(SkillObj* S, std::vector<BattleOb
     const int side = sideOfSkill(caster, targetType);
     if (side == eBattleGroupNone) return;
     // Kept as the game has it: the caster's target comes first and is not left out of the scan,
-    // so within reach it is listed (and hit) twice and counts twice against the maximum.
-    if (caster->getTarget()) out.push_back(caster->getTarget());
+    // so within reach it is listed (and hit) twice and counts twice against the maximum. Only a
+    // target of the skill's side comes first: an own-side skill never heals the enemy it aims at.
+    if (BattleObj* t = caster->getTarget(); t && t->getBattleGroupType() == side) out.push_back(t);
 
     auto full = [&] { return static_cast<int>(out.size()) >= maxNum; };
     auto unitOk = [&](BattleObj* c, StateID dead) {

@@ -6,6 +6,7 @@
 #include "Logic/Battle/BattleHud.h"
 #include "Logic/Battle/BattleMapManager.h"
 #include "Logic/Battle/BattleMath.h"
+#include "Logic/Battle/UnitStates.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/ResHelper.h"
 #include "engine/ActionEase.h"
@@ -239,13 +240,7 @@ void BossStateMachine::update(float dt) {
     if (!BattleEngine::getInstance()->isBattleTimeCounting()) return;
     StateMachine::update(dt);
     procCurBossSkillsIntervals(dt);
-    if (boss_->getCurBuffState() != eBuffBleed) return;
-    const BuffStateDetail* d = boss_->getCurBuffStateDetail();
-    if (!d) return;
-    int amount = 0;
-    if (d->value != 0 && d->percent == 0) amount = d->value;
-    if (d->value == 0) amount = BattleMath::toIntSat(d->percent * boss_->getBloodMaxValue());
-    if (amount != 0) boss_->loseBloodValue(static_cast<float>(amount));
+    if (boss_->getCurBuffState() == eBuffBleed) UnitStates::hitPointTick(boss_);
 }
 
 void BossStateMachine::procCurBossSkillsIntervals(float dt) {

@@ -66,7 +66,7 @@ int buffTickAmount(const BuffStateDetail* d, float maxHp) {
     return BattleMath::toIntSat(std::min(amount, maxHp));
 }
 
-void buffTick(BattleObj* unit, StateMachine* machine, StateID moveState) {
+void hitPointTick(BattleObj* unit) {
     const int kind = unit->getCurBuffState();
     if (kind == eBuffBleed) {
         const int n = buffTickAmount(unit->getCurBuffStateDetail(), unit->getBloodMaxValue());
@@ -74,9 +74,12 @@ void buffTick(BattleObj* unit, StateMachine* machine, StateID moveState) {
     } else if (kind == eBuffRegenerate) {
         const int n = buffTickAmount(unit->getCurBuffStateDetail(), unit->getBloodMaxValue());
         unit->addBloodValue(static_cast<float>(n));
-    } else if (kind == eBuffChaos) {
-        machine->setCurStateById(moveState, false);
     }
+}
+
+void buffTick(BattleObj* unit, StateMachine* machine, StateID moveState) {
+    hitPointTick(unit);
+    if (unit->getCurBuffState() == eBuffChaos) machine->setCurStateById(moveState, false);
 }
 
 BossChoice chooseBossTarget(BattleObj* unit) {

@@ -22,7 +22,9 @@ namespace UnitStates {
 // A bleed or regeneration tick: the value alone, nothing when both value and percent are set,
 // else that share of the maximum HP.
 int buffTickAmount(const BuffStateDetail* detail, float maxHp);
-// Bleeding and regeneration act every frame; chaos puts the unit in its move state.
+// Bleeding and regeneration act every frame (the boss's bleeding too).
+void hitPointTick(BattleObj* unit);
+// The hit point tick; chaos puts the unit in its move state.
 void buffTick(BattleObj* unit, StateMachine* machine, StateID moveState);
 // Every unit asks these every frame, so they are inline.
 

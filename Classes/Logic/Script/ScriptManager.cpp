@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
@@ -56,42 +57,15 @@ bool isUnder(const std::filesystem::path& file, const std::string& folder) {
     return true;
 }
 
-// One side of the scripted battle, in the shape of a line-up reply: heroes with their details,
-// the camp, wall and storage figures, the soldiers.
+// One side of the scripted battle, read as a line-up reply is: heroes, the camp, wall and
+// storage figures, the soldiers (the tutorial's cool-down, level 1 where none is given), no army
+// bonus; then each hero's details.
 void fillBattleSide(const Json::Value& side, int group) {
-    using JsonAccess::getInt;
     BHerosManager* heroes = BHerosManager::getInstance();
     heroes->initBattleHero(side, group);
-
-    BBuildingsManager* buildings = BBuildingsManager::getInstance();
-    buildings->freeBattleBuildingInfos(group);
-    BattleBuildingInfo camp{getInt(side, "mainLevel"), getInt(side, "mainHP"), getInt(side, "mainDF")};
-    BattleBuildingInfo wall{0, getInt(side, "wallHP"), getInt(side, "wallDF")};
-    // Both storages are built from this one record.
-    BattleBuildingInfo storage{0, getInt(side, "resHP") / 2, getInt(side, "resDF") / 2};
-    buildings->setBattleBuildingInfo(group, eBattleBuildingCamp, camp);
-    buildings->setBattleBuildingInfo(group, eBattleBuildingWall, wall);
-    buildings->setBattleBuildingInfo(group, eBattleBuildingStorage, storage);
-    buildings->setBattleBuildingInfo(group, eBattleBuildingArmyGroup, BattleBuildingInfo{});
-    if (group == eBattleGroupEnemy)
-        buildings->setLootTotals(getInt(side, "gold"), getInt(side, "crystal"), getInt(side, "magicCrystal"));
-
-    BSoldiersManager* soldiers = BSoldiersManager::getInstance();
-    const Json::Value& list = JsonAccess::getArray(side, "soldiers");
-    for (unsigned i = 0; i < JsonAccess::size(list); ++i) {
-        const Json::Value& row = JsonAccess::element(list, i);
-        BSoldierInfo info;
-        info.type = getInt(row, "type", -1);
-        info.level = getInt(row, "level");
-        info.count = getInt(row, "count");
-        if (info.count <= 0) continue;
-        if (info.type < 0 || info.type >= eSoldierTypeTotalNum) {
-            gLogAlwaysf("FAILED @ [Script] --- battle file: soldier type {} of side {} left out", info.type,
-                        group);
-            continue;
-        }
-        soldiers->addBSoldierInfo(group, info);
-    }
+    BBuildingsManager::getInstance()->initBattleBuildingInfos(group, side);
+    BSoldiersManager::getInstance()->initBSoldierInfos(side, group);
+    BArmySoldiersManager::getInstance()->setArmyAddRates(0, 0, 0);
 
     const Json::Value& heroList = JsonAccess::getArray(side, "heros");
     for (unsigned i = 0; i < JsonAccess::size(heroList); ++i) {

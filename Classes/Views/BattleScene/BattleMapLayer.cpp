@@ -10,6 +10,7 @@
 #include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleMapManager.h"
+#include "Logic/Battle/BattleRandom.h"
 #include "Logic/Home/Managers/GlobleManager.h"
 #include "Tables/TableBossDetail.h"
 #include "Tables/TableSceneBattleMaps.h"
@@ -76,7 +77,8 @@ int BattleMapLayer::chooseBackground() const {
         gLogAlways("FAILED @ [BattleMapLayer] --- world boss without a boss row: background 0");
         return 0;
     }
-    return gGetRandNumber(TableSceneBattleMaps::getInstance()->getSceneBattleMapsSize());
+    // From the battle's own source: the background sets the lanes' heights.
+    return BattleRandom::draw(TableSceneBattleMaps::getInstance()->getSceneBattleMapsSize());
 }
 
 bool BattleMapLayer::init() {

@@ -13,6 +13,7 @@
 #include "Logic/Battle/BattleEngine.h"
 #include "Logic/Battle/BattleMath.h"
 #include "Logic/Battle/Boss.h"
+#include "Tables/TableHeroDetail.h"
 #include "Tables/TableHeroProperty.h"
 #include "Tables/TableSoldiersInstitute.h"
 #include "Utils/GlobalHelpers.h"
@@ -192,6 +193,21 @@ void BattleResultDialog::readHero(int i) {
         r->upLevelExp > 0 ? static_cast<float>(static_cast<double>(r->exp) / r->upLevelExp * 100.0) : 0;
 }
 
+int BattleResultDialog::levelsWithin(int i, int addLevel) const {
+    if (addLevel <= 0) return 0;
+    const HeroInfo* r = BHerosManager::getInstance()->getBattleHeroInfoByIndex(eBattleGroupOur, i);
+    if (!r) return 0;
+    int top = r->level;
+    for (const auto& row : TableHeroDetail::getInstance()->getRows())
+        if (row && row->type == r->type && row->quality == r->quality) top = std::max(top, row->level);
+    const int room = top - r->level;
+    if (addLevel > room)
+        gLogAlwaysf(
+            "WARNING @ [BattleResultDialog] --- hero {} gains {} levels, {} are left below its top {}", i,
+            addLevel, room, top);
+    return std::min(addLevel, room);
+}
+
 void BattleResultDialog::readHeroes(const Json::Value& heros) {
     const int ours = BHerosManager::getInstance()->getBattleHeroSizeByType(eBattleGroupOur);
     const int entries = static_cast<int>(JsonAccess::size(heros));
@@ -201,7 +217,7 @@ void BattleResultDialog::readHeroes(const Json::Value& heros) {
     for (int i = 0; i < heroCount_; ++i) {
         const Json::Value& e = JsonAccess::element(heros, i);
         readHero(i);
-        heroes_[i].levelsGained = static_cast<float>(std::max(0, JsonAccess::getInt(e, "addLevel")));
+        heroes_[i].levelsGained = static_cast<float>(levelsWithin(i, JsonAccess::getInt(e, "addLevel")));
         exp_ = JsonAccess::getInt(e, "exp");
         armyExp_ = truncated(exp_ * BattleHudSeams::armyExpAddRate());
         const double rate = std::clamp(JsonAccess::getDouble(e, "expRate"), 0.0, 1.0);
@@ -526,22 +542,32 @@ void BattleResultDialog::addExpAni(engine::Node* head) {
     int i = 0;
     while (i < heroCount_ && heads_[i] != head) ++i;
     if (i >= heroCount_ || !expBars_[i]) return;
-    const HeroCard& card = heroes_[i];
+    HeroCard& card = heroes_[i];
     const int levels = static_cast<int>(card.levelsGained);
-    std::vector<engine::FiniteTimeAction*> steps;
-    auto level = [this] { return engine::CallFuncN::create([this](engine::Node* n) { addLevAni(n); }); };
     if (levels <= 0) {
-        steps.push_back(engine::ProgressFromTo::create(1, card.oldExpPercent, card.newExpPercent));
-    } else {
-        steps.push_back(engine::ProgressFromTo::create(1, card.oldExpPercent, 100));
-        steps.push_back(level());
-        for (int k = 1; k < levels; ++k) {
-            steps.push_back(engine::ProgressFromTo::create(1, 0, 100));
-            steps.push_back(level());
-        }
-        steps.push_back(engine::ProgressFromTo::create(1, 0, card.newExpPercent));
+        expBars_[i]->runAction(engine::ProgressFromTo::create(1, card.oldExpPercent, card.newExpPercent));
+        return;
     }
-    expBars_[i]->runAction(engine::Sequence::createWithVector(steps));
+    // Each refill adds the next when it ends, so a large gain never builds its steps at once.
+    card.refillsLeft = levels;
+    expBars_[i]->runAction(engine::Sequence::create(
+        engine::ProgressFromTo::create(1, card.oldExpPercent, 100),
+        engine::CallFuncN::create([this](engine::Node* n) { refillDone(n); }), nullptr));
+}
+
+void BattleResultDialog::refillDone(engine::Node* bar) {
+    int i = 0;
+    while (i < heroCount_ && expBars_[i] != bar) ++i;
+    if (i >= heroCount_) return;
+    addLevAni(bar);
+    HeroCard& card = heroes_[i];
+    if (--card.refillsLeft > 0) {
+        bar->runAction(engine::Sequence::create(
+            engine::ProgressFromTo::create(1, 0, 100),
+            engine::CallFuncN::create([this](engine::Node* n) { refillDone(n); }), nullptr));
+        return;
+    }
+    bar->runAction(engine::ProgressFromTo::create(1, 0, card.newExpPercent));
 }
 
 void BattleResultDialog::addLevAni(engine::Node* bar) {

@@ -37,8 +37,9 @@ class BattleResultDialog : public Dialog {
         int stars = 0;
         int level = 0;
         float oldExpPercent = 0;
-        float levelsGained = 0;
+        float levelsGained = 0;  // at most what the hero can still gain at its stars
         float newExpPercent = 0;
+        int refillsLeft = 0;  // bar refills still to run, one after another
     };
     struct SoldierCard {
         int type = -1;
@@ -70,6 +71,8 @@ class BattleResultDialog : public Dialog {
     void showReturnButtonOver();
     void addExpAni(engine::Node* head);
     void addLevAni(engine::Node* bar);
+    // One level gained on the bar: the level-up look, then the next refill or the final fill.
+    void refillDone(engine::Node* bar);
     void animationEvent(engine::Armature* a, engine::MovementEventType type, const std::string& id);
     void onReturnButtonCallBack(engine::Ref* sender);
 
@@ -118,6 +121,8 @@ class BattleResultDialog : public Dialog {
 
   private:
     void readHero(int i);
+    // addLevel bounded by the levels left below the top of the hero's stars in its table.
+    int levelsWithin(int i, int addLevel) const;
     void readHeroes(const Json::Value& heros);
     void collectSoldiersAndArmy();
     void zeroLostCampaign();

@@ -21,7 +21,9 @@
 #include "Utils/LogHelper.h"
 #include "Views/BattleScene/BattleMapLayer.h"
 #include "Views/BattleScene/BattleSceneSeams.h"
+#include "Views/Supports/CommonDialog.h"
 #include "Views/Supports/Dialog.h"
+#include "Views/Supports/InfoBoxManager.h"
 #include "Views/Supports/KeepAlive.h"
 #include "Views/Supports/Layer.h"
 #include "engine/SimpleAudio.h"
@@ -111,6 +113,8 @@ bool BattleScene::init() {
     // value left by a launch that never became a battle must not reach this one.
     if (type != ePveBattleType) BattleEngine::getInstance()->setAutoBattleExist(true);
 
+    // The map's background and every soldier's lane are the battle's first draws.
+    BattleEngine::getInstance()->seedRandom();
     BattleMapLayer* map = BattleMapLayer::creat();
     _pBattleMapLayer = map;
     BattleSceneSeams::HudLayer hud;
@@ -159,9 +163,28 @@ void BattleScene::update(float dt) {
     RefPtr<Scene> keep(this);
     Scene::update(dt);
     if (switching) return;
+    if (homeAfterBox) {
+        if (isBoxShowing()) return;
+        homeAfterBox = false;
+        goHome("the result was refused");
+        return;
+    }
     runBattleFrame(dt);
     if (switching) return;
     flushPending();
+}
+
+bool BattleScene::isBoxShowing() const {
+    CommonDialog* box = InfoBoxManager::pCommonDialog;
+    return box && box->getParent() == this && box->isVisible();
+}
+
+void BattleScene::closeQuitQuestion() {
+    if (!InfoBoxManager::exists() || !isBoxShowing()) return;
+    InfoBoxListener* asking = InfoBoxManager::getInstance()->getInfoBoxListener();
+    if (!asking || asking->getAskType() != ASK_TYPE_EXIT_BATTLE) return;
+    gLogf(eLogScene, "OK @ [BattleScene] --- the battle is decided: the quit question closes");
+    InfoBoxManager::pCommonDialog->onClose(nullptr);
 }
 
 void BattleScene::runBattleFrame(float dt) {
@@ -187,6 +210,7 @@ void BattleScene::handOffResult() {
     if (engine->getBattleResult() == eBattleResultNone || engine->isAlreadySentBattleResult()) return;
     engine->pauseBattleTime();
     engine->setAlreadySentBattleResult(true);
+    closeQuitQuestion();
     if (UserManager::getInstance()->getGuideStep() == 1) {
         // The scripted first battle reports only the next tutorial step.
         Json::Value step(Json::objectValue);
@@ -308,9 +332,17 @@ void BattleScene::goHome(const char* why) {
 
 void BattleScene::responseResultEvent(int cmd, const Json::Value& reply) {
     awaitingReply = false;
+    if (answered) {
+        gLogAlwaysf("WARNING @ [BattleScene] --- a second answer to result message {}: not applied", cmd);
+        return;
+    }
+    answered = true;
+    closeQuitQuestion();
     if (JsonAccess::getInt(reply, "result") != 0) {
-        // The central reaction has told the player; a finished battle has nothing left to show.
-        goHome(fmt::format("result {} for {}", JsonAccess::getInt(reply, "result"), cmd).c_str());
+        // The central reaction has told the player; once its box is closed a finished battle has
+        // nothing left to show.
+        gLogAlwaysf("FAILED @ [BattleScene] --- result {} for {}", JsonAccess::getInt(reply, "result"), cmd);
+        homeAfterBox = true;
         return;
     }
     if (cmd == CMD_PVP_RESULT || cmd == CMD_PVE_RESULT || cmd == CMD_WORLD_BOSS_RESULT) {

@@ -66,7 +66,16 @@ class BattleScene : public Scene {
     void flushPending();
     void goHome(const char* why);
 
+    // The quit question has nothing left to ask once the battle is decided.
+    void closeQuitQuestion();
+    // The shared box of this scene is up (the refusal's box, say).
+    bool isBoxShowing() const;
+
     Json::Value pending;
     bool awaitingReply = false;
+    // The answer to the result message was taken; a later copy (a resent message's) is not.
+    bool answered = false;
+    // A refused result: the way home waits for its box to be closed.
+    bool homeAfterBox = false;
     long long reportId = 0;
 };

@@ -888,7 +888,9 @@ void BattleUILayer::onInfoBoxButtonClick(InfoBoxButtonType button) {
         engine->pauseBattleTime();
         return;
     }
-    if (switchMenu_) switchMenu_->setEnabled(true);
+    // After the result the switch menu stays off.
+    if (switchMenu_ && BattleEngine::getInstance()->getBattleResult() == eBattleResultNone)
+        switchMenu_->setEnabled(true);
 }
 
 void BattleUILayer::keyBackClicked() {

@@ -9,8 +9,13 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Views/Supports/SceneRegistry.h"
+#include "engine/Seams.h"
 
 namespace {
+
+// The login road's server list and gateway check (the login scene names them).
+constexpr int kServerListCmd = 4;
+constexpr int kCheckGatewayCmd = 5;
 
 ZQSocket* currentSocket() {
     return ZQSocketManager::exists() ? ZQSocketManager::getInstance()->getSocket() : nullptr;
@@ -59,10 +64,18 @@ void KeepAlive::resetCounters() {
     }
 }
 
+float KeepAlive::pauseAfter(int failedAttempts) {
+    float pause = kFirstPauseSeconds;
+    for (int i = 1; i < failedAttempts && pause < kLongestPauseSeconds; ++i) pause *= 2.0f;
+    if (pause > kLongestPauseSeconds) pause = kLongestPauseSeconds;
+    return pause * (1.0f + 0.25f * static_cast<float>(engine::Random::unit()));
+}
+
 KeepAlive::Tick KeepAlive::count(const std::string& sceneName, float dt) {
     ZQSocket* socket = currentSocket();
     // The forced re-login of the frame update takes over.
     if (socket && socket->checkReLogin()) return Tick::Nothing;
+    if (gaveUp) return Tick::Nothing;
 
     const Limits limits = limitsFor(sceneName);
     if (reconnecting) {
@@ -72,15 +85,29 @@ KeepAlive::Tick KeepAlive::count(const std::string& sceneName, float dt) {
             gLogf(eLogSocket, "Failed @ [Scene] --- {} got no reconnect reply in {} s", sceneName, bound);
             reconnecting = false;
             waitSeconds = 0;
-            ++attempts;
-            // The next frame finds the link down and tries again.
+            // The next frame finds the link down and tries again, after the pause.
             if (ZQSocketManager::exists()) ZQSocketManager::getInstance()->Disconnect();
-            return attempts >= kMaxReconnectAttempts ? Tick::GaveUp : Tick::Nothing;
+            return failedAttempt() == Attempt::GaveUp ? Tick::GaveUp : Tick::Nothing;
         }
     }
 
-    if (!ZQSocketManager::exists() || !ZQSocketManager::getInstance()->IsConnected()) return Tick::Reconnect;
+    if (!ZQSocketManager::exists()) return Tick::Reconnect;
+    ZQSocketManager* manager = ZQSocketManager::getInstance();
+    // An attempt under way, or its outcome waiting to be taken.
+    if (manager->isConnecting() || manager->hasConnectOutcome()) return Tick::Reconnect;
+    if (!manager->IsConnected()) {
+        if (pauseSeconds > 0) {
+            pauseSeconds -= dt;
+            if (pauseSeconds > 0) return Tick::Nothing;
+            pauseSeconds = 0;
+        }
+        return Tick::Reconnect;
+    }
     if (!socket || !limits.counted) return Tick::Nothing;
+    if (!reconnecting) {
+        const Tick deadline = countReplyDeadline(sceneName, socket, dt);
+        if (deadline != Tick::Nothing) return deadline;
+    }
 
     const float idle = limits.countsIdle ? socket->getIdleSeconds() + dt : 0.0f;
     const float silence = socket->addSilenceSeconds(dt);
@@ -90,19 +117,77 @@ KeepAlive::Tick KeepAlive::count(const std::string& sceneName, float dt) {
     return Tick::Nothing;
 }
 
-KeepAlive::Attempt KeepAlive::reconnect(engine::Ref* owner, ReplyCallback callback) {
-    if (reconnecting || attempts >= kMaxReconnectAttempts) return Attempt::Skipped;
-    ZQSocketManager* manager = ZQSocketManager::getInstance();
-    manager->Disconnect();
-    const ReconnectSession session = currentSession();
-    if (!manager->Connect(session.ip.c_str(), session.port)) {
-        ++attempts;
-        gLogf(eLogSocket, "Failed @ [Scene] --- reconnection {} of {} failed", attempts,
-              kMaxReconnectAttempts);
-        return attempts >= kMaxReconnectAttempts ? Attempt::GaveUp : Attempt::Failed;
+KeepAlive::Tick KeepAlive::countReplyDeadline(const std::string& sceneName, ZQSocket* socket, float dt) {
+    const std::uint64_t answered = socket->getAnsweredCount();
+    if (answered != answeredSeen) {
+        // Something was answered: whatever still waits starts its own count.
+        answeredSeen = answered;
+        deadlineSeconds = 0;
+        deadlineResent = false;
     }
+    if (socket->getOutstandingCount() == 0) {
+        deadlineSeconds = 0;
+        deadlineResent = false;
+        return Tick::Nothing;
+    }
+    const std::vector<int> waiting = socket->getOutstandingCmds();
+    const int oldest = waiting.empty() ? 0 : waiting.front();
+    // The login road times its own steps.
+    if (sceneName == kSceneLogin && (oldest == CMD_LOGIN_ACCOUNT || oldest == kServerListCmd ||
+                                     oldest == kCheckGatewayCmd || oldest == CMD_GAME_LOGIN)) {
+        deadlineSeconds = 0;
+        return Tick::Nothing;
+    }
+    deadlineSeconds += dt;
+    if (deadlineSeconds < kReplyDeadlineSeconds) return Tick::Nothing;
+    deadlineSeconds = 0;
+    if (!deadlineResent) {
+        gLogf(eLogSocket, "Failed @ [Scene] --- no reply to cmd {} in {} s: the link is taken as lost",
+              oldest, kReplyDeadlineSeconds);
+        deadlineResent = true;
+        ZQSocketManager::getInstance()->Disconnect();
+        return Tick::Reconnect;
+    }
+    gLogf(eLogSocket, "Failed @ [Scene] --- cmd {} unanswered again after the reconnection: giving up",
+          oldest);
+    gaveUp = true;
+    return Tick::GaveUp;
+}
+
+KeepAlive::Attempt KeepAlive::failedAttempt() {
+    ++attempts;
+    gLogf(eLogSocket, "Failed @ [Scene] --- reconnection {} of {} failed", attempts, kMaxReconnectAttempts);
+    if (attempts >= kMaxReconnectAttempts) {
+        gaveUp = true;
+        return Attempt::GaveUp;
+    }
+    pauseSeconds = pauseAfter(attempts);
+    return Attempt::Failed;
+}
+
+KeepAlive::Attempt KeepAlive::reconnect(engine::Ref* owner, ReplyCallback callback) {
+    if (reconnecting || gaveUp || attempts >= kMaxReconnectAttempts) return Attempt::Skipped;
+    ZQSocketManager* manager = ZQSocketManager::getInstance();
+    switch (manager->takeConnectOutcome()) {
+        case ZQSocketManager::ConnectOutcome::Pending:
+            return Attempt::Connecting;
+        case ZQSocketManager::ConnectOutcome::Failed:
+            return failedAttempt();
+        case ZQSocketManager::ConnectOutcome::Succeeded:
+            // A server that closed again at once is one more failed attempt.
+            if (!manager->IsConnected()) return failedAttempt();
+            break;
+        case ZQSocketManager::ConnectOutcome::None: {
+            if (pauseSeconds > 0) return Attempt::Skipped;
+            const ReconnectSession session = currentSession();
+            if (!manager->ConnectAsync(session.ip.c_str(), session.port)) return failedAttempt();
+            return Attempt::Connecting;
+        }
+    }
+
     // The failure count is reset by the answer, not by the connect: a server that takes the
     // connection and never answers must not be retried for ever.
+    const ReconnectSession session = currentSession();
     reconnecting = true;
     waitSeconds = 0;
     manager->AddCmd(CMD_RECONNECT)
@@ -163,6 +248,9 @@ bool KeepAlive::onReply(int cmd, const Json::Value& reply) {
     reconnecting = false;
     attempts = 0;
     waitSeconds = 0;
+    pauseSeconds = 0;
+    // What was sent again gets a full wait of its own.
+    deadlineSeconds = 0;
     return true;
 }
 

@@ -289,6 +289,21 @@ void Scene::showReLoginQuestion() {
     if (Scene* running = SceneReactions::runningScene()) running->setLoadingVisible(false);
 }
 
+void Scene::showNetworkBox() {
+    networkBoxShown = true;
+    gLogAlwaysf("FAILED @ [Scene] --- {}: the game server is lost", getName());
+    InfoBoxManager::getInstance()->showInfoBoxEx(
+        LanguageManager::getInstance()->getStrByID(kNetworkBoxTextId), "", this, ASK_TYPE_ERROR_RESTART,
+        false, -1, true, eFinancesRune);
+    // Nothing awaited will come: the box must be answerable.
+    NetEngine::setTouchDispatch(true);
+    if (Scene* running = SceneReactions::runningScene()) running->setLoadingVisible(false);
+}
+
+bool Scene::isConnecting() const {
+    return ZQSocketManager::exists() && ZQSocketManager::getInstance()->isConnecting();
+}
+
 void Scene::setLoadingVisible(bool visible) {
     if (loadingLayer) loadingLayer->setVisible(visible);
 }
@@ -448,6 +463,14 @@ void Scene::onInfoBoxButtonClick(InfoBoxButtonType button) {
     const int ask = getAskType();
     if (button != eInfoBoxButtonOk || (ask != ASK_TYPE_ERROR_RESTART && ask != 4 && ask != ASK_TYPE_RELOGIN))
         return;
+    if (networkBoxShown && ask == ASK_TYPE_ERROR_RESTART && getName() == kSceneBattle && !switching &&
+        ZQSocketManager::exists() && ZQSocketManager::getInstance()->IsConnected()) {
+        // The battle's way home; the link still carries the reload's requests.
+        networkBoxShown = false;
+        toNextScene(kSceneLogin);
+        return;
+    }
+    networkBoxShown = false;
     restartPending = true;
     if (ask == ASK_TYPE_RELOGIN) {
         if (ZQSocket* socket = currentSocket(); socket && socket->checkReLogin()) socket->setReLogin(false);
@@ -480,7 +503,7 @@ void Scene::updatePingCounter(float dt) {
             reconnection();
             break;
         case KeepAlive::Tick::GaveUp:
-            showReLoginQuestion();
+            showNetworkBox();
             break;
         case KeepAlive::Tick::Nothing:
             break;
@@ -489,7 +512,7 @@ void Scene::updatePingCounter(float dt) {
 
 void Scene::reconnection() {
     if (keepAlive.reconnect(this, replyCallback(&Scene::responseReconnection)) == KeepAlive::Attempt::GaveUp)
-        showReLoginQuestion();
+        showNetworkBox();
 }
 
 void Scene::responseReconnection(int cmd, const Json::Value& reply) {

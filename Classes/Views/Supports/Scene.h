@@ -40,6 +40,8 @@ inline constexpr float kSceneFadeSeconds = 0.5f;
 inline constexpr const char* kLoadingCircleFrame = "commonBar/loadingCircle.png";
 inline constexpr const char* kTeachScriptFile = "teach.lua";
 inline constexpr int kReLoginTextId = 944;
+// The network box: the link could not be restored, or a request stayed unanswered after it was.
+inline constexpr int kNetworkBoxTextId = 3610;
 
 class Scene : public engine::SceneNode, public InfoBoxListener {
   public:
@@ -112,6 +114,10 @@ class Scene : public engine::SceneNode, public InfoBoxListener {
     bool isReconnecting() const { return keepAlive.isReconnecting(); }
     int getReconnectAttempts() const { return keepAlive.getAttempts(); }
     bool isReLoginShown() const { return reLoginShown; }
+    bool isNetworkBoxShown() const { return networkBoxShown; }
+    // A connect of the reconnection is under way off the main thread.
+    bool isConnecting() const;
+    const KeepAlive& getKeepAlive() const { return keepAlive; }
 
     engine::LayerColor* getDimLayer() const { return dimLayer.get(); }
     engine::LayerColor* getFadeLayer() const { return fadeLayer.get(); }
@@ -131,6 +137,9 @@ class Scene : public engine::SceneNode, public InfoBoxListener {
     void enableLayerMenus(bool on);
     // The shared box asking the forced re-login; its OK restarts the client.
     void showReLoginQuestion();
+    // The box telling the link is gone, whose OK is the way back to login: the login scene's
+    // reload from a battle whose link is still up, a restart otherwise.
+    void showNetworkBox();
 
     bool backToLogin = false;
     bool restartPending = false;
@@ -152,6 +161,7 @@ class Scene : public engine::SceneNode, public InfoBoxListener {
     Registry<UnModalDialog> unModalDialogs;
     KeepAlive keepAlive;
     bool reLoginShown = false;
+    bool networkBoxShown = false;
     // Set by the login scene before init when it is the way home after a battle: its fade starts
     // opaque.
     bool loginReloadMode = false;

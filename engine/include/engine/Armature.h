@@ -217,8 +217,9 @@ class ArmatureAnimation : public Ref {
     bool isPlaying() const { return playing_ && !paused_; }
     bool isComplete() const { return complete_; }
 
-    // "" when nothing was played yet.
-    const std::string& getCurrentMovementID() const { return movementId_; }
+    // "" when nothing was played yet and once a movement that does not loop has completed: a
+    // finished movement is not current, so asking for it again plays it again.
+    const std::string& getCurrentMovementID() const { return complete_ ? noMovement_ : movementId_; }
     int getCurrentFrameIndex() const;
     float getCurrentFrame() const { return static_cast<float>(playhead_); }
     int getMovementCount() const;
@@ -301,6 +302,7 @@ class ArmatureAnimation : public Ref {
     unsigned playSerial_ = 0;  // changes on every play(), so a handler that replays stops the step
     std::shared_ptr<const AnimationData> data_;
     std::string movementId_;
+    const std::string noMovement_;
 
     WeakRef<Ref> movementTarget_;
     SEL_MovementEventCallFunc movementSelector_ = nullptr;

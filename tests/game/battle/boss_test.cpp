@@ -279,7 +279,12 @@ TEST(Boss, BleedTakesValueOrPercentOfTheMaximumEachUpdate) {
         int value;
         float percent;
         float lost;
-    } cases[] = {{0, 0.01f, 1000}, {500, 0, 500}, {500, 0.01f, 0}};
+    } cases[] = {{0, 0.01f, 1000},
+                 {500, 0, 500},
+                 {500, 0.01f, 0},
+                 // A broken row never turns the bleed into a heal past the maximum.
+                 {-500, 0, 0},
+                 {0, -0.01f, 0}};
     for (const Case& c : cases) {
         BossBattle b([](BBossInfo& r) {
             r.hp = 100000;

@@ -318,11 +318,15 @@ TEST(SoldierSide, AllDeadOnlyWhenEveryRecordIsSpentAndNobodyIsLeft) {
     EXPECT_EQ(info->dead, 1);
 }
 
-TEST(DeadCounters, OneCounterPerRecordArmyDeathsOnTheArmyRecordOnly) {
+// An army soldier's death counts on the ordinary record of its type as well (the result's lost
+// soldiers), and on every army record of its type and level as it leaves.
+TEST(DeadCounters, ArmyDeathsCountOnTheirTypesRecordAndOnEveryMatchingArmyRecord) {
     BattleFixture f;
     BSoldierInfo* ours = f.addSoldierRecord(eBattleGroupOur, 0, 1, 5);
     BSoldierInfo* theirs = f.addSoldierRecord(eBattleGroupEnemy, 0, 1, 5);
     BSoldierInfo* ourArmy = f.addArmyRecord(eBattleGroupOur, 0, 1, 5);
+    BSoldierInfo* ourArmyAgain = f.addArmyRecord(eBattleGroupOur, 0, 1, 2);
+    BSoldierInfo* ourOtherLevel = f.addArmyRecord(eBattleGroupOur, 0, 2, 2);
     BSoldierInfo* theirArmy = f.addArmyRecord(eBattleGroupEnemy, 0, 1, 5);
     f.addHero(eBattleGroupOur, 0, 1, 1, 100);
     Soldier* a = f.addSoldier(eBattleGroupOur, 0, 1, 300);
@@ -338,9 +342,11 @@ TEST(DeadCounters, OneCounterPerRecordArmyDeathsOnTheArmyRecordOnly) {
                    army()->getArmySoldiers(0).empty() && army()->getArmySoldiers(1).empty();
         },
         300));
-    EXPECT_EQ(ours->dead, 1);
-    EXPECT_EQ(theirs->dead, 1);
+    EXPECT_EQ(ours->dead, 2);
+    EXPECT_EQ(theirs->dead, 2);
     EXPECT_EQ(ourArmy->dead, 1);
+    EXPECT_EQ(ourArmyAgain->dead, 1);
+    EXPECT_EQ(ourOtherLevel->dead, 0);
     EXPECT_EQ(theirArmy->dead, 1);
 }
 
@@ -520,6 +526,26 @@ TEST(ArmySupport, RecordsFromRepliesAndTheHomeSideWiring) {
     army()->loadAllArmySoldiersBeforeAndAddToMap();
     EXPECT_EQ(army()->getArmySoldiers(eBattleGroupOur).size(), 4u);
     EXPECT_EQ(army()->getArmySoldiers(eBattleGroupEnemy).size(), 3u) << "the empty record creates none";
+}
+
+// A side has army support only when a record arrives: an empty list leaves it without.
+TEST(ArmySupport, AnEmptyListIsNoArmy) {
+    BattleFixture f;
+    Json::Value empty;
+    empty["soldiers"] = Json::Value(Json::arrayValue);
+    empty["icon"] = 2;
+    for (int side : {eBattleGroupOur, eBattleGroupEnemy}) {
+        army()->initArmySoldierInfos(empty, side);
+        EXPECT_FALSE(army()->hasArmySoldiersGroup(side)) << side;
+    }
+    ArmyManager::getInstance()->setMineGroupSupportSoldierListByJsonData(empty);
+    army()->initOurArmySoldierInfos();
+    EXPECT_FALSE(army()->hasArmySoldiersGroup(eBattleGroupOur));
+    // Auto battle then has no army button to press.
+    BattleEngine::getInstance()->setAutoBattle(true);
+    f.startClock();
+    f.step(3);
+    EXPECT_FALSE(army()->isArmySoldiersStarted(eBattleGroupOur));
 }
 
 }  // namespace

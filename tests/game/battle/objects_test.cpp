@@ -90,6 +90,35 @@ TEST(BattleObjHitPoints, HealingCapsAndNeverRevives) {
     EXPECT_EQ(risingNumbers(f), (std::vector<std::string>{"+50", "+50"})) << "both heals still show +n";
 }
 
+TEST(BattleObjHitPoints, ANegativeHitOrHealLeavesHitPointsWithinZeroAndTheMaximum) {
+    struct Case {
+        const char* name;
+        float startShare;  // of the maximum
+        bool hit;
+        float amount;
+        float expectedShare;
+    } cases[] = {
+        {"negative hit at full", 1.0f, true, -500, 1.0f},
+        {"negative hit when wounded", 0.5f, true, -500, 0.5f},
+        {"negative heal", 0.5f, false, -500, 0.5f},
+        {"negative heal near zero", 0.01f, false, -1e9f, 0.01f},
+        {"hit past zero", 0.5f, true, 1e9f, 0.0f},
+        {"heal past the maximum", 0.5f, false, 1e9f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleFixture f;
+        Hero* h = f.addHero(eBattleGroupOur, 0, 1, 1, 300);
+        const float max = h->getBloodMaxValue();
+        h->setBloodValue(c.startShare * max);
+        if (c.hit)
+            h->loseBloodValue(c.amount);
+        else
+            h->addBloodValue(c.amount);
+        EXPECT_FLOAT_EQ(h->getBloodValue(), c.expectedShare * max);
+    }
+}
+
 TEST(BattleObjHitPoints, RisingNumbersExceptWhileBleeding) {
     BattleFixture f;
     Hero* h = f.addHero(eBattleGroupOur, 0, 1, 1, 300);

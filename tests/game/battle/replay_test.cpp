@@ -105,8 +105,8 @@ struct Recorded {
 
 // Recorded from a run of the rules as they stand; the same in the sanitized and the release build.
 const Recorded kRecorded[] = {
-    {42, 3, 0xd460f4397121da4full, 1848, eBattleResultWin},
-    {7, 2, 0xd4dd53a5190693c7ull, 2327, eBattleResultLose},
+    {42, 3, 0x7b1184725c567fbfull, 1211, eBattleResultLose},
+    {7, 2, 0x4c99293c3dd46f48ull, 1514, eBattleResultWin},
 };
 
 TEST(BattleReplayTest, ARealUnitsBattleGivesTheRecordedFramesInEveryBuildAndHeapLayout) {

@@ -605,6 +605,43 @@ TEST(BattleExplosion, CastersTargetTwiceAndTheMaximum) {
     EXPECT_EQ(out, std::vector<BattleObj*>{far}) << "a skill of no targets leaves the list alone";
 }
 
+// The caster's target comes first only when it is of the skill's side: an own-side skill released
+// while the caster aims at an enemy lists (and heals) its own side alone.
+TEST(BattleExplosion, TheTargetComesFirstOnlyOnTheSkillsSide) {
+    BattleFixture f;
+    Hero* caster = f.addHero(eBattleGroupOur, 0, 1, 1, 1000);
+    Soldier* friendNear = f.addSoldier(eBattleGroupOur, 0, 1, 1050);
+    Soldier* foe = f.addSoldier(eBattleGroupEnemy, 0, 1, 1060);
+    SkillObj* own = f.giveSkill(caster, eSkillManiDerived1, skillRow(1, 0, 10, 0, 0, 0, 3, 100));
+    SkillObj* other = f.giveSkill(caster, eSkillManiDerived2, skillRow(2, 0, 10, 0, 0, 0, 3, 100));
+    own->setPosition(1040, 0);
+    other->setPosition(1040, 0);
+    struct Case {
+        SkillObj* skill;
+        BattleObj* target;
+        std::vector<BattleObj*> expected;
+    } cases[] = {
+        {own, foe, {caster, friendNear}},
+        {own, friendNear, {friendNear, caster, friendNear}},
+        {other, foe, {foe, foe}},
+        {other, friendNear, {foe}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        caster->setTarget(c.target);
+        std::vector<BattleObj*> out;
+        battle()->findTargetsForSkillsExplode(c.skill, out);
+        EXPECT_EQ(out, c.expected);
+    }
+    foe->setBloodValue(foe->getBloodMaxValue() / 2);
+    const float foeHp = foe->getBloodValue();
+    caster->setTarget(foe);
+    std::vector<BattleObj*> out;
+    battle()->findTargetsForSkillsExplode(own, out);
+    battle()->damageTargetsOfSkill(own, out);
+    EXPECT_EQ(foe->getBloodValue(), foeHp) << "the enemy is neither healed nor hit";
+}
+
 TEST(BattleExplosion, NothingBehindAStandingWallForOurSide) {
     BattleFixture f;
     f.addBuildings();

@@ -166,6 +166,30 @@ TEST(SkillMachine, HitAnimationDamagesOnlyOnItsEffectEvent) {
     }
 }
 
+TEST(SkillMachine, ACastAndHitAnimationPlayAgainOnEveryUse) {
+    Duel d(400);
+    d.f.ensureEffectArmature("FixtureCastAgain", 12, false, -1);
+    d.f.ensureEffectArmature("FixtureHitAgain", 20, false, 5);
+    Skill* s = d.f.makeSkill(
+        d.ours, eSkillManiGeneral,
+        [](Json::Value& look) {
+            look["PreEffectType"] = 0;
+            look["PreEffect"] = "FixtureCastAgain";
+            look["BombEffectType"] = 0;
+            look["BombEffect"] = "FixtureHitAgain";
+        },
+        detailHits);
+    for (int use = 1; use <= 3; ++use) {
+        SCOPED_TRACE(use);
+        const float hp = d.foe->getBloodValue();
+        d.ours->setTarget(d.foe);
+        skills()->usingSkill(s);
+        ASSERT_EQ(stateOf(s), eStateSkillChant);
+        ASSERT_TRUE(d.f.stepUntil([&] { return stateOf(s) == eStateSkillIdle; }, 60));
+        EXPECT_LT(d.foe->getBloodValue(), hp);
+    }
+}
+
 TEST(SkillMachine, KillSelfEndsTheMasterWithAndWithoutAHitEffect) {
     for (bool hitEffect : {false, true}) {
         SCOPED_TRACE(hitEffect ? "hit animation" : "no hit effect");

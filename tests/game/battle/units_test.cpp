@@ -6,6 +6,7 @@
 #include "BattleFixture.h"
 #include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BHerosManager.h"
+#include "Logic/Battle/BSkillsManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Home/Managers/UserManager.h"
 #include "Tables/TableEquipDetails.h"
@@ -325,6 +326,37 @@ TEST(HeroRemoval, EmptySlotOnceAndDeadIds) {
     // A hero whose HP runs out plays its death animation, then leaves.
     b->setBloodValue(0);
     ASSERT_TRUE(f.stepUntil([&] { return heros()->isAllHerosDead(0); }, 90));
+}
+
+// Heroes are placed facing the other side, so a skill they cast on themselves before any target
+// was found still knows its way and ends.
+TEST(HeroPlacement, EachSideFacesTheOtherAndASelfSkillEnds) {
+    BattleFixture f;
+    for (int side : {eBattleGroupOur, eBattleGroupEnemy})
+        heros()->addBattleHeroInfo(side, record(7 + side, 0, 1, 1));
+    heros()->countAttriAndSetToBattlObj(false);
+    for (int side : {eBattleGroupOur, eBattleGroupEnemy}) heros()->createHerosList(side);
+    heros()->addHerosToMap();
+    struct Case {
+        int side;
+        int facing;
+    };
+    for (const Case& c :
+         {Case{eBattleGroupOur, eBattleDirectionRight}, Case{eBattleGroupEnemy, eBattleDirectionLeft}}) {
+        SCOPED_TRACE(c.side);
+        Hero* h = heros()->getHeroByIndex(c.side, 0);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->getDirection(), c.facing);
+        Skill* s = f.makeSkill(h, eSkillManiGeneral, nullptr, [](SkillDetailsInfo& d) {
+            d.targetGroupType = 0;
+            d.targetMaxNum = 1;
+            d.warningRange = 100;
+            d.length = 100;
+        });
+        ASSERT_NE(s, nullptr);
+        BSkillsManager::getInstance()->usingSkill(s);
+        EXPECT_EQ(s->getStateMachine()->getCurState()->getId(), eStateSkillIdle) << "the placed impact ends";
+    }
 }
 
 TEST(HeroManagerFrame, LowHpWarningAndEnemyArmyStartsAtAQuarter) {

@@ -387,6 +387,29 @@ TEST_F(BattleHudTest, QuitAsksAndCancelGivesTheSwitchBackWhileOkEndsTheBattleLos
     EXPECT_FALSE(hud->getSwitchMenu()->isEnabled()) << "a decided battle freezes the switch";
 }
 
+TEST_F(BattleHudTest, TheQuitQuestionsCancelAfterTheResultLeavesTheSwitchOff) {
+    f->addBuildings();
+    ASSERT_NE(f->addHero(eBattleGroupOur, 0, 1, 1, 300), nullptr);
+    buildAndOpen();
+    engineRules()->start();
+    press(hud->getQuitButton());
+    ASSERT_EQ(hud->getAskType(), ASK_TYPE_EXIT_BATTLE);
+    engineRules()->procOurBattleResult(true);  // decided while the question shows
+    hud->onInfoBoxButtonClick(eInfoBoxButtonCancel);
+    EXPECT_FALSE(hud->getSwitchMenu()->isEnabled());
+}
+
+TEST_F(BattleHudTest, WithoutArmyRecordsThereIsNoArmyButtonToPress) {
+    Json::Value reply;
+    reply["soldiers"] = Json::Value(Json::arrayValue);
+    BArmySoldiersManager::getInstance()->initArmySoldierInfos(reply, eBattleGroupOur);
+    addRecord(0, 2);
+    buildAndOpen();
+    EXPECT_FALSE(hud->getArmyButton()->isVisible());
+    hud->pressArmyButton();
+    EXPECT_FALSE(BArmySoldiersManager::getInstance()->isArmySoldiersStarted(eBattleGroupOur));
+}
+
 TEST_F(BattleHudTest, ArmyButtonStartsOurArmySupportAndShowsTheBubble) {
     f->addArmySoldier(eBattleGroupOur, 0, 1, -100, false);
     addRecord(0, 2);

@@ -231,7 +231,7 @@ TEST_F(ResultDialogTest, MissingAndOutOfRangeKeysReadSafely) {
 }
 
 TEST_F(ResultDialogTest, AHeroWithTwoLevelsFillsItsBarThreeTimesAndGainsBoth) {
-    battle(ePvpBattleType, eBattleResultWin, {{0, 4, 1, 60, 100}});
+    battle(ePvpBattleType, eBattleResultWin, {{0, 4, 2, 60, 100}});
     BattleResultDialog* d =
         show(json(R"({"star": 0, "heros": [{"addLevel": 2, "exp": 500, "expRate": 0.2}]})"));
     ASSERT_NE(d, nullptr);
@@ -240,6 +240,30 @@ TEST_F(ResultDialogTest, AHeroWithTwoLevelsFillsItsBarThreeTimesAndGainsBoth) {
     EXPECT_TRUE(f->stepUntil([&] { return d->getHeroCard(0).level == 6; }, 80)) << "one second per fill";
     f->step(90);
     EXPECT_FLOAT_EQ(d->getExpBar(0)->getPercentage(), 20);
+}
+
+// The levels shown stop at the top level of the hero's stars in its table (5 for one star in the
+// sample), however many the reply names.
+TEST_F(ResultDialogTest, TheLevelsShownStopAtTheTopOfTheHerosStars) {
+    struct Case {
+        int level;
+        long long addLevel;
+        int shown;
+    } cases[] = {{3, 5, 2}, {3, 2000000000, 2}, {5, 1, 0}, {3, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.addLevel);
+        battle(ePvpBattleType, eBattleResultWin, {{0, c.level, 1, 60, 100}});
+        Json::Value reply = json(R"({"star": 0, "heros": [{"exp": 500, "expRate": 0.2}]})");
+        reply["heros"][0]["addLevel"] = Json::Int64(c.addLevel);
+        BattleResultDialog* d = show(reply);
+        ASSERT_NE(d, nullptr);
+        EXPECT_FLOAT_EQ(d->getHeroCard(0).levelsGained, static_cast<float>(c.shown));
+        ASSERT_TRUE(f->stepUntil([&] { return d->getExpBar(0) != nullptr; }, 120));
+        f->step(60 * (c.shown + 4));
+        EXPECT_EQ(d->getHeroCard(0).level, c.level + c.shown);
+        EXPECT_FLOAT_EQ(d->getExpBar(0)->getPercentage(), 20);
+        EXPECT_EQ(d->getExpBar(0)->getNumberOfRunningActions(), 0u);
+    }
 }
 
 TEST_F(ResultDialogTest, AWorldBossShowsTimeAndDamageWithoutStarsAndTheReturnGoesHomeThroughLogin) {

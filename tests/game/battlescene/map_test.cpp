@@ -1,7 +1,11 @@
 // The battle map layer: the background's four picture layers, the veil, the drag scroll with its
 // limits and the tutorial's direction lock, and the scripted move.
 
+#include <fmt/format.h>
+
 #include "BattleSceneFixture.h"
+#include "Logic/Battle/BattleObj.h"
+#include "Logic/Battle/BattleRandom.h"
 #include "Views/Supports/VisibleRect.h"
 #include "engine/LayerColor.h"
 
@@ -18,7 +22,7 @@ class BackgroundTest : public BattleSceneTest, public ::testing::WithParamInterf
 
 TEST_P(BackgroundTest, BuildsTheFourLayersOfTheDrawnRowWithTheirRatiosAndWidths) {
     const BackgroundCase c = GetParam();
-    engine::Random::setSource([d = c.draw] { return d; });
+    BattleRandom::setSource([d = c.draw] { return d; });
     fillLineUps();
     ASSERT_NE(enterBattle(ePvpBattleType), nullptr);
     BattleMapLayer* map = BattleScene::_pBattleMapLayer;
@@ -234,6 +238,52 @@ TEST_F(MapScrollTest, AScriptedMoveWaitsOutABigSkillsCutIn) {
     ASSERT_TRUE(driver->stepUntil([&] { return !map->isMoving(); }, 100));
     EXPECT_FLOAT_EQ(x(), -200);
     EXPECT_EQ(events.count(EVENT_TYPE_MAP_MOVE_END), 1);
+}
+
+// What a frame of the battle shows: every unit on the battle layer in child order, with its
+// drawing order, position, hit points and state.
+std::string battleFrame() {
+    std::string out;
+    engine::Node* layer = BattleMapManager::getInstance()->getLayer(eBMapLayerBattle);
+    if (!layer) return out;
+    for (engine::Node* n : layer->getChildren()) {
+        auto* u = dynamic_cast<BattleObj*>(n);
+        if (!u) continue;
+        out += fmt::format("{}:{}@{},{} hp{} s{} v{};", static_cast<int>(u->getBattleGroupType()),
+                           n->getZOrder(), n->getPositionX(), n->getPositionY(), u->getBloodValue(),
+                           u->getCurStateId(), n->isVisible());
+    }
+    return out;
+}
+
+// The battle's draws start from its seed whatever was drawn before it: the background, every
+// soldier's lane and the fight that follows are the same frame for frame.
+TEST_F(BattleSceneTest, TheSameSeedBuildsAndPlaysTheSameBattleWhateverWasDrawnBefore) {
+    std::vector<std::vector<std::string>> runs;
+    for (int earlierDraws : {0, 7}) {
+        SCOPED_TRACE(earlierDraws);
+        for (int i = 0; i < earlierDraws; ++i) BattleRandom::draw(1000);
+        fillLineUps();
+        BattleEngine::getInstance()->setRandomSeed(4242);
+        ASSERT_NE(enterBattle(ePvpBattleType), nullptr);
+        BattleEngine* e = BattleEngine::getInstance();
+        e->setAutoBattle(true);
+        e->initBattleTime();
+        e->startBattleTime();
+        BHerosManager::getInstance()->bothOurAndEnemyHerosStartGo();
+        std::vector<std::string> frames{battleFrame()};
+        for (int f = 0; f < 600; ++f) {
+            driver->step();
+            frames.push_back(battleFrame());
+        }
+        runs.push_back(std::move(frames));
+        driver->run(StubLoginScene::create(false));
+        driver->step(2);
+        ASSERT_FALSE(BattleEngine::exists());
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(runs[0].front(), runs[1].front()) << "the lanes";
+    for (std::size_t f = 0; f < runs[0].size(); ++f) ASSERT_EQ(runs[0][f], runs[1][f]) << "frame " << f;
 }
 
 }  // namespace

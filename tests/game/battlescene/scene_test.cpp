@@ -6,6 +6,8 @@
 #include "BattleSceneFixture.h"
 #include "Logic/Battle/Boss.h"
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
+#include "Views/Supports/CommonDialog.h"
+#include "Views/Supports/InfoBoxManager.h"
 #include "platform/Analytics.h"
 
 namespace battlescene {
@@ -278,6 +280,57 @@ INSTANTIATE_TEST_SUITE_P(Answers, ResultAnswerTest,
                                            AnswerCase{"refused", -5, true, false},
                                            AnswerCase{"no_dialog_class", 0, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The shared box every scene reached by a switch carries (these tests build the scene directly).
+CommonDialog* giveBox(Scene* scene) {
+    CommonDialog* box = CommonDialog::create();
+    InfoBoxManager::pCommonDialog = box;
+    if (box) scene->addChild(box, kCommonDialogZOrder);
+    return box;
+}
+
+// Asks the quit question as the HUD does.
+struct QuitAsker : InfoBoxListener {
+    int answers = 0;
+    void onInfoBoxButtonClick(InfoBoxButtonType) override { ++answers; }
+};
+
+TEST_F(ResultMessageTest, ARefusedResultsBoxStaysUntilThePlayerClosesItThenTheWayHome) {
+    fillLineUps();
+    connect();
+    server->call("reply_mode", {{"cmd", CMD_PVP_RESULT}, {"mode", "result"}, {"result", -5}});
+    scene = enterBattle(ePvpBattleType);
+    ASSERT_NE(scene, nullptr);
+    engine::RefPtr<CommonDialog> box(giveBox(scene));  // read after the scene may be gone
+    ASSERT_NE(box.get(), nullptr);
+    runOutTheClock();
+    ASSERT_TRUE(arrived(CMD_PVP_RESULT));
+    ASSERT_TRUE(stepUntil([&] { return box->isVisible(); }));
+    driver->step(120);
+    EXPECT_TRUE(box->isVisible()) << "the refusal is read before anything else happens";
+    EXPECT_TRUE(loginReloads.empty());
+    box->onButtonOk(nullptr);
+    ASSERT_TRUE(stepUntil([&] { return !loginReloads.empty(); }));
+    EXPECT_EQ(loginReloads, std::vector<bool>{true});
+    EXPECT_TRUE(dialogReplies.empty());
+}
+
+TEST_F(BattleSceneTest, TheQuitQuestionClosesUnansweredWhenTheBattleIsDecided) {
+    fillLineUps();
+    BattleScene* scene = enterBattle(ePvpBattleType);
+    ASSERT_NE(scene, nullptr);
+    engine::RefPtr<CommonDialog> box(giveBox(scene));  // read after the scene may be gone
+    ASSERT_NE(box.get(), nullptr);
+    QuitAsker hud;
+    hud.setAskType(ASK_TYPE_EXIT_BATTLE);
+    InfoBoxManager::getInstance()->showInfoBoxEx("quit?", "", &hud, ASK_TYPE_EXIT_BATTLE, true, -1, false,
+                                                 eFinancesGold);
+    ASSERT_TRUE(stepUntil([&] { return box->isVisible(); }));
+    runOutTheClock();
+    ASSERT_TRUE(stepUntil([] { return BattleEngine::getInstance()->isAlreadySentBattleResult(); }));
+    EXPECT_TRUE(stepUntil([&] { return !box->isVisible(); }));
+    EXPECT_EQ(hud.answers, 0) << "closed, not answered";
+}
 
 TEST_F(BattleSceneTest, DuringACutInOnlyTheEngineAndSkillsMoveAndTheResultWaitsForItsEnd) {
     fillLineUps();

@@ -60,10 +60,9 @@ TEST_F(RegistryTest, BookkeepingOfPingNoticeLoginAndReconnect) {
         }));
         EXPECT_EQ(sock()->getOutstandingCmds().size(), 1u);
         EXPECT_EQ(sock()->getReplyRowCount(), 1u);
-        // Replies drop the oldest text; those of logins and reconnections drop none.
-        if (c.textDelta == 0) {
-            EXPECT_EQ(sock()->getSentTexts(), older);
-        }
+        // A reply drops its own command's text, never the text of the request still waiting
+        // (which a reconnection sends again); those of logins and reconnections drop none.
+        EXPECT_EQ(sock()->getSentTexts(), older);
     }
 }
 

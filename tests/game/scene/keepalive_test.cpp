@@ -1,7 +1,11 @@
 // Keep-alive over loopback on the fake clock: pings counted at the peer, the silence and idle
 // limits, and the reconnection with its re-send, its bounds and its end.
 
+#include <cmath>
+
 #include "SceneFixture.h"
+#include "engine/Director.h"
+#include "engine/Seams.h"
 
 using namespace scene_test;
 
@@ -60,7 +64,8 @@ TEST_F(KeepAliveTest, SilenceLimitStartsAReconnection) {
         driver->advance(c.silenceSeconds - 0.5);
         EXPECT_EQ(peerCount(9), 0u);
         driver->advance(0.6);
-        ASSERT_TRUE(server->waitReceived(9, 1));
+        // The connect runs off the main thread; frames take its outcome.
+        ASSERT_TRUE(frameUntil([&] { return peerCount(9) == 1; }));
         ASSERT_TRUE(frameUntil([&] { return !running()->isReconnecting(); }));
     }
 }
@@ -76,7 +81,7 @@ TEST_F(KeepAliveTest, HomeIdleLimitStartsAReconnection) {
     advancePaced(598);
     EXPECT_EQ(peerCount(9), 0u);
     advancePaced(3);
-    EXPECT_TRUE(server->waitReceived(9, 1));
+    EXPECT_TRUE(frameUntil([&] { return peerCount(9) == 1; }));
 }
 
 // The link drops while a request waits: the client reconnects, the peer sees the reconnection
@@ -191,7 +196,7 @@ TEST_F(KeepAliveTest, UnansweredReconnectionIsTriedAgain) {
     EXPECT_TRUE(home->isReconnecting());
 
     driver->advance(1.5);
-    ASSERT_TRUE(server->waitReceived(9, 2));
+    ASSERT_TRUE(frameUntil([&] { return peerCount(9) == 2; }));
     EXPECT_EQ(home->getReconnectAttempts(), 1);
 
     // Answered at last: the count starts over and touches come back.
@@ -201,30 +206,59 @@ TEST_F(KeepAliveTest, UnansweredReconnectionIsTriedAgain) {
     ASSERT_TRUE(frameUntil([] { return NetEngine::isTouchDispatchOn(); }));
 }
 
-// Ten failed connects end the attempts with the re-login question, whose OK restarts.
-TEST_F(KeepAliveTest, TenRefusedConnectsAskToLogInAgain) {
+// Ten failed connects end the attempts with the network box, whose OK restarts. The tries are
+// spaced by pauses of game time that grow: a server restarting is given close to a minute, and
+// is never hit on every frame.
+TEST_F(KeepAliveTest, TenRefusedConnectsShowTheNetworkBox) {
     TestScreen* home = launch(kSceneHome);
     setSessionPort(kRefusedPort);
     dropLink();
-    driver->step(9);
-    EXPECT_EQ(home->getReconnectAttempts(), 9);
-    EXPECT_FALSE(home->isReLoginShown());
-    driver->step();
-    EXPECT_EQ(home->getReconnectAttempts(), KeepAlive::kMaxReconnectAttempts);
-    ASSERT_TRUE(home->isReLoginShown());
+    std::vector<double> failedAt;
+    const double start = engine::Director::getInstance()->getTotalTime();
+    ASSERT_TRUE(waitUntil([&] { return home->isNetworkBoxShown(); }, 60000,
+                          [&] {
+                              const int before = home->getReconnectAttempts();
+                              driver->step();
+                              if (home->getReconnectAttempts() != before)
+                                  failedAt.push_back(engine::Director::getInstance()->getTotalTime() - start);
+                          }));
+    ASSERT_EQ(failedAt.size(), static_cast<size_t>(KeepAlive::kMaxReconnectAttempts));
+    for (size_t i = 1; i < failedAt.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double pause = failedAt[i] - failedAt[i - 1];
+        const double least = std::min(KeepAlive::kFirstPauseSeconds * std::pow(2.0, i - 1),
+                                      static_cast<double>(KeepAlive::kLongestPauseSeconds));
+        EXPECT_GE(pause, least);
+    }
+    EXPECT_GE(failedAt.back(), 50.0);
+    EXPECT_FALSE(home->isReLoginShown()) << "no one logged in elsewhere";
     ASSERT_TRUE(box()->isVisible());
-    EXPECT_EQ(box()->getMessageLabel()->getString(), text(kReLoginTextId));
+    EXPECT_EQ(box()->getMessageLabel()->getString(), text(kNetworkBoxTextId));
     EXPECT_EQ(InfoBoxManager::getInstance()->getInfoBoxListener(), home);
-    EXPECT_EQ(home->getAskType(), ASK_TYPE_RELOGIN);
     EXPECT_TRUE(NetEngine::isTouchDispatchOn());
+    EXPECT_FALSE(home->getLoadingLayer()->isVisible());
 
-    driver->step(10);
+    driver->advance(20);
     EXPECT_EQ(home->getReconnectAttempts(), KeepAlive::kMaxReconnectAttempts) << "no more tries";
+    EXPECT_FALSE(home->isConnecting());
 
-    driver->advance(0.6);
     driver->tap(centreOf(box()->getOkButton()));
     driver->step(2);
     EXPECT_EQ(running()->getName(), kSceneSplash);
+}
+
+// The pauses between tries: growing, at most the longest, lengthened by up to a quarter at random.
+TEST_F(KeepAliveTest, PausesGrowWithJitterFromTheGamesRandomSource) {
+    for (uint32_t draw : {0u, 0xFFFFFFFFu}) {
+        engine::Random::setSource([draw] { return draw; });
+        const double spread = draw == 0 ? 1.0 : 1.25;
+        SCOPED_TRACE(spread);
+        for (int n = 1; n <= 9; ++n) {
+            const double base = std::min(0.5 * std::pow(2.0, n - 1), 10.0);
+            EXPECT_NEAR(KeepAlive::pauseAfter(n), base * spread, base * 0.01) << n;
+        }
+    }
+    engine::Random::reset();
 }
 
 // Failed connects count up; an answered reconnection starts the count over.
@@ -233,10 +267,109 @@ TEST_F(KeepAliveTest, AnsweredReconnectionResetsTheCount) {
     const unsigned gamePort = sessionPort();
     setSessionPort(kRefusedPort);
     dropLink();
-    driver->step(4);
-    EXPECT_EQ(home->getReconnectAttempts(), 4);
+    ASSERT_TRUE(frameUntil([&] { return home->getReconnectAttempts() == 4; }, 30000));
     setSessionPort(gamePort);
-    ASSERT_TRUE(frameUntil([&] { return home->getReconnectAttempts() == 0 && manager()->IsConnected(); }));
+    ASSERT_TRUE(
+        frameUntil([&] { return home->getReconnectAttempts() == 0 && manager()->IsConnected(); }, 30000));
     EXPECT_FALSE(home->isReconnecting());
-    EXPECT_FALSE(home->isReLoginShown());
+    EXPECT_FALSE(home->isNetworkBoxShown());
 }
+
+namespace {
+struct OwedCase {
+    const char* name;
+    int silentTimes;  // 0: never answered
+    const char* scene;
+    const char* wayBack;  // the scene the box's OK leads to; "" when answered
+    int cmd;
+};
+}  // namespace
+
+class OwedReplyTest : public KeepAliveTest, public ::testing::WithParamInterface<OwedCase> {};
+
+// A request the server never answers, while the link is up: after 15 s of game time the link is
+// taken as lost and the reconnection sends the request once more. Answered then, it reaches its
+// owner once; silent again, the network box offers the way back to login (from a battle, the
+// login scene's reload).
+TEST_P(OwedReplyTest, IsSentAgainOnceThenTheNetworkBoxOffersTheWayBack) {
+    const OwedCase& c = GetParam();
+    TestScreen* screen = launch(c.scene);
+    replyMode(c.cmd, "silent", 0, c.silentTimes);
+    server->clearRecords();
+    send(c.cmd);
+    ASSERT_TRUE(server->waitReceived(c.cmd, 1));
+    // Well within the silence limit: only the owed reply can start the reconnection.
+    driver->advance(14.5);
+    EXPECT_EQ(peerCount(9), 0u);
+    EXPECT_FALSE(NetEngine::isTouchDispatchOn());
+    driver->advance(0.6);
+    ASSERT_TRUE(frameUntil([&] { return peerCount(c.cmd) == 2; }));
+    EXPECT_EQ(peerCount(9), 1u);
+
+    if (c.silentTimes > 0) {
+        ASSERT_TRUE(
+            frameUntil([&] { return screen->replies.size() == 1 && NetEngine::isTouchDispatchOn(); }));
+        driver->advance(40);
+        EXPECT_EQ(screen->replies.size(), 1u);
+        EXPECT_EQ(peerCount(c.cmd), 2u);
+        EXPECT_FALSE(screen->isNetworkBoxShown());
+        return;
+    }
+    ASSERT_TRUE(frameUntil([&] { return !screen->isReconnecting(); }));
+    driver->advance(14);
+    EXPECT_FALSE(screen->isNetworkBoxShown());
+    driver->advance(1.5);
+    ASSERT_TRUE(screen->isNetworkBoxShown());
+    EXPECT_FALSE(screen->isReLoginShown());
+    EXPECT_EQ(box()->getMessageLabel()->getString(), text(kNetworkBoxTextId));
+    EXPECT_TRUE(NetEngine::isTouchDispatchOn());
+    EXPECT_FALSE(screen->getLoadingLayer()->isVisible());
+    driver->advance(60);
+    EXPECT_EQ(peerCount(c.cmd), 2u) << "sent again once only";
+    EXPECT_EQ(peerCount(9), 1u);
+    driver->tap(centreOf(box()->getOkButton()));
+    ASSERT_TRUE(frameUntil([&] { return running() != screen; }));
+    EXPECT_EQ(running()->getName(), c.wayBack);
+    if (std::string(c.wayBack) == kSceneLogin) {
+        EXPECT_TRUE(static_cast<TestScreen*>(running())->reloadMode()) << "the login scene's reload";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OwedReplyTest,
+                         ::testing::Values(OwedCase{"AnsweredAfterTheResend", 1, kSceneHome, "", 1003},
+                                           OwedCase{"NeverAnsweredAtHome", 0, kSceneHome, kSceneSplash, 1003},
+                                           OwedCase{"BattleResultNeverAnswered", 0, kSceneBattle, kSceneLogin,
+                                                    2010}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct LoginCase {
+    int cmd;
+    bool reconnects;
+};
+}  // namespace
+
+class LoginRoadTest : public KeepAliveTest, public ::testing::WithParamInterface<LoginCase> {};
+
+// On the login scene the road's own requests keep the login scene's rule; any other request
+// owes its reply as everywhere.
+TEST_P(LoginRoadTest, OwnRequestsKeepTheLoginScenesRule) {
+    const LoginCase& c = GetParam();
+    TestScreen* login = launch(kSceneLogin);
+    login->scheduleKeepAlive(KeepAlive::kPingSeconds);
+    replyMode(c.cmd, "silent");
+    server->clearRecords();
+    send(c.cmd);
+    ASSERT_TRUE(server->waitReceived(c.cmd, 1));
+    driver->advance(20);
+    if (c.reconnects) {
+        EXPECT_TRUE(frameUntil([&] { return peerCount(9) == 1; }));
+    } else {
+        driver->step(30);
+        EXPECT_EQ(peerCount(9), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginRoadTest,
+                         ::testing::Values(LoginCase{1, false}, LoginCase{6, false}, LoginCase{1000, true}),
+                         [](const auto& info) { return "cmd" + std::to_string(info.param.cmd); });

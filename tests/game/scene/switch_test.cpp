@@ -274,7 +274,7 @@ TEST_F(SceneTest, BackToLoginFailingStaysUntilAskedAgain) {
     EXPECT_EQ(running(), home);
     EXPECT_EQ(server->call("status")["listeners"]["login"]["accepted"].asInt(), 0);
     // The game link lost on the way is the keep-alive's, as any lost link.
-    EXPECT_GE(home->getReconnectAttempts(), 1);
+    EXPECT_TRUE(frameUntil([&] { return home->getReconnectAttempts() >= 1; }));
     UserManager::getInstance()->setConnectPORT(gamePort);
     EXPECT_TRUE(frameUntil([&] { return !server->received(9).empty(); }));
     EXPECT_TRUE(home->isReconnecting());

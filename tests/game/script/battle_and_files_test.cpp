@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Logic/Battle/BArmySoldiersManager.h"
 #include "Logic/Battle/BBuildingsManager.h"
 #include "Logic/Battle/BHerosManager.h"
 #include "Logic/Battle/BSoldiersManager.h"
 #include "Logic/Home/Managers/GlobleManager.h"
+#include "Logic/Home/Managers/SkillsManager.h"
 #include "ScriptFixture.h"
 #include "Tables/TableRegistry.h"
 #include "Views/Supports/SceneRegistry.h"
@@ -60,6 +62,46 @@ TEST_F(ScriptTest, TheConfiguredBattleFillsBothSidesAndSwitchesToTheTransferScen
     EXPECT_EQ(buildings->getBattleBuildingInfos(eBattleGroupEnemy, eBattleBuildingWall)->HP, 1500);
     EXPECT_EQ(buildings->getBattleBuildingInfos(eBattleGroupEnemy, eBattleBuildingStorage)->HP, 600);
     EXPECT_EQ(buildings->getGoldMax(), 500);
+}
+
+// The sides are read as a line-up reply is: the tutorial's deployment cool-down, no army bonus,
+// and heroes whose four skill entries (special, derived 1, derived 2, passive) name skills the
+// tables know.
+TEST_F(ScriptTest, TheScriptedBattleReadsItsSidesAsALineUpWithFourSkillEntriesPerHero) {
+    SceneRegistry::registerScene(kSceneBattleTransfer,
+                                 []() -> Scene* { return Screen::create(kSceneBattleTransfer); });
+    ASSERT_TRUE(TableRegistry::loadAll());
+    UserManager::getInstance()->setGuideStep(1);
+    BArmySoldiersManager::getInstance()->setArmyAddRates(0.5f, 0.5f, 0.5f);
+    ASSERT_TRUE(lua("goto_config_battle()"));
+    driver->step();
+
+    for (int side : {eBattleGroupOur, eBattleGroupEnemy}) {
+        SCOPED_TRACE(side);
+        for (const BSoldierInfo* info : BSoldiersManager::getInstance()->getBSoldierInfos(side))
+            EXPECT_FLOAT_EQ(info->coolDownTime, 0.5f) << "soldier type " << info->type;
+        BHerosManager* heroes = BHerosManager::getInstance();
+        ASSERT_GT(heroes->getBattleHeroSizeByType(side), 0);
+        for (int i = 0; i < heroes->getBattleHeroSizeByType(side); ++i) {
+            const HeroInfo* h = heroes->getBattleHeroInfoByIndex(side, i);
+            ASSERT_NE(h, nullptr);
+            ASSERT_EQ(h->skills.size(), 4u) << "hero " << i;
+            EXPECT_GT(h->skills[0]->level, 0) << "every hero has its special skill";
+            for (int k = 0; k < 4; ++k) {
+                const SkillBaseInfo* e = h->skills[k];
+                if (e->level <= 0) continue;
+                const bool found =
+                    k < 3 ? SkillsManager::getInstance()->getSkillDetail(e->type, e->level) != nullptr
+                          : SkillsManager::getInstance()->getPassiveSkillDetail(e->type, e->level) != nullptr;
+                EXPECT_TRUE(found) << "hero " << i << " entry " << k << ": skill " << e->type << " level "
+                                   << e->level;
+            }
+        }
+    }
+    BArmySoldiersManager* army = BArmySoldiersManager::getInstance();
+    EXPECT_EQ(army->getArmyReputationAddRate(), 0.0f);
+    EXPECT_EQ(army->getArmyRobResAddRate(), 0.0f);
+    EXPECT_EQ(army->getArmyExpAddRate(), 0.0f);
 }
 
 TEST_F(ScriptTest, WithoutTheTransferSceneTheBattleIsLoggedAndTheScreenStays) {
