@@ -152,3 +152,17 @@ TEST_F(HostRunTest, CityDrawsTheTimerOfABuildUnderWayTheMarkerOfAnUnbuiltPlaceAn
 }
 
 }  // namespace
+
+TEST_F(HostRunTest, AHomeEntryInAWorldOfThreeHundredPlayersGetsItsRankingAnswered) {
+    // Every account a first login would make, each with its city: the ranking has more rows than
+    // one frame carries.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(server.call("world_account", {{"name", "neighbour" + std::to_string(i)}})["ok"].asBool());
+    options.scriptPath = std::string(GAME_SOURCE_DIR) + "/host/roads/login.txt";
+    options.seconds = 20;
+    const host::HostResult r = run();
+    EXPECT_EQ(firstMissingInOrder(r.transcript,
+                                  {"scene: HomeScene", "wire: -> cmd 1057", "wire: <- cmd 1057 result 0"}),
+              "")
+        << printed;
+}
