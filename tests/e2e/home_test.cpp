@@ -162,7 +162,7 @@ TEST_F(HostRunTest, AHomeEntryInAWorldOfThreeHundredPlayersGetsItsRankingAnswere
     options.seconds = 20;
     const host::HostResult r = run();
     EXPECT_EQ(firstMissingInOrder(r.transcript,
-                                  {"scene: HomeScene", "wire: -> cmd 1057", "wire: <- cmd 1057 result 0"}),
+                                  {"wire: -> cmd 1057", "scene: HomeScene", "wire: <- cmd 1057 result 0"}),
               "")
         << printed;
 }
