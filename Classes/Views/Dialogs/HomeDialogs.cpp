@@ -5,6 +5,7 @@
 #include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
+#include "Views/Dialogs/HomeEquipDialog.h"
 #include "Views/Dialogs/HomePayStoreDialog.h"
 #include "Views/Dialogs/ResourceDialog.h"
 #include "Views/Dialogs/ResourcesBuyDialog.h"
@@ -26,6 +27,7 @@ void registerHomeDialogs() {
     Scene::registerDialog(kHeroInfoDialogName, []() -> Dialog* { return HeroInfoDialog::create(); });
     Scene::registerUnModalDialog(kUnlockHeroDialogName,
                                  []() -> UnModalDialog* { return UnlockHeroDialog::create(); });
+    Scene::registerDialog(kHomeEquipDialogName, []() -> Dialog* { return HomeEquipDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }
