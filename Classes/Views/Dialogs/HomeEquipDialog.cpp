@@ -187,7 +187,8 @@ void HomeEquipDialog::buildLayout() {
     bg = frame;
     const Size s = frame->getContentSize();
     const float w = s.width, h = s.height;
-    addLabel(frame, text(kFactoryNameText), kDialogTitleFontSize, Vec2(w / 2, h * 0.965f), kDialogTitleColour);
+    addLabel(frame, text(kFactoryNameText), kDialogTitleFontSize, Vec2(w / 2, h * 0.965f),
+             kDialogTitleColour);
     Button* close = Button::createButtonWithFrameName(
         "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
         &Dialog::onCloseButton, Vec2(w - 30, h - 28), 0);
@@ -237,23 +238,23 @@ void HomeEquipDialog::buildLayout() {
     frame->addChild(menu);
     const int tabTexts[3] = {552, 553, 1260};
     for (int k = 0; k < 3; ++k) {
-        kindTabs[k] = Button::createButtonWithFrameName(kTabNormal, kTabPress, nullptr, this,
-                                                        &HomeEquipDialog::onButtonEquipPage,
-                                                        Vec2(400.0f + 180.0f * static_cast<float>(k), 650), k);
+        kindTabs[k] = Button::createButtonWithFrameName(
+            kTabNormal, kTabPress, nullptr, this, &HomeEquipDialog::onButtonEquipPage,
+            Vec2(400.0f + 180.0f * static_cast<float>(k), 650), k);
         kindTabs[k]->setText(text(tabTexts[k]).c_str(), 20, kTabText);
         kindTabs[k]->setName(fmt::format("EquipKind{}", k));
         menu->addChild(kindTabs[k]);
     }
-    prevButton = Button::createButtonWithFrameName("button/button_normal_084.png", "button/button_press_084.png",
-                                                   nullptr, this, &HomeEquipDialog::onButtonHeroPage,
-                                                   Vec2(50, 500), 0);
+    prevButton = Button::createButtonWithFrameName("button/button_normal_084.png",
+                                                   "button/button_press_084.png", nullptr, this,
+                                                   &HomeEquipDialog::onButtonHeroPage, Vec2(50, 500), 0);
     prevButton->setName("EquipPagePrev");
     prevButton->setScaleX(-1);  // the same arrow, pointing the other way
     prevButton->setVisible(false);
     menu->addChild(prevButton);
-    nextButton = Button::createButtonWithFrameName("button/button_normal_084.png", "button/button_press_084.png",
-                                                   nullptr, this, &HomeEquipDialog::onButtonHeroPage,
-                                                   Vec2(280, 500), 1);
+    nextButton = Button::createButtonWithFrameName("button/button_normal_084.png",
+                                                   "button/button_press_084.png", nullptr, this,
+                                                   &HomeEquipDialog::onButtonHeroPage, Vec2(280, 500), 1);
     nextButton->setName("EquipPageNext");
     menu->addChild(nextButton);
 
@@ -352,8 +353,7 @@ void HomeEquipDialog::setEquipList() {
     shownItems = EquipManager::getInstance()->getEquipListByPageAndType(page, static_cast<EquipType>(kind));
     const int n = static_cast<int>(shownItems.size());
     const Size view = itemList->getViewSize();
-    const float contentHeight =
-        std::max(0.0f, static_cast<float>((n + 1) / 2) * (cardSize.height + 10) - 10);
+    const float contentHeight = std::max(0.0f, static_cast<float>((n + 1) / 2) * (cardSize.height + 10) - 10);
     itemList->setContentSize(Size(view.width, contentHeight));
     itemList->setContentOffset(Vec2(0, view.height - contentHeight));
     ResHelper::getInstance()->loadAniResByName("SkillLevelUP");
@@ -424,7 +424,8 @@ void HomeEquipDialog::buildCard(int i, EquipInfo* item) {
     ui->holder->addChild(ui->decoration);
     ui->decorationLabel = addLabel(ui->holder, "", 14, Vec2(0, 0));
 
-    ui->unlockLabel = addLabel(ui->item, unlockText(*item), 16, Vec2(cardSize.width / 2, 30), Color3B(255, 0, 0));
+    ui->unlockLabel =
+        addLabel(ui->item, unlockText(*item), 16, Vec2(cardSize.width / 2, 30), Color3B(255, 0, 0));
     ui->unlockLabel->setName(fmt::format("EquipUnlock{}", i));
 }
 
@@ -439,7 +440,8 @@ void HomeEquipDialog::updateEquipShowUI(long long id) {
         EquipInfo* item = shownItems[i];
         if (id != -1 && item->id != id) continue;
         EquipShowUI* ui = cards[i];
-        const EquipDetailsInfo* detail = TableEquipDetails::getInstance()->TryGetTableItemByID(item->index, item->level);
+        const EquipDetailsInfo* detail =
+            TableEquipDetails::getInstance()->TryGetTableItemByID(item->index, item->level);
         const bool known = detail && TableEquipAttribute::getInstance()->getTableItem(item->index);
         ui->holder->setVisible(true);
         ui->levelLabel->setVisible(true);
@@ -503,7 +505,8 @@ void HomeEquipDialog::updateEquipShowUI(long long id) {
 void HomeEquipDialog::setShowEquiped() {
     for (int k = 0; k < 3; ++k) {
         slotIcons[k]->setVisible(false);
-        const EquipInfo* worn = EquipManager::getInstance()->getEquipedByPageAndType(page, static_cast<EquipType>(k));
+        const EquipInfo* worn =
+            EquipManager::getInstance()->getEquipedByPageAndType(page, static_cast<EquipType>(k));
         if (!worn) continue;
         const std::string icon = iconOf(worn->index);
         if (icon.empty()) continue;
@@ -530,10 +533,9 @@ void HomeEquipDialog::updateInfo() {
         if (!stats)
             gLogf(eLogDialog, "FAILED @ [HomeEquipDialog] --- no stat row for hero ({}, {}, {})", hero->type,
                   hero->quality, hero->level);
-        const double interval =
-            stats ? static_cast<double>(stats->attackInterval) *
-                        (1.0 - static_cast<double>(attributes[eAttriAttackSpeed]))
-                  : 0.0;
+        const double interval = stats ? static_cast<double>(stats->attackInterval) *
+                                            (1.0 - static_cast<double>(attributes[eAttriAttackSpeed]))
+                                      : 0.0;
         if (interval != 0.0) attackSpeed = 1.0 / interval;
     }
     fightLabel->setString(fmt::format("{}", fighting));
@@ -622,7 +624,8 @@ void HomeEquipDialog::onButtonEquip(Ref* sender) {
     const int tag = button->getTag();
     if (tag < 0 || tag >= static_cast<int>(shownItems.size())) return;
     const EquipInfo* item = shownItems[static_cast<std::size_t>(tag)];
-    if (!attributeRow(item) || !TableEquipDetails::getInstance()->TryGetTableItemByID(item->index, item->level)) {
+    if (!attributeRow(item) ||
+        !TableEquipDetails::getInstance()->TryGetTableItemByID(item->index, item->level)) {
         gLogf(eLogDialog, "FAILED @ [HomeEquipDialog] --- item {} has no table rows; nothing sent", item->id);
         return;
     }
@@ -639,7 +642,8 @@ void HomeEquipDialog::onSpriteEquip(Ref* sender) {
     if (tag < 0 || tag >= static_cast<int>(shownItems.size())) return;
     const EquipInfo* item = shownItems[static_cast<std::size_t>(tag)];
     if (item->status != 2 && item->status != 3) return;
-    if (!attributeRow(item) || !TableEquipDetails::getInstance()->TryGetTableItemByID(item->index, item->level)) {
+    if (!attributeRow(item) ||
+        !TableEquipDetails::getInstance()->TryGetTableItemByID(item->index, item->level)) {
         gLogf(eLogDialog, "FAILED @ [HomeEquipDialog] --- item {} has no table rows; nothing sent", item->id);
         return;
     }
@@ -652,13 +656,14 @@ void HomeEquipDialog::onSpriteEquip(Ref* sender) {
 }
 
 void HomeEquipDialog::responseEvent(int cmd, const Json::Value& reply) {
-    if (cmd != CMD_EQUIP_BUY && cmd != CMD_EQUIP_DRESS && cmd != CMD_EQUIP_UNDRESS && cmd != CMD_EQUIP_UPGRADE)
+    if (cmd != CMD_EQUIP_BUY && cmd != CMD_EQUIP_DRESS && cmd != CMD_EQUIP_UNDRESS &&
+        cmd != CMD_EQUIP_UPGRADE)
         return;
     const long long id = getInt64(reply, "id", -1);
     EquipInfo* item = EquipManager::getInstance()->getEquipInfoById(id);
     if (!item) {
-        gLogf(eLogDialog, "FAILED @ [HomeEquipDialog] --- reply {} names item {}, which is not listed; ignored",
-              cmd, id);
+        gLogf(eLogDialog,
+              "FAILED @ [HomeEquipDialog] --- reply {} names item {}, which is not listed; ignored", cmd, id);
         return;
     }
     switch (cmd) {
@@ -689,7 +694,8 @@ void HomeEquipDialog::onBought(EquipInfo* item) {
     purchaseAnalytics(false, item->priceType, item->price);
     item->status = 2;
     updateEquipShowUI(item->id);
-    FinancesManager::getInstance()->setResouceNumEx(HerosManager::getResType(item->priceType), -item->price, -1);
+    FinancesManager::getInstance()->setResouceNumEx(HerosManager::getResType(item->priceType), -item->price,
+                                                    -1);
     updateResNum();
 }
 
@@ -758,8 +764,9 @@ void HomeEquipDialog::setAcntionDress(const Vec2& from, const Vec2& to, int inde
     slotIcons[dressKind]->setVisible(false);
     const float cw = dressSprite->getContentSize().width;
     const float endScale = cw > 0 ? 70 / cw : 1.0f;
-    dressSprite->runAction(Sequence::create(Spawn::create(ScaleTo::create(0.4f, endScale), MoveTo::create(0.4f, to)),
-                                            CallFunc::create([this] { callBackDress(); })));
+    dressSprite->runAction(
+        Sequence::create(Spawn::create(ScaleTo::create(0.4f, endScale), MoveTo::create(0.4f, to)),
+                         CallFunc::create([this] { callBackDress(); })));
 }
 
 void HomeEquipDialog::setAcntionUnDress(const Vec2& at, int index) {
