@@ -5,6 +5,7 @@
 #include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
+#include "Views/Dialogs/HomeEquipDialog.h"
 #include "Views/Dialogs/HomePayStoreDialog.h"
 #include "Views/Dialogs/ResourceDialog.h"
 #include "Views/Dialogs/ResourcesBuyDialog.h"
@@ -34,6 +35,7 @@ void registerHomeDialogs() {
     Scene::registerDialog(kSoldiersInstituteDialog,
                           []() -> Dialog* { return SoldiersInstituteDialog::create(); });
     Scene::registerDialog(kSoldiersInfoDialog, []() -> Dialog* { return SoldiersInfoDialog::create(); });
+    Scene::registerDialog(kHomeEquipDialogName, []() -> Dialog* { return HomeEquipDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }

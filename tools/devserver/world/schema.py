@@ -1,7 +1,7 @@
 """The world's tables. Times are server-clock milliseconds; a NULL timer is
 one that does not run. Every row a player owns carries its uid."""
 
-VERSION = 2
+VERSION = 3
 
 TABLES = {
     "meta": """
@@ -92,9 +92,11 @@ TABLES = {
     "equipment": """
         id INTEGER PRIMARY KEY,
         uid INTEGER NOT NULL REFERENCES players(uid),
+        page INTEGER NOT NULL,
         equip INTEGER NOT NULL,
         level INTEGER NOT NULL DEFAULT 1,
-        hero_id INTEGER REFERENCES heroes(id)""",
+        status INTEGER NOT NULL DEFAULT 0,
+        UNIQUE (uid, page, equip)""",
     "campaign": """
         uid INTEGER NOT NULL REFERENCES players(uid),
         level_id INTEGER NOT NULL,
@@ -157,6 +159,14 @@ TABLES = {
 
 # Tables whose rows belong to one player (world_rows reads them by uid).
 PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies", "boss_fights"))
+
+
+# What brings a world file of an earlier schema up to the next one, by its version. Schema 2 kept
+# equipment by hero without a page or status; no command ever wrote it, so its table is only set
+# aside (any row kept as it was) and the page table made in its place.
+MIGRATIONS = {
+    2: ["ALTER TABLE equipment RENAME TO equipment_schema2"],
+}
 
 
 def create_sql():
