@@ -40,13 +40,16 @@ if python3 tools/devserver/devserver.py --help 2>/dev/null | grep -q -- '--world
 fi
 python3 tools/devserver/devserver.py --config tools/devserver/dev-host.json --host 127.0.0.1 \
   --login-port 0 --game-port 0 --control-port 0 --ready-file "$RUN_DIR/devserver.ready" \
-  --log-file "$RUN_DIR/devserver.log" --new-account-guide-step "${NEW_ACCOUNT_GUIDE_STEP:-0}" "${world[@]}" 2>/dev/null &
+  --log-file "$RUN_DIR/devserver.log" --new-account-guide-step "${NEW_ACCOUNT_GUIDE_STEP:-0}" \
+  --neighbours "${NEIGHBOURS:-3}" "${world[@]}" 2>/dev/null &
 pids+=($!)
 python3 tools/devserver/update_http.py --host 127.0.0.1 --port 0 --root "$RUN_DIR" \
   --ready-file "$RUN_DIR/update.ready" 2>"$RUN_DIR/update.log" &
 pids+=($!)
 wait_file "$RUN_DIR/devserver.ready" "the development server"
 wait_file "$RUN_DIR/update.ready" "the update endpoint"
+# Every run is a new server day with the first world boss just appeared (forward only).
+python3 tools/devserver/clock_step.py --control "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["control"])' "$RUN_DIR/devserver.ready")"
 
 # The development settings with the ports the servers took.
 python3 - "$RUN_DIR" <<'PY'

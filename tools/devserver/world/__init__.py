@@ -16,6 +16,7 @@ from .accounts import AccountsMixin
 from .clock import Clock
 from .home import HomeMixin
 from .owned import OwnedMixin
+from .reports import ReportsMixin
 from .results import Refused  # noqa: F401  (re-exported for the commands)
 from .rules import Rules
 
@@ -24,7 +25,7 @@ class WorldError(Exception):
     """A control request naming a table, column or row the world does not have."""
 
 
-class World(AccountsMixin, HomeMixin, OwnedMixin):
+class World(AccountsMixin, HomeMixin, OwnedMixin, ReportsMixin):
     def __init__(self, path=None, rules=None, log=None):
         self.path = path
         self.log = log
