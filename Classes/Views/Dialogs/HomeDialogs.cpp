@@ -4,8 +4,11 @@
 #include "Views/Dialogs/HeroInfoDialog.h"
 #include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
+#include "Views/Dialogs/HomeBattleReportDialog.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
 #include "Views/Dialogs/HomePayStoreDialog.h"
+#include "Views/Dialogs/HomeRankingDialog.h"
+#include "Views/Dialogs/HomeResurgenceDialog.h"
 #include "Views/Dialogs/ResourceDialog.h"
 #include "Views/Dialogs/ResourcesBuyDialog.h"
 #include "Views/Dialogs/UnlockHeroDialog.h"
@@ -26,6 +29,11 @@ void registerHomeDialogs() {
     Scene::registerDialog(kHeroInfoDialogName, []() -> Dialog* { return HeroInfoDialog::create(); });
     Scene::registerUnModalDialog(kUnlockHeroDialogName,
                                  []() -> UnModalDialog* { return UnlockHeroDialog::create(); });
+    Scene::registerDialog(kHomeBattleReportDialogName,
+                          []() -> Dialog* { return HomeBattleReportDialog::create(); });
+    Scene::registerDialog(kHomeResurgenceDialogName,
+                          []() -> Dialog* { return HomeResurgenceDialog::create(); });
+    Scene::registerDialog(kHomeRankingDialogName, []() -> Dialog* { return HomeRankingDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }

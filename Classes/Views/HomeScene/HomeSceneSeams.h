@@ -89,9 +89,8 @@ struct SoldierProduct {
 
 // Called on the dialog the scene has just taken by name (never null).
 struct Dialogs {
-    std::function<void(Dialog*)> initPayStoreUi;                         // "HomePayStoreDialog"
-    std::function<void(Dialog*)> setForceGetReward;                      // "ActivityDialog"
-    std::function<void(Dialog*, const Json::Value&)> setResurgenceInfo;  // "HomeResurgenceDialog"
+    std::function<void(Dialog*)> initPayStoreUi;     // "HomePayStoreDialog"
+    std::function<void(Dialog*)> setForceGetReward;  // "ActivityDialog"
     // "SoldiersInstituteDialog": the institute the dialog shows, then its list built.
     std::function<long long(Dialog*)> instituteBuildingId;
     std::function<void(Dialog*)> createSoldierInstituteUi;
