@@ -4,9 +4,12 @@
 #include "Views/Dialogs/HeroInfoDialog.h"
 #include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
+#include "Views/Dialogs/HomeBattleReportDialog.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
 #include "Views/Dialogs/HomeEquipDialog.h"
 #include "Views/Dialogs/HomePayStoreDialog.h"
+#include "Views/Dialogs/HomeRankingDialog.h"
+#include "Views/Dialogs/HomeResurgenceDialog.h"
 #include "Views/Dialogs/ResourceDialog.h"
 #include "Views/Dialogs/ResourcesBuyDialog.h"
 #include "Views/Dialogs/SoldierProductDialog.h"
@@ -36,6 +39,11 @@ void registerHomeDialogs() {
                           []() -> Dialog* { return SoldiersInstituteDialog::create(); });
     Scene::registerDialog(kSoldiersInfoDialog, []() -> Dialog* { return SoldiersInfoDialog::create(); });
     Scene::registerDialog(kHomeEquipDialogName, []() -> Dialog* { return HomeEquipDialog::create(); });
+    Scene::registerDialog(kHomeBattleReportDialogName,
+                          []() -> Dialog* { return HomeBattleReportDialog::create(); });
+    Scene::registerDialog(kHomeResurgenceDialogName,
+                          []() -> Dialog* { return HomeResurgenceDialog::create(); });
+    Scene::registerDialog(kHomeRankingDialogName, []() -> Dialog* { return HomeRankingDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }

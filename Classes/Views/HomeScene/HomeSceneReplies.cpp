@@ -33,6 +33,7 @@
 #include "Utils/JsonAccess.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Views/Dialogs/HomeResurgenceDialog.h"
 #include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/Dialogs/SoldiersInstituteDialog.h"
 #include "Views/HomeScene/HomeBattleLaunch.h"
@@ -167,9 +168,8 @@ void HomeScene::responseEvent(int cmd, const Json::Value& reply) {
             break;
         case CMD_RESURGENCE:
             if (getInt(reply, "status") != 0) break;
-            if (Dialog* d = dialogNamed(kHomeResurgenceDialog)) {
-                HomeSceneSeams::call(HomeSceneSeams::dialogs().setResurgenceInfo, "the losses dialog's info",
-                                     d, reply);
+            if (auto* d = dynamic_cast<HomeResurgenceDialog*>(dialogNamed(kHomeResurgenceDialog))) {
+                d->setResurgenceInfo(reply);
                 showDialog(kHomeResurgenceDialog);
             }
             net->AddCmd(CMD_BATTLE_REPORT_HINT)->AddParam("type", 1)->AddParam("status", 0);

@@ -59,11 +59,10 @@ struct Pve {
 
 // Called on the dialog the scene has just taken by name (never null).
 struct Dialogs {
-    std::function<void(Dialog*)> initPayStoreUi;                         // "HomePayStoreDialog"
-    std::function<void(Dialog*)> setForceGetReward;                      // "ActivityDialog"
-    std::function<void(Dialog*, const Json::Value&)> setResurgenceInfo;  // "HomeResurgenceDialog"
-    std::function<void(Dialog*)> refreshBtnSupport;                      // "ArmySupportDialog"
-    std::function<void(Dialog*)> initPvpBattleConfigUi;                  // "HomePvpBattleConfigDialog"
+    std::function<void(Dialog*)> initPayStoreUi;         // "HomePayStoreDialog"
+    std::function<void(Dialog*)> setForceGetReward;      // "ActivityDialog"
+    std::function<void(Dialog*)> refreshBtnSupport;      // "ArmySupportDialog"
+    std::function<void(Dialog*)> initPvpBattleConfigUi;  // "HomePvpBattleConfigDialog"
 };
 
 // The battle side's army-support soldiers (group 0 own, 1 enemy).

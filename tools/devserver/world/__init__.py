@@ -17,6 +17,7 @@ from .clock import Clock
 from .equipment import EquipmentMixin
 from .home import HomeMixin
 from .owned import OwnedMixin
+from .reports import ReportsMixin
 from .results import Refused  # noqa: F401  (re-exported for the commands)
 from .rules import Rules
 
@@ -25,7 +26,7 @@ class WorldError(Exception):
     """A control request naming a table, column or row the world does not have."""
 
 
-class World(AccountsMixin, HomeMixin, OwnedMixin, EquipmentMixin):
+class World(AccountsMixin, HomeMixin, OwnedMixin, EquipmentMixin, ReportsMixin):
     def __init__(self, path=None, rules=None, log=None):
         self.path = path
         self.log = log

@@ -155,6 +155,31 @@ TABLES = {
     "raid_targets": """
         uid INTEGER PRIMARY KEY REFERENCES players(uid),
         rival INTEGER NOT NULL REFERENCES players(uid)""",
+    "reports": """
+        id INTEGER PRIMARY KEY,
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        kind INTEGER NOT NULL,
+        other INTEGER NOT NULL REFERENCES players(uid),
+        at INTEGER NOT NULL,
+        star INTEGER NOT NULL DEFAULT 0,
+        status INTEGER NOT NULL DEFAULT 0,
+        gold INTEGER NOT NULL DEFAULT 0,
+        crystal INTEGER NOT NULL DEFAULT 0,
+        magic INTEGER NOT NULL DEFAULT 0,
+        pvp_honor INTEGER NOT NULL DEFAULT 0,
+        revenge INTEGER NOT NULL DEFAULT 0,
+        use_icon INTEGER NOT NULL DEFAULT -1,
+        soldiers TEXT NOT NULL DEFAULT '[]',
+        heroes TEXT NOT NULL DEFAULT '[]',
+        seen INTEGER NOT NULL DEFAULT 0""",
+    "away_changes": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        gold INTEGER NOT NULL DEFAULT 0,
+        crystal INTEGER NOT NULL DEFAULT 0,
+        magic INTEGER NOT NULL DEFAULT 0,
+        honor INTEGER NOT NULL DEFAULT 0""",
+    "neighbours": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid)""",
 }
 
 # Tables whose rows belong to one player (world_rows reads them by uid).
