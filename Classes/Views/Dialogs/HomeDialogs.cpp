@@ -1,4 +1,5 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
+#include "Views/Dialogs/ArmyDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
@@ -26,6 +27,7 @@ void registerHomeDialogs() {
     Scene::registerDialog(kHeroInfoDialogName, []() -> Dialog* { return HeroInfoDialog::create(); });
     Scene::registerUnModalDialog(kUnlockHeroDialogName,
                                  []() -> UnModalDialog* { return UnlockHeroDialog::create(); });
+    Scene::registerDialog(kArmyDialogName, []() -> Dialog* { return ArmyDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }
