@@ -62,12 +62,8 @@ LabelTTF* placed(Node* parent, const std::string& s, float size, const Color3B& 
 
 EditBox* editBox(Node* parent, const Size& size, const Vec2& p, int placeholder, int maxLength,
                  const char* name) {
-    Scale9Sprite* normal =
-        Scale9Sprite::createWithSpriteFrameName("frame/frame_042.png", Rect(15, 15, 30, 30));
-    Scale9Sprite* pressed =
-        Scale9Sprite::createWithSpriteFrameName("frame/frame_042.png", Rect(15, 15, 30, 30));
-    normal->setPreferredSize(size);
-    pressed->setPreferredSize(size);
+    Scale9Sprite* normal = armyviews::nine("frame/frame_042.png", Rect(15, 15, 30, 30), size);
+    Scale9Sprite* pressed = armyviews::nine("frame/frame_042.png", Rect(15, 15, 30, 30), size);
     EditBox* box = EditBox::create(size, normal, pressed);
     box->setName(name);
     box->setPosition(p);
@@ -97,8 +93,7 @@ ArmyPanelCreat* ArmyPanelCreat::create() {
 bool ArmyPanelCreat::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = Scale9Sprite::createWithSpriteFrameName("frame/frame_171.png", Rect(60, 60, 60, 60));
-    background->setPreferredSize(Size(940, 630));
+    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
     background->setAnchorPoint(Vec2(0.5f, 0.5f));
     background->setPosition(Vec2(0, 0));
     addChild(background);
@@ -182,8 +177,7 @@ void ArmyPanelCreat::initCreatView2() {
         if (a.left) b->setRotation(180);
     }
     for (float y : {250.f, 155.f}) {
-        Scale9Sprite* plate = Scale9Sprite::createWithSpriteFrameName("frame/frame_042.png");
-        plate->setPreferredSize(Size(170, 40));
+        Scale9Sprite* plate = armyviews::nine("frame/frame_042.png", Rect(), Size(170, 40));
         plate->setPosition(Vec2(481, y));
         form->addChild(plate);
     }

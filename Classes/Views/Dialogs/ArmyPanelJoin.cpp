@@ -40,8 +40,7 @@ ArmyPanelJoin* ArmyPanelJoin::create() {
 bool ArmyPanelJoin::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = Scale9Sprite::createWithSpriteFrameName("frame/frame_171.png", Rect(60, 60, 60, 60));
-    background->setPreferredSize(Size(940, 630));
+    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
     background->setAnchorPoint(Vec2(0.5f, 0.5f));
     background->setPosition(Vec2(0, 0));
     addChild(background);

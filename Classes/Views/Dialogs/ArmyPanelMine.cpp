@@ -55,8 +55,7 @@ ArmyPanelMine* ArmyPanelMine::create() {
 bool ArmyPanelMine::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = Scale9Sprite::createWithSpriteFrameName("frame/frame_171.png", Rect(60, 60, 60, 60));
-    background->setPreferredSize(Size(940, 630));
+    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
     background->setAnchorPoint(Vec2(0.5f, 0.5f));
     background->setPosition(Vec2(0, 0));
     addChild(background);
@@ -72,9 +71,7 @@ void ArmyPanelMine::setParent(Dialog* dialog) {
 void ArmyPanelMine::initEditView() {
     editView = Node::create();
     editView->setName("ArmyMemberPopup");
-    Scale9Sprite* plate =
-        Scale9Sprite::createWithSpriteFrameName("frame/frame_156.png", Rect(15, 15, 30, 30));
-    plate->setPreferredSize(Size(120, 75));
+    Scale9Sprite* plate = armyviews::nine("frame/frame_156.png", Rect(15, 15, 30, 30), Size(120, 75));
     plate->setAnchorPoint(Vec2(0.5f, 0.5f));
     plate->setPosition(Vec2(0, 16));
     editView->addChild(plate);

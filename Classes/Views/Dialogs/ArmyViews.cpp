@@ -20,6 +20,9 @@ void loadFrames() {
     dialogkit::loadFrames();
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     if (!cache->getSpriteFrameByName("frame/frame_137.png")) cache->addSpriteFramesWithFile(kAtlas);
+    // The framed boxes of the forms come with the home screen's own sheet.
+    if (!cache->getSpriteFrameByName("frame/frame_042.png"))
+        cache->addSpriteFramesWithFile("newHomeUI1.plist");
     if (!cache->getSpriteFrameByName("newArmyIcon1/ArmyIcon_1.png"))
         cache->addSpriteFramesWithFile(kIconAtlas);
 }
@@ -48,6 +51,14 @@ engine::Sprite* sprite(Node* parent, const std::string& frame, const Vec2& p) {
     return s;
 }
 
+Scale9Sprite* nine(const char* frame, const Rect& insets, const Size& size) {
+    Scale9Sprite* s = insets.size.width > 0 ? Scale9Sprite::createWithSpriteFrameName(frame, insets)
+                                            : Scale9Sprite::createWithSpriteFrameName(frame);
+    if (!s) s = Scale9Sprite::create();
+    s->setPreferredSize(size);
+    return s;
+}
+
 std::string iconFrame(int icon) {
     const std::string frame = ArmyManager::getArmyIconStringByType(icon);
     if (SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)) return frame;
@@ -57,13 +68,11 @@ std::string iconFrame(int icon) {
 void drawArmyHeader(Node* background, const sArmyInfo& army) {
     ArmyManager* manager = ArmyManager::getInstance();
     const float width = background->getContentSize().width;
-    Scale9Sprite* frame = Scale9Sprite::createWithSpriteFrameName("frame/frame_042.png", Rect());
-    frame->setPreferredSize(Size(896, 158));
+    Scale9Sprite* frame = nine("frame/frame_042.png", Rect(), Size(896, 158));
     frame->setAnchorPoint(Vec2(0.5f, 0.5f));
     frame->setPosition(Vec2(width * 0.5f, 543));
     background->addChild(frame);
-    Scale9Sprite* inner = Scale9Sprite::createWithSpriteFrameName("frame/frame_043.png");
-    inner->setPreferredSize(Size(295, 138));
+    Scale9Sprite* inner = nine("frame/frame_043.png", Rect(), Size(295, 138));
     inner->setPosition(Vec2(553, 78));
     frame->addChild(inner);
     sprite(background, iconFrame(army.icon), Vec2(73, 528))->setName("ArmyHeaderIcon");

@@ -12,6 +12,7 @@ class Label;
 namespace engine {
 class LabelTTF;
 class Node;
+class Scale9Sprite;
 class Sprite;
 }  // namespace engine
 
@@ -28,6 +29,8 @@ engine::LabelTTF* ttf(const std::string& s, float size,
 Label* label(engine::Node* parent, const std::string& s, const engine::Color3B& colour, const engine::Vec2& p,
              float size = 20, const engine::Vec2& anchor = engine::Vec2(0, 0));
 engine::Sprite* sprite(engine::Node* parent, const std::string& frame, const engine::Vec2& p);
+// A scale-nine sprite of the frame at size (an empty one with a log line when the frame is missing).
+engine::Scale9Sprite* nine(const char* frame, const engine::Rect& insets, const engine::Size& size);
 // The army icon frame of a number; icon 1 for a number with no picture.
 std::string iconFrame(int icon);
 
