@@ -1,4 +1,5 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
+#include "Views/Dialogs/ArmyDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
@@ -44,6 +45,7 @@ void registerHomeDialogs() {
     Scene::registerDialog(kHomeResurgenceDialogName,
                           []() -> Dialog* { return HomeResurgenceDialog::create(); });
     Scene::registerDialog(kHomeRankingDialogName, []() -> Dialog* { return HomeRankingDialog::create(); });
+    Scene::registerDialog(kArmyDialogName, []() -> Dialog* { return ArmyDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }

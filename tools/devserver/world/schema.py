@@ -121,6 +121,19 @@ TABLES = {
         role INTEGER NOT NULL DEFAULT 0,
         contribution INTEGER NOT NULL DEFAULT 0,
         support_cd_until INTEGER""",
+    "army_settings": """
+        id INTEGER PRIMARY KEY REFERENCES armies(id),
+        open_status INTEGER NOT NULL DEFAULT 2,
+        requirement INTEGER NOT NULL DEFAULT 0,
+        dec TEXT NOT NULL DEFAULT ''""",
+    "army_joined": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        joined_at INTEGER NOT NULL""",
+    "army_applications": """
+        id INTEGER PRIMARY KEY,
+        army_id INTEGER NOT NULL REFERENCES armies(id),
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        created_at INTEGER NOT NULL""",
     "tasks": """
         uid INTEGER NOT NULL REFERENCES players(uid),
         task_id INTEGER NOT NULL,
@@ -183,7 +196,7 @@ TABLES = {
 }
 
 # Tables whose rows belong to one player (world_rows reads them by uid).
-PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies", "boss_fights"))
+PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies", "army_settings", "boss_fights"))
 
 
 # What brings a world file of an earlier schema up to the next one, by its version. Schema 2 kept
