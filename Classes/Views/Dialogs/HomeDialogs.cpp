@@ -1,4 +1,6 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
+#include "Views/Dialogs/ActivityAnswerDialog.h"
+#include "Views/Dialogs/ActivityDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
@@ -26,6 +28,9 @@ void registerHomeDialogs() {
     Scene::registerDialog(kHeroInfoDialogName, []() -> Dialog* { return HeroInfoDialog::create(); });
     Scene::registerUnModalDialog(kUnlockHeroDialogName,
                                  []() -> UnModalDialog* { return UnlockHeroDialog::create(); });
+    Scene::registerDialog(kActivityDialogName, []() -> Dialog* { return ActivityDialog::create(); });
+    Scene::registerDialog(kActivityAnswerDialogName,
+                          []() -> Dialog* { return ActivityAnswerDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }

@@ -90,7 +90,6 @@ struct SoldierProduct {
 // Called on the dialog the scene has just taken by name (never null).
 struct Dialogs {
     std::function<void(Dialog*)> initPayStoreUi;                         // "HomePayStoreDialog"
-    std::function<void(Dialog*)> setForceGetReward;                      // "ActivityDialog"
     std::function<void(Dialog*, const Json::Value&)> setResurgenceInfo;  // "HomeResurgenceDialog"
     // "SoldiersInstituteDialog": the institute the dialog shows, then its list built.
     std::function<long long(Dialog*)> instituteBuildingId;
