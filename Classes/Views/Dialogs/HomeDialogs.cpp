@@ -1,5 +1,7 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
 #include "Views/Dialogs/ArmyDialog.h"
+#include "Views/Dialogs/ActivityAnswerDialog.h"
+#include "Views/Dialogs/ActivityDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
@@ -46,6 +48,9 @@ void registerHomeDialogs() {
                           []() -> Dialog* { return HomeResurgenceDialog::create(); });
     Scene::registerDialog(kHomeRankingDialogName, []() -> Dialog* { return HomeRankingDialog::create(); });
     Scene::registerDialog(kArmyDialogName, []() -> Dialog* { return ArmyDialog::create(); });
+    Scene::registerDialog(kActivityDialogName, []() -> Dialog* { return ActivityDialog::create(); });
+    Scene::registerDialog(kActivityAnswerDialogName,
+                          []() -> Dialog* { return ActivityAnswerDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }
