@@ -173,7 +173,11 @@ TEST_F(HostRunTest, RuneShopGoodsCarryTheirNames) {
     ResetRegistry::resetAll();
     // The shop button sits at the right end of the rune plate, top right.
     std::ofstream(dir / "road.txt") << readFile(options.scriptPath)
-                                    << "9.0 wait-scene HomeScene 30\n12.0 tap 1005 742\n"
+                                    << "9.0 wait-scene HomeScene 30\n"
+                                       // The day's login reward, forced at the day's first entry.
+                                       "9.5 wait-node? ActivityClaim 3\n9.5 tap-node ActivityClaim\n"
+                                       "9.5 wait-node? ResourceGet 3\n10.0 tap-node ResourceGet\n"
+                                       "10.5 tap-node ActivityClose\n12.0 tap 1005 742\n"
                                        "12.0 wait-line dialog shown: HomePayStoreDialog 10\n13.0 label end\n";
     options.scriptPath = (dir / "road.txt").string();
     options.untilScene.clear();
