@@ -3,7 +3,10 @@
 // pushed by the server reaching the HUD's task panel, and the city's overlays as drawn.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +152,52 @@ TEST_F(HostRunTest, CityDrawsTheTimerOfABuildUnderWayTheMarkerOfAnUnbuiltPlaceAn
     // Camp 1's sky with its birds.
     EXPECT_NE(picture.find(">homeMap/sky.png<"), std::string::npos);
     EXPECT_NE(picture.find(">Birds/"), std::string::npos);
+}
+
+// The rune shop opened from the HUD's rune plate shows its goods under their names in the
+// language the client loaded (the user data is made before the texts are read).
+TEST_F(HostRunTest, RuneShopGoodsCarryTheirNames) {
+    options.scriptPath = std::string(GAME_SOURCE_DIR) + "/host/roads/login.txt";
+    options.seconds = 30;
+    options.untilScene = kSceneHome;
+    ASSERT_EQ(run().stopReason, "HomeScene reached") << printed;
+    const Json::Value name = server.received(1, "login")[0]["message"]["name"];
+    Json::Value open(Json::objectValue);
+    open["open_store"] = 1;
+    open["guide_step"] = 8;  // past the tutorial, whose layer takes every other touch
+    const Json::Value player = server.call("world_player", {{"name", name}, {"set", open}});
+    ASSERT_EQ(player["player"]["open_store"].asInt(), 1) << player;
+
+    server.clearRecords();
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    // The shop button sits at the right end of the rune plate, top right.
+    std::ofstream(dir / "road.txt") << readFile(options.scriptPath)
+                                    << "9.0 wait-scene HomeScene 30\n12.0 tap 1005 742\n"
+                                       "12.0 wait-line dialog shown: HomePayStoreDialog 10\n13.0 label end\n";
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScene.clear();
+    options.untilScriptEnd = true;
+    options.snapshotDir = (dir / "shots").string();
+    const host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    const auto shot = std::find_if(r.snapshots.begin(), r.snapshots.end(), [](const std::string& name) {
+        return name.find("-HomePayStoreDialog.svg") != std::string::npos;
+    });
+    ASSERT_NE(shot, r.snapshots.end()) << printed;
+    const std::string picture = readFile(dir / "shots" / *shot);
+
+    Json::Value texts;
+    std::ifstream file(std::string(GAME_SOURCE_DIR) + "/Resources/1024_768/tables/LanguagesFont_CN.json");
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), file, &texts, nullptr));
+    int named = 0;
+    for (const Json::Value& row : texts) {
+        const int id = row["ID"].asInt();
+        if (id < 1053 || id > 1058) continue;
+        ++named;
+        EXPECT_NE(picture.find(">" + row["Value"].asString() + "<"), std::string::npos) << id;
+    }
+    EXPECT_EQ(named, 6);
 }
 
 }  // namespace

@@ -456,6 +456,22 @@ class ControlOps:
         world.settle(uid)
         return {"building": world.rows("buildings", {"id": rows[0]["id"]})[0], "now": world.now()}
 
+    def op_world_hero(self, req):
+        """Changes one of the player's heroes, named by "id" or "type" (its soul stones, say)."""
+        world = self._world()
+        uid = self._uid(req)
+        if "id" in req:
+            where = {"uid": uid, "id": self._int(req, "id")}
+        else:
+            where = {"uid": uid, "type": self._int(req, "type", required=True)}
+        rows = world.rows("heroes", where)
+        if not rows:
+            raise ControlError("no such hero of this player")
+        values = self._set(req)
+        if values:
+            world.update_rows("heroes", {"id": rows[0]["id"]}, values)
+        return {"hero": world.rows("heroes", {"id": rows[0]["id"]})[0]}
+
     def op_world_rows(self, req):
         where = req.get("where")
         if where is not None and not isinstance(where, dict):
