@@ -64,7 +64,8 @@ PY
 # then the home part: the main camp's upgrade and the task line; host/roads/tutorial.txt), then
 # the campaign battle from the home screen to its result and back home (host/roads/campaign.txt).
 # Then the heroes road: the roster, the first hero's information dialog with its training and
-# skills (host/roads/heroes.txt).
+# skills (host/roads/heroes.txt); the weapons factory's equipment dialog (host/roads/equipment.txt);
+# a house, a barracks and an institute with production and a research (host/roads/troops.txt).
 # A returning player goes straight home and into the campaign road. NEW_ACCOUNT_GUIDE_STEP=2
 # starts new accounts past the story, the camp and the scripted battle (host/roads/login.txt).
 login=host/roads/login.txt
