@@ -328,3 +328,95 @@ TEST_F(HostRunTest, HeroesRoadTrainsAndRaisesTheFirstHeroForANewAndAReturningPla
 }
 
 }  // namespace
+
+namespace {
+
+// After the heroes road the equipment road (the weapons factory built, its first weapon bought, put
+// on and upgraded) and the troops road (a house, a barracks and an institute built, production, the
+// soldier sheet, a research sped up), for a new player and the same player returning.
+TEST_F(HostRunTest, EquipmentAndTroopsRoadsBuildTheirBuildingsAndUseThemForANewAndAReturningPlayer) {
+    const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
+    std::ofstream(dir / "road.txt") << readFile(roads + "login.txt") << readFile(roads + "campaign.txt")
+                                    << readFile(roads + "heroes.txt") << readFile(roads + "equipment.txt")
+                                    << readFile(roads + "troops.txt");
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    options.seconds = 900;
+    const std::vector<std::string> equipment = {
+        "input: tap on HomeBuilding10", "dialog shown: HomeBuildingInfoDialog_new",
+        "input: tap on BuildingUse",    "dialog shown: HomeEquipDialog",
+        "input: tap on EquipClose",     "dialog closed: HomeEquipDialog"};
+    const std::vector<std::string> troops = {"input: tap on BuildingUse",
+                                             "dialog shown: HomeSoldierProductInfoDialog",
+                                             "wire: <- cmd 1027",
+                                             "input: tap on SoldierProductInfo0",
+                                             "dialog shown: SoldiersInfoDialog",
+                                             "input: tap on SoldiersInfoReturn",
+                                             "wire: -> cmd 1022",
+                                             "wire: -> cmd 1027",
+                                             "dialog shown: HomeSoldierProductInfoDialog",
+                                             "dialog closed: HomeSoldierProductInfoDialog",
+                                             "input: tap on HomeBuilding7",
+                                             "wire: -> cmd 1022",
+                                             "dialog shown: SoldiersInstituteDialog",
+                                             "wire: <- cmd 1026 result 0",
+                                             "input: tap on SoldiersInstituteSpeedUp",
+                                             "box: ",
+                                             "wire: <- cmd 1024 result 0",
+                                             "wire: -> cmd 1022",
+                                             "dialog shown: SoldiersInfoDialog",
+                                             "dialog shown: SoldiersInstituteDialog",
+                                             "dialog closed: SoldiersInstituteDialog"};
+    auto built = [&](int type) {
+        const Json::Value world =
+            server.call("world_player", {{"name", server.received(1, "login")[0]["message"]["name"]}});
+        for (const Json::Value& b : world["buildings"])
+            if (b["type"].asInt() == type && b["level"].asInt() > 0) return true;
+        return false;
+    };
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            server.clearRecords();
+            server.call("clock", {{"advance", 3600 * 1000}});
+            Singleton<ZQSocketManager>::release();
+            ResetRegistry::resetAll();
+        }
+        const host::HostResult r = run();
+        ASSERT_EQ(r.stopReason, "input script played") << printed;
+        std::vector<std::string> lines = equipment;
+        if (round == 0) {
+            // A new player builds each building: the offer for the gold, create, speed-up.
+            lines = {"input: tap on HomeBuilding10",    "wire: <- cmd 1006 result -7",
+                     "panel shown: ResourcesBuyDialog", "wire: <- cmd 1108 result 0",
+                     "wire: <- cmd 1006 result 0",      "box: ",
+                     "wire: <- cmd 1007 result 0"};
+            lines.insert(lines.end(), equipment.begin() + 1, equipment.end());
+        }
+        // A returning player's next research level asks more of the institute: its start may be
+        // refused, and the road then goes on to the sheet.
+        if (round == 0)
+            lines.insert(lines.end(), troops.begin(), troops.end());
+        else
+            lines.insert(lines.end(), troops.begin(), troops.begin() + 13);
+        EXPECT_EQ(firstMissingInOrder(r.transcript, lines), "") << "round " << round << "\n" << printed;
+        EXPECT_EQ(server.received(1046).size(), round == 0 ? 2u : 0u) << "bought once, after the offer";
+        EXPECT_EQ(server.received(1047).size(), round == 0 ? 1u : 0u);
+        // A returning player's buy button upgrades the weapon it owns already.
+        EXPECT_GE(server.received(1049).size(), round == 0 ? 2u : 1u) << "the upgrade, through the offer";
+        if (round == 0) {
+            EXPECT_GE(server.received(1006).size(), 4u);
+        } else {
+            EXPECT_TRUE(server.received(1006).empty());
+        }
+        for (int type : {1, 6, 7, 10}) EXPECT_TRUE(built(type)) << "type " << type;
+        // The HUD's fighting value rises by the weapon once the dialog closes.
+        const size_t opened = indexOf(r.transcript, "dialog shown: HomeEquipDialog");
+        const size_t closed = indexOf(r.transcript, "dialog closed: HomeEquipDialog", opened);
+        ASSERT_LT(closed, r.transcript.size()) << printed;
+        if (round == 0) {
+            EXPECT_GT(hudFightingBefore(r.transcript, closed + 3), hudFightingBefore(r.transcript, opened));
+        }
+    }
+}
+
+}  // namespace

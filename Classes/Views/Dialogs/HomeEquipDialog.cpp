@@ -32,12 +32,14 @@
 #include "Views/Supports/VisibleRect.h"
 #include "engine/Actions.h"
 #include "engine/Armature.h"
+#include "engine/Director.h"
 #include "engine/LabelBMFont.h"
 #include "engine/LabelTTF.h"
 #include "engine/Menu.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/Touch.h"
 #include "platform/Analytics.h"
 
 using namespace engine;
@@ -795,6 +797,16 @@ void HomeEquipDialog::aniEquipLvUpCallFunc(Armature* armature, MovementEventType
     const int i = armature->getTag();
     if (i >= 0 && i < static_cast<int>(cards.size()) && cards[static_cast<std::size_t>(i)]->levelUpAni)
         cards[static_cast<std::size_t>(i)]->levelUpAni->setVisible(false);
+}
+
+void HomeEquipDialog::enableAllMenus(bool on) {
+    Dialog::enableAllMenus(on);
+    if (!on) return;
+    // The frame's catcher comes back as the newest taker at the icons' priority and would swallow
+    // their taps (after a purchase offer, say): the icons sign up again after it.
+    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
+    for (EquipShowUI* ui : cards)
+        if (ui && ui->icon && ui->icon->isRunning()) touches->addTargetedDelegate(ui->icon, 0, true);
 }
 
 void HomeEquipDialog::onEnter() {

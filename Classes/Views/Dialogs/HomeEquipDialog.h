@@ -48,6 +48,7 @@ class HomeEquipDialog : public Dialog, public InfoBoxListener {
     void update(float dt) override;
     void onCloseButton(engine::Ref* sender) override;
     void freshData() override { updateResNum(); }
+    void enableAllMenus(bool on) override;
     void onInfoBoxButtonClick(InfoBoxButtonType) override {}
 
     void setShowHero();

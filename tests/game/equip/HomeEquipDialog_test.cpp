@@ -231,3 +231,33 @@ TEST_F(HomeEquipDialogTest, LastLevelAndMissingRows) {
 }
 
 }  // namespace equiptest
+
+namespace equiptest {
+
+// A buy that first goes through the purchase offer leaves the card's icon answering: the item
+// bought so is put on by its icon.
+TEST_F(HomeEquipDialogTest, AnItemBoughtThroughThePurchaseOfferIsPutOnByItsIcon) {
+    resource("gold", 0);
+    HomeEquipDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    EquipInfo* weapon = shown(d, 0);
+    tap(d->getCards()[0]->button);
+    settle();
+    driver->step(30);
+    const auto offers = driver->findAll([](engine::Node* n) { return n->getName() == "ResourcesBuyOk"; });
+    ASSERT_EQ(offers.size(), 1u);
+    tap(offers.front());
+    settle();
+    driver->step(30);
+    again();
+    tap(d->getCards()[0]->button);
+    settle();
+    ASSERT_EQ(weapon->status, 2);
+    driver->step(60);
+    tap(d->getCards()[0]->icon);
+    settle();
+    ASSERT_EQ(sent(1047), 1u);
+    EXPECT_EQ(weapon->status, 3);
+}
+
+}  // namespace equiptest
