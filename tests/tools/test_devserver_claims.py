@@ -18,12 +18,15 @@ def buy(gold=0, crystal=0, magic=0, skill=0):
 
 
 class PurchaseTest(WorldTest):
-    def test_goods_worth_no_runes_are_refused_and_purchases_stay_within_the_caps(self):
+    def test_goods_are_never_free_and_purchases_stay_within_the_caps(self):
         alice = self.player("alice")
         self.call("world_resource", uid=alice.uid, kind="rune", amount=100000)
+        # 99 gold, 99 crystal and 9 magic crystal each price below one rune: they cost one, so a
+        # small shortage can still be bought through its offer and nothing is given away.
+        start = alice.profile()
+        reply = alice.ask(buy(99, 99, 9))
+        self.assertEqual((reply["result"], reply["rune"]), (0, start["rune"] - 1))
         before = alice.profile()
-        # 99 gold, 99 crystal and 9 magic crystal each price below one rune.
-        self.assertEqual(alice.ask(buy(99, 99, 9))["result"], INVALID)
         room = before["max_gold"] - before["gold"]
         self.assertEqual(alice.ask(buy(gold=room + 1))["result"], STORAGE_FULL)
         after = alice.profile()

@@ -44,10 +44,7 @@ def resources_buy(ctx, message):
         amounts[kind] = amount
     if not any(amounts.values()):
         raise Refused(INVALID, "nothing to buy")
-    price = sum(world.rules.to_rune(kind, amount) for kind, amount in amounts.items())
-    if price <= 0:
-        # Small amounts round down to no runes at all; nothing is given away.
-        raise Refused(INVALID, "the goods are worth no runes")
+    price = world.rules.offer_price(amounts)
     have = world.resources(ctx.player)
     caps = world.caps(ctx.player)
     over = [kind for kind, amount in amounts.items() if kind in caps and amount and have[kind] + amount > caps[kind]]

@@ -211,7 +211,7 @@ class HomeMixin:
                 "crystal": missing["crystal"],
                 "magicCrystal": missing["magic"],
                 "skillPoint": missing["skill_point"],
-                "rune": sum(self.rules.to_rune(k, v) for k, v in missing.items()),
+                "rune": self.rules.offer_price(missing),
             }
             raise Refused(LACK_BY_RESOURCE[short[0]], f"not enough {short[0]}", then=[offer])
         with self.transaction():

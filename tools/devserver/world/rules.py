@@ -191,6 +191,12 @@ class Rules:
     def soldier_taken(self, kind, level):
         return int((self.soldier(kind, level) or {}).get("taken", 1))
 
+    def offer_price(self, amounts):
+        """Runes for a purchase of resources: their rune values, and at least one rune for any
+        amount at all (small amounts round down to nothing, and nothing is given away)."""
+        price = sum(self.to_rune(kind, amount) for kind, amount in amounts.items())
+        return max(price, 1) if any(amounts.values()) else 0
+
     def to_rune(self, resource, amount):
         """The rune value of an amount, as the client's shop and offers count it."""
         if resource == "rune":
