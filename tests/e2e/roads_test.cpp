@@ -394,9 +394,17 @@ TEST_F(HostRunTest, EquipmentAndTroopsRoadsBuildTheirBuildingsAndUseThemForANewA
         }
         // A returning player's next research level asks more of the institute: its start may be
         // refused, and the road then goes on to the sheet.
-        if (round == 0)
-            lines.insert(lines.end(), troops.begin(), troops.end());
-        else
+        if (round == 0) {
+            // Foot soldiers queued (the offer first where the gold is short), one cancelled, the
+            // rest sped up through the box.
+            lines.insert(lines.end(), troops.begin(), troops.begin() + 3);
+            for (const char* line :
+                 {"input: tap on SoldierProductCell0", "wire: <- cmd 1028 result 0",
+                  "input: tap on SoldierProductQueue0", "wire: <- cmd 1029 result 0",
+                  "input: tap on SoldierProductSpeedUp", "box: ", "wire: <- cmd 1030 result 0"})
+                lines.push_back(line);
+            lines.insert(lines.end(), troops.begin() + 3, troops.end());
+        } else
             lines.insert(lines.end(), troops.begin(), troops.begin() + 13);
         EXPECT_EQ(firstMissingInOrder(r.transcript, lines), "") << "round " << round << "\n" << printed;
         EXPECT_EQ(server.received(1046).size(), round == 0 ? 2u : 0u) << "bought once, after the offer";

@@ -186,8 +186,13 @@ Building* BuildingsManager::createBuilding(long long id, BuildingType kind, int 
         }
     }
     building->setBuildingType(kind);
-    // Scripted runs tap a building by this name.
-    building->setName(fmt::format("HomeBuilding{}", static_cast<int>(kind)));
+    // Scripted runs tap a building by this name: the kind, and for a second one of the kind on
+    // its place's number ("HomeBuilding6", "HomeBuilding6_1").
+    int before = 0;
+    for (const auto& [other, b] : buildings)
+        if (other != id && b && b->getBuildingType() == kind) ++before;
+    building->setName(before == 0 ? fmt::format("HomeBuilding{}", static_cast<int>(kind))
+                                  : fmt::format("HomeBuilding{}_{}", static_cast<int>(kind), before));
     building->setId(id);
     building->initCollectedResParticle();
     buildings[id] = building;
