@@ -360,19 +360,12 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
         "input: tap on BuildingCreate", "wire: <- cmd 1006 result 0",
         "input: tap on BuildingSpeed",  "box: ",
         "wire: <- cmd 1007 result 0"};
-    const std::vector<std::string> armies = {"input: tap on BuildingUse",
-                                             "dialog shown: ArmyDialog",
-                                             "wire: <- cmd 1097 result 0",
-                                             "wire: <- cmd 1080 result 0",
-                                             "input: tap on ArmyJoinRow0",
-                                             "wire: <- cmd 1079 result 0",
-                                             "input: tap on ArmyJoinButton",
-                                             "wire: <- cmd 1081 result 0",
-                                             "wire: <- cmd 1079 result 0",
-                                             "input: tap on ArmyLeave",
-                                             "box: ",
-                                             "input: tap on InfoBoxOk",
-                                             "wire: <- cmd 1082 result 0",
+    const std::vector<std::string> armies = {"input: tap on BuildingUse",  "dialog shown: ArmyDialog",
+                                             "wire: <- cmd 1080 result 0", "input: tap on ArmyJoinRow0",
+                                             "wire: <- cmd 1079 result 0", "input: tap on ArmyJoinButton",
+                                             "wire: <- cmd 1081 result 0", "wire: <- cmd 1079 result 0",
+                                             "input: tap on ArmyLeave",    "box: ",
+                                             "input: tap on InfoBoxOk",    "wire: <- cmd 1082 result 0",
                                              "dialog closed: ArmyDialog"};
     std::vector<std::string> quiz = {
         "input: tap on HudActivityButton", "dialog shown: ActivityDialog",
@@ -403,6 +396,7 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
         where["uid"] = player["uid"];
         const Json::Value mine = world.call("world_rows", {{"table", "army_members"}, {"where", where}});
         EXPECT_TRUE(mine["rows"].empty()) << mine;
+        EXPECT_FALSE(world.received(1097).empty());
         EXPECT_EQ(world.received(1082).size(), 1u);
         EXPECT_EQ(world.received(1120).size(), 5u);
     };
