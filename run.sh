@@ -41,7 +41,7 @@ fi
 python3 tools/devserver/devserver.py --config tools/devserver/dev-host.json --host 127.0.0.1 \
   --login-port 0 --game-port 0 --control-port 0 --ready-file "$RUN_DIR/devserver.ready" \
   --log-file "$RUN_DIR/devserver.log" --new-account-guide-step "${NEW_ACCOUNT_GUIDE_STEP:-0}" \
-  --neighbours "${NEIGHBOURS:-3}" "${world[@]}" 2>/dev/null &
+  --neighbours "${NEIGHBOURS:-5}" "${world[@]}" 2>/dev/null &
 pids+=($!)
 python3 tools/devserver/update_http.py --host 127.0.0.1 --port 0 --root "$RUN_DIR" \
   --ready-file "$RUN_DIR/update.ready" 2>"$RUN_DIR/update.log" &
@@ -69,14 +69,16 @@ PY
 # A returning player goes straight home and into the campaign road. Then the heroes road: the
 # roster, the first hero's information dialog with its training and skills
 # (host/roads/heroes.txt); the reports road: the neighbour's raid during the campaign battle, its
-# revenge, and the ranking (host/roads/reports.txt); the weapons factory's equipment dialog
-# (host/roads/equipment.txt); a house, a barracks and an institute with production and a research
-# (host/roads/troops.txt). NEW_ACCOUNT_GUIDE_STEP=2 starts new accounts past the story, the camp
-# and the scripted battle (host/roads/login.txt).
+# revenge, and the ranking (host/roads/reports.txt); the armies road: the army camp (built first
+# where it is missing), joining the neighbour's army and leaving it again (host/roads/armies.txt);
+# the activities road: the quiz answered to its end (host/roads/activities.txt); the weapons
+# factory's equipment dialog (host/roads/equipment.txt); a house, a barracks and an institute with
+# production and a research (host/roads/troops.txt). NEW_ACCOUNT_GUIDE_STEP=2 starts new
+# accounts past the story, the camp and the scripted battle (host/roads/login.txt).
 login=host/roads/login.txt
 [ "${NEW_ACCOUNT_GUIDE_STEP:-0}" = 0 ] && login=host/roads/tutorial.txt
-cat "$login" host/roads/campaign.txt host/roads/heroes.txt host/roads/reports.txt host/roads/equipment.txt \
-  host/roads/troops.txt >"$RUN_DIR/road.txt"
+cat "$login" host/roads/campaign.txt host/roads/heroes.txt host/roads/reports.txt host/roads/armies.txt \
+  host/roads/activities.txt host/roads/equipment.txt host/roads/troops.txt >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
   --until-script-end --stay "${HOME_SECONDS:-5}" --seconds 900 --script "$RUN_DIR/road.txt" "$@"

@@ -5,12 +5,13 @@ battle and take only what a raid takes; the run's clock step goes to the next bo
 
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from test_devserver_battle_result import campaign, raid  # noqa: E402
-from test_devserver_world import WorldTest  # noqa: E402
+from test_devserver_world import CONFIG, DevServer, Player, WorldTest  # noqa: E402
 
 import clock_step  # noqa: E402
 from world.rules import Rules  # noqa: E402
@@ -159,6 +160,52 @@ class NeighbourhoodTest(WorldTest):
         for table in ("heroes", "soldiers", "buildings"):
             self.assertEqual(after[table], before[table], table)
         self.assertEqual(alice.ask({"cmd": 1058})["gold"], -taken["gold"])
+
+
+    def test_the_neighbourhood_has_an_open_army_to_join_and_a_closed_one(self):
+        first, second = (r["uid"] for r in self.call("world_rows", table="neighbours")["rows"])
+        alice = self.player("alice")
+        listed = alice.ask({"cmd": 1080})["parties"]
+        self.assertEqual(len(listed), 1, listed)  # the closed army is not offered
+        army = alice.ask({"cmd": 1079, "parid": listed[0]["parid"]})
+        self.assertGreater(army["parid"], 2**31)
+        self.assertEqual((army["openStatus"], army["honor"]), (2, 0))
+        self.assertEqual([(m["pid"], m["role"]) for m in army["players"]], [(first, 2)])
+        closed, = (r for r in self.call("world_rows", table="armies")["rows"] if r["id"] != army["parid"])
+        self.assertEqual(closed["leader"], second)
+        self.assertEqual(alice.ask({"cmd": 1081, "parid": closed["id"]})["result"], -5)
+        self.assertEqual(alice.ask({"cmd": 1081, "parid": army["parid"]})["status"], 1)
+        self.assertEqual(alice.ask({"cmd": 1097})["parid"], army["parid"])
+        self.assertEqual(alice.ask({"cmd": 1082})["result"], 0)
+
+
+class BiggerNeighbourhoodTest(WorldTest):
+    extra_args = ("--neighbours", "5")
+
+    def test_the_open_army_has_a_deputy_and_members(self):
+        uids = [r["uid"] for r in self.call("world_rows", table="neighbours")["rows"]]
+        alice = self.player("alice")
+        listed, = alice.ask({"cmd": 1080})["parties"]
+        members = alice.ask({"cmd": 1079, "parid": listed["parid"]})["players"]
+        self.assertEqual([(m["pid"], m["role"]) for m in members], list(zip(uids[:4], (2, 1, 0, 0))))
+        self.assertEqual(listed["curHonor"], sum(m["honor"] for m in members))
+
+
+class KeptNeighbourhoodTest(unittest.TestCase):
+    def test_a_kept_world_keeps_its_armies_and_who_joined_them(self):
+        with tempfile.TemporaryDirectory(prefix="devserver-armies-") as tmp:
+            args = ["--world", os.path.join(tmp, "world.sqlite"), "--neighbours"]
+            with DevServer(CONFIG, extra_args=args + ["2"]) as first:
+                alice = Player(first, "alice", password="s3cret-pass")
+                parid = alice.ask({"cmd": 1080})["parties"][0]["parid"]
+                self.assertEqual(alice.ask({"cmd": 1081, "parid": parid})["status"], 1)
+                armies = first.control.call("world_rows", table="armies")["rows"]
+                alice.close()
+            with DevServer(CONFIG, extra_args=args + ["4"]) as second:
+                again = Player(second, "alice", password="s3cret-pass")
+                self.assertEqual(again.ask({"cmd": 1097})["parid"], parid)
+                self.assertEqual(second.control.call("world_rows", table="armies")["rows"], armies)
+                again.close()
 
 
 class ClockStepTest(WorldTest):

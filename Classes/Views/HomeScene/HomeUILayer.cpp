@@ -441,6 +441,7 @@ void HomeUILayer::buildActivityMenu() {
         const Vec2 centre(b->getContentSize().width / 2, b->getContentSize().height / 2);
         switch (i) {
             case 0:
+                b->setName("HudActivityButton");
                 ui.activityPrompt = promptNode("activityPrompt", centre);
                 b->addChild(ui.activityPrompt, 6);
                 break;

@@ -2,7 +2,7 @@
 moves, a report for each side, the losses a player is told about once on the
 next home entry, the player ranking with each player's change of place, and
 the neighbourhood: a few players the server makes by its own rules so that a
-world kept for runs has someone to raid and someone who raids back.
+world kept for runs has someone to raid and someone who raids back, and an army to join.
 
 A report row belongs to one player: kind 0 is a defence (someone raided the
 player), kind 1 an attack (the player's own raid); "other" is the opponent. A
@@ -25,6 +25,12 @@ GUARD_REFUSALS = {1: -47, 2: -48, 3: -49}
 
 NEIGHBOUR_ACCOUNT = "neighbour-{}"
 NEIGHBOUR_SHARE = 0.5  # a neighbour's raid takes half of what the storages offer
+# The neighbourhood's armies: one open to all that a player may join at once, led by the first
+# neighbour with the second as deputy and the others but the last as members; and one closed,
+# led by the last neighbour. Its id lies above 2^31, as live army ids do.
+OPEN_ARMY = {"name": "Riverguard", "icon": 3, "dec": "All are welcome"}
+CLOSED_ARMY = {"name": "Stonewatch", "icon": 6, "dec": "By invitation only", "requirement": 100}
+OPEN_ARMY_ID = 2**31 + 11
 
 
 def _json_list(text):
@@ -210,7 +216,29 @@ class ReportsMixin:
             made.append(uid)
         if made and self.log:
             self.log.info(f"world: {len(made)} neighbour(s) made")
+        self.make_neighbour_armies()
         return made
+
+    def make_neighbour_armies(self):
+        """Stands up the neighbourhood's armies a world lacks (a kept world keeps its own, with
+        whoever joined or left since); a neighbourhood of one has only the open army."""
+        from .armies import CLOSED, DEPUTY, LEADER, MEMBER, OPEN
+
+        ids = self.neighbour_ids()
+        if not ids:
+            return
+        core, last = (ids[:-1], ids[-1]) if len(ids) > 1 else (ids, None)
+        honour = {uid: self.player(uid)["honor"] or 0 for uid in ids}
+        if not self.db.execute("SELECT 1 FROM armies WHERE name = ?", (OPEN_ARMY["name"],)).fetchone():
+            roles = [LEADER, DEPUTY] + [MEMBER] * max(0, len(core) - 2)
+            taken = self.db.execute("SELECT 1 FROM armies WHERE id = ?", (OPEN_ARMY_ID,)).fetchone()
+            self.stand_up_army(OPEN_ARMY["name"], list(zip(core, roles)), army_id=None if taken else OPEN_ARMY_ID,
+                               icon=OPEN_ARMY["icon"], open_status=OPEN, dec=OPEN_ARMY["dec"],
+                               honor=sum(honour[u] for u in core))
+        if last is not None and not self.db.execute("SELECT 1 FROM armies WHERE name = ?",
+                                                    (CLOSED_ARMY["name"],)).fetchone():
+            self.stand_up_army(CLOSED_ARMY["name"], [(last, LEADER)], icon=CLOSED_ARMY["icon"], open_status=CLOSED,
+                               requirement=CLOSED_ARMY["requirement"], dec=CLOSED_ARMY["dec"], honor=honour[last])
 
     def _grow_neighbour(self, uid, i):
         main = 2 + i % 3
