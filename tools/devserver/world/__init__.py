@@ -13,6 +13,7 @@ import sqlite3
 
 from . import schema
 from .accounts import AccountsMixin
+from .activities_signin import SignInMixin
 from .clock import Clock
 from .home import HomeMixin
 from .owned import OwnedMixin
@@ -24,7 +25,7 @@ class WorldError(Exception):
     """A control request naming a table, column or row the world does not have."""
 
 
-class World(AccountsMixin, HomeMixin, OwnedMixin):
+class World(AccountsMixin, HomeMixin, OwnedMixin, SignInMixin):
     def __init__(self, path=None, rules=None, log=None):
         self.path = path
         self.log = log
