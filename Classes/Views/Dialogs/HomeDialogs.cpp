@@ -1,4 +1,7 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
+#include "Views/Dialogs/ActivityCodeDialog.h"
+#include "Views/Dialogs/ActivityFirstPayDialog.h"
+#include "Views/Dialogs/ActivitySignInDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
@@ -26,6 +29,10 @@ void registerHomeDialogs() {
     Scene::registerDialog(kHeroInfoDialogName, []() -> Dialog* { return HeroInfoDialog::create(); });
     Scene::registerUnModalDialog(kUnlockHeroDialogName,
                                  []() -> UnModalDialog* { return UnlockHeroDialog::create(); });
+    Scene::registerDialog(kActivitySignInDialogName, []() -> Dialog* { return ActivitySignInDialog::create(); });
+    Scene::registerDialog(kActivityCodeDialogName, []() -> Dialog* { return ActivityCodeDialog::create(); });
+    Scene::registerDialog(kActivityFirstPayDialogName,
+                          []() -> Dialog* { return ActivityFirstPayDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }
