@@ -108,6 +108,15 @@ class SignInTest(WorldTest):
             with self.subTest(index=bad):
                 self.assertEqual(alice.ask({"cmd": 1114, "index": bad})["result"], INVALID)
 
+    def test_the_control_channel_sets_the_calendar(self):
+        self.at(2026, 4, 10)
+        alice = self.player("alice")
+        self.call("world_sign_in", name="alice", signed=5, streak_taken=1, signed_today=True)
+        info = alice.ask({"cmd": 1110})
+        self.assertEqual((info["signed"], sum(s["status"] for s in info["signs"])), (1, 5))
+        self.assertEqual([r["status"] for r in alice.ask({"cmd": 1113})["rewards"]], [2, 0, 0, 0, 0])
+        self.assertEqual(alice.ask({"cmd": 1111})["result"], SIGNED_TODAY)
+
     def test_a_locked_streak_reward_is_refused(self):
         alice = self.player("alice")
         self.assertEqual(alice.ask({"cmd": 1114, "index": 0})["result"], NOT_CLAIMABLE)

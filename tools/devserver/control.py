@@ -500,3 +500,13 @@ class ControlOps:
             raise ControlError('"reward" must be a list of {"type", "typeId", "count"}')
         self._world().add_gift_code(code, [{k: r[k] for k in ("type", "typeId", "count")} for r in rewards])
         return {}
+
+    def op_world_sign_in(self, req):
+        """Sets this month's sign-in calendar of the player: "signed" days, "streak_taken"
+        (bit c: streak reward c taken) and "signed_today" (true: today's sign is done)."""
+        world = self._world()
+        uid = self._uid(req)
+        state = world.set_sign_in(uid, signed=self._int(req, "signed", lo=0),
+                                  streak_taken=self._int(req, "streak_taken", lo=0, hi=31),
+                                  signed_today=req.get("signed_today"))
+        return {"sign_in": state}

@@ -56,9 +56,9 @@ bool ActivityCodeDialog::init() {
         "button/button_normal_001.png", "button/button_normal_001.png", "button/button_normal_001.png",
         static_cast<Dialog*>(this), &Dialog::onCloseButton, Vec2(s.width - 30, s.height - 28), 0);
     closeButton->setName("CodeClose");
-    sendButton = Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
-                                                   nullptr, this, &ActivityCodeDialog::onSendButton,
-                                                   Vec2(s.width / 2, 40), 0);
+    sendButton = Button::createButtonWithFrameName(
+        "button/button_normal_002.png", "button/button_press_002.png", nullptr, this,
+        &ActivityCodeDialog::onSendButton, Vec2(s.width / 2, 40), 0);
     sendButton->setName("CodeSend");
     sendButton->setText(dialogkit::text(785).c_str(), 20, Color3B::WHITE);
     Menu* menu = Menu::create(closeButton, sendButton);
@@ -78,7 +78,8 @@ bool ActivityCodeDialog::init() {
     note->setPosition(Vec2(s.width / 2, 85));
     content->addChild(note);
 
-    Scale9Sprite* field = Scale9Sprite::createWithSpriteFrameName("frame/frame_042.png", Rect(15, 15, 30, 30));
+    Scale9Sprite* field =
+        Scale9Sprite::createWithSpriteFrameName("frame/frame_042.png", Rect(15, 15, 30, 30));
     if (!field) {
         gLogAlwaysf("FAILED @ [ActivityCodeDialog] --- sprite frame frame/frame_042.png is missing!");
         field = Scale9Sprite::create();
@@ -113,11 +114,13 @@ void ActivityCodeDialog::responseEvent(int cmd, const Json::Value& reply) {
     ActivityManager* activities = ActivityManager::getInstance();
     activities->setCodeRewardDataByJsonData(reply);
     Scene* scene = getOwner();
-    auto* list = scene ? dynamic_cast<ResourceDialog*>(scene->getUnModalDialogByName(kResourceDialogName)) : nullptr;
+    auto* list =
+        scene ? dynamic_cast<ResourceDialog*>(scene->getUnModalDialogByName(kResourceDialogName)) : nullptr;
     if (list) {
         // The manager keeps its records; the reward list gets copies it applies and frees.
         std::vector<ResourceDetails*> copies;
-        for (const ResourceDetails* r : activities->getCodeRewardDate()) copies.push_back(new ResourceDetails(*r));
+        for (const ResourceDetails* r : activities->getCodeRewardDate())
+            copies.push_back(new ResourceDetails(*r));
         list->setResource(std::move(copies));
         scene->showUnModalDialog(kResourceDialogName);
     } else {

@@ -80,8 +80,9 @@ void ActivityFirstPayDialog::responseEvent(int cmd, const Json::Value& reply) {
             break;
         case kCmdFirstPayReward: {
             Scene* scene = getOwner();
-            auto* rewards = scene ? dynamic_cast<ResourceDialog*>(scene->getUnModalDialogByName(kResourceDialogName))
-                                  : nullptr;
+            auto* rewards =
+                scene ? dynamic_cast<ResourceDialog*>(scene->getUnModalDialogByName(kResourceDialogName))
+                      : nullptr;
             FirstPayInfo* pay = ActivityManager::getInstance()->getFistyPayInfo();
             if (rewards && pay) {
                 // The manager keeps its records; the reward list gets copies it applies and frees.
@@ -116,13 +117,13 @@ void ActivityFirstPayDialog::createFirstPayUi() {
         "button/button_normal_001.png", "button/button_press_001.png", nullptr, static_cast<Dialog*>(this),
         &Dialog::onCloseButton, Vec2(fs.width - 30, fs.height - 28), 0);
     closeButton->setName("FirstPayClose");
-    payButton = Button::createButtonWithFrameName("button/button_disable_022.png", "button/button_press_022.png",
-                                                  "button/button_press_022.png", this,
-                                                  &ActivityFirstPayDialog::onSpeedPayButton, Vec2(570, 300), 0);
+    payButton = Button::createButtonWithFrameName(
+        "button/button_disable_022.png", "button/button_press_022.png", "button/button_press_022.png", this,
+        &ActivityFirstPayDialog::onSpeedPayButton, Vec2(570, 300), 0);
     payButton->setName("FirstPayPay");
     claimButton = Button::createButtonWithFrameName(
-        "button/button_disable_022.png", "button/button_disable_022.png", "button/button_disable_022.png", this,
-        &ActivityFirstPayDialog::onClaimButton, Vec2(570, 300), 0);
+        "button/button_disable_022.png", "button/button_disable_022.png", "button/button_disable_022.png",
+        this, &ActivityFirstPayDialog::onClaimButton, Vec2(570, 300), 0);
     claimButton->setName("FirstPayClaim");
     Menu* menu = Menu::create(closeButton, payButton, claimButton);
     menu->setPosition(Vec2(0, 0));
@@ -137,8 +138,8 @@ void ActivityFirstPayDialog::createFirstPayUi() {
     }
 
     ScrollViewPanel* panel = ScrollViewPanel::createScrollViewPanel();
-    auto* view = ::ScrollView::createScrollView(Size(600, 100), Size(600, 100), ScrollViewDirection::HORIZONTAL,
-                                                this, panel);
+    auto* view = ::ScrollView::createScrollView(Size(600, 100), Size(600, 100),
+                                                ScrollViewDirection::HORIZONTAL, this, panel);
     view->setName("FirstPayRewards");
     view->setPosition(Vec2(80, 30));
     view->setTouchEnabled(false);
@@ -157,7 +158,8 @@ void ActivityFirstPayDialog::createFirstPayUi() {
             icon = dialogkit::sprite(row ? row->picHeadIconNameMin.c_str() : "");
             setHeroIconInfo(icon, 1, 1, nullptr);
         } else {
-            icon = dialogkit::sprite(heroes->getResFrameName(r->type, r->type == kSoulReward ? r->typeId : -1).c_str());
+            icon = dialogkit::sprite(
+                heroes->getResFrameName(r->type, r->type == kSoulReward ? r->typeId : -1).c_str());
         }
         icon->setPosition(Vec2(40, 40));
         item->addChild(icon);
@@ -180,7 +182,8 @@ void ActivityFirstPayDialog::createFirstPayUi() {
 void ActivityFirstPayDialog::onSpeedPayButton(Ref*) {
     Scene* scene = getOwner();
     if (UserManager::getInstance()->getOpenStore() != 0 && scene) {
-        if (auto* store = dynamic_cast<HomePayStoreDialog*>(scene->getDialogByName(kHomePayStoreDialogName))) {
+        if (auto* store =
+                dynamic_cast<HomePayStoreDialog*>(scene->getDialogByName(kHomePayStoreDialogName))) {
             store->initPayStoreUi();
             scene->showDialog(kHomePayStoreDialogName);
         }

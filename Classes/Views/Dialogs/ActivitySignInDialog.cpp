@@ -96,7 +96,8 @@ bool ActivitySignInDialog::init() {
     monthPlate->setPosition(Vec2(780, 630));
     bg->addChild(monthPlate);
     SignInDetail* detail = ActivityManager::getInstance()->getSignInDetail();
-    LabelBMFont* month = LabelBMFont::create(detail ? fmt::format("{}", detail->month) : "", "numbertime.fnt");
+    LabelBMFont* month =
+        LabelBMFont::create(detail ? fmt::format("{}", detail->month) : "", "numbertime.fnt");
     month->setName("SignInMonth");
     month->setPosition(Vec2(670, 630));
     bg->addChild(month);
@@ -117,15 +118,18 @@ bool ActivitySignInDialog::init() {
     makeUpLabel->setPosition(Vec2(820, 422));
     bg->addChild(makeUpLabel);
 
-    signButton = Button::createButtonWithFrameName(kButtonNormal, kButtonPressed, kButtonDisabled, this,
-                                                   &ActivitySignInDialog::onButtonAll, Vec2(650, 335), kTagSign);
+    signButton =
+        Button::createButtonWithFrameName(kButtonNormal, kButtonPressed, kButtonDisabled, this,
+                                          &ActivitySignInDialog::onButtonAll, Vec2(650, 335), kTagSign);
     signButton->setName("SignInSign");
     signButton->setText(dialogkit::text(1079).c_str(), 20, Color3B::WHITE);
-    makeUpButton = Button::createButtonWithFrameName(kButtonNormal, kButtonPressed, kButtonDisabled, this,
-                                                     &ActivitySignInDialog::onButtonAll, Vec2(870, 335), kTagMakeUp);
+    makeUpButton =
+        Button::createButtonWithFrameName(kButtonNormal, kButtonPressed, kButtonDisabled, this,
+                                          &ActivitySignInDialog::onButtonAll, Vec2(870, 335), kTagMakeUp);
     makeUpButton->setName("SignInMakeUp");
     makeUpButton->setText(dialogkit::text(1082).c_str(), 20, Color3B::WHITE);
-    makeUpNote = ttf(LanguageManager::formatText(dialogkit::text(1083), {kMakeUpNoteNumber}), 25, kNoteColour);
+    makeUpNote =
+        ttf(LanguageManager::formatText(dialogkit::text(1083), {kMakeUpNoteNumber}), 25, kNoteColour);
     makeUpNote->setAnchorPoint(Vec2(0.5f, 0.5f));
     makeUpNote->setPosition(Vec2(775, 290));
     bg->addChild(makeUpNote);
@@ -191,7 +195,8 @@ void ActivitySignInDialog::buildStreaks() {
         box->setPosition(Vec2(150 + 180.0f * static_cast<float>(c), 194));
         bg->addChild(box, 1);
         const float x = box->getContentSize().width / 2;
-        LabelTTF* days = ttf(LanguageManager::formatText(dialogkit::text(1086), {kDaysPerStreak * (c + 1)}), 17);
+        LabelTTF* days =
+            ttf(LanguageManager::formatText(dialogkit::text(1086), {kDaysPerStreak * (c + 1)}), 17);
         days->setPosition(Vec2(x, 154));
         box->addChild(days);
         engine::Sprite* icon = rewardIcon(streak->type, streak->typeId);
@@ -201,9 +206,9 @@ void ActivitySignInDialog::buildStreaks() {
         count->setAnchorPoint(Vec2(0.5f, 0));
         count->setPosition(Vec2(x, 58));
         box->addChild(count);
-        Button* claim = Button::createButtonWithFrameName(kButtonNormal, kButtonPressed, kButtonDisabled, this,
-                                                          &ActivitySignInDialog::onButtonAll, Vec2(x, 32),
-                                                          kTagFirstStreak + c);
+        Button* claim = Button::createButtonWithFrameName(kButtonNormal, kButtonPressed, kButtonDisabled,
+                                                          this, &ActivitySignInDialog::onButtonAll,
+                                                          Vec2(x, 32), kTagFirstStreak + c);
         claim->setName(fmt::format("SignInStreak{}", c));
         claim->setText(dialogkit::text(785).c_str(), 20, Color3B::WHITE);
         Menu* menu = Menu::create(claim);
@@ -269,8 +274,8 @@ void ActivitySignInDialog::onButtonAll(Ref* sender) {
     } else if (tag == kTagMakeUp) {
         SignInDetail* detail = ActivityManager::getInstance()->getSignInDetail();
         InfoBoxManager::getInstance()->showInfoBoxEx(dialogkit::text(1087), dialogkit::text(26), this,
-                                                     ASK_TYPE_RESIGN, true, detail ? detail->resignCost : 0, true,
-                                                     eFinancesRune);
+                                                     ASK_TYPE_RESIGN, true, detail ? detail->resignCost : 0,
+                                                     true, eFinancesRune);
     } else if (tag >= kTagFirstStreak && tag < kTagFirstStreak + kStreaks) {
         ZQSocketManager::getInstance()->AddCmd(kCmdStreakReward)->AddParam("index", tag - kTagFirstStreak);
         ZQSocketManager::getInstance()->SendCommand(this, &ActivitySignInDialog::responseEvent, false);
@@ -341,7 +346,8 @@ void ActivitySignInDialog::responseEvent(int cmd, const Json::Value& reply) {
 
 void ActivitySignInDialog::giveReward(int type, int typeId, int count) {
     Scene* scene = getOwner();
-    auto* list = scene ? dynamic_cast<ResourceDialog*>(scene->getUnModalDialogByName(kResourceDialogName)) : nullptr;
+    auto* list =
+        scene ? dynamic_cast<ResourceDialog*>(scene->getUnModalDialogByName(kResourceDialogName)) : nullptr;
     if (list) {
         auto* r = new ResourceDetails();
         r->type = type;

@@ -29,7 +29,8 @@ void registerHomeDialogs() {
     Scene::registerDialog(kHeroInfoDialogName, []() -> Dialog* { return HeroInfoDialog::create(); });
     Scene::registerUnModalDialog(kUnlockHeroDialogName,
                                  []() -> UnModalDialog* { return UnlockHeroDialog::create(); });
-    Scene::registerDialog(kActivitySignInDialogName, []() -> Dialog* { return ActivitySignInDialog::create(); });
+    Scene::registerDialog(kActivitySignInDialogName,
+                          []() -> Dialog* { return ActivitySignInDialog::create(); });
     Scene::registerDialog(kActivityCodeDialogName, []() -> Dialog* { return ActivityCodeDialog::create(); });
     Scene::registerDialog(kActivityFirstPayDialogName,
                           []() -> Dialog* { return ActivityFirstPayDialog::create(); });

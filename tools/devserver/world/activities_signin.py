@@ -96,6 +96,24 @@ class SignInMixin:
             row = self.db.execute("SELECT * FROM sign_ins WHERE uid = ?", (uid,)).fetchone()
         return dict(row)
 
+    def set_sign_in(self, uid, signed=None, streak_taken=None, signed_today=None):
+        """Changes this month's calendar of the player (the control channel's tests); answers the row."""
+        self.player(uid)
+        row = self._sign_row(uid)
+        _, _, _, _, server_day = self._month_of(self.now())
+        values = {}
+        if signed is not None:
+            values["signed"] = signed
+        if streak_taken is not None:
+            values["streak_taken"] = streak_taken
+        if signed_today is not None:
+            values["last_day"] = server_day if signed_today else None
+        if values:
+            with self.transaction():
+                cols = ", ".join(f"{c} = ?" for c in values)
+                self.db.execute(f"UPDATE sign_ins SET {cols} WHERE uid = ?", [*values.values(), uid])
+        return dict(self.db.execute("SELECT * FROM sign_ins WHERE uid = ?", (uid,)).fetchone() or row)
+
     def sign_rewards(self, days):
         soul = self._soul_hero()
         out = []
