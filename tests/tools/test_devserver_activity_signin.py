@@ -170,6 +170,12 @@ class FirstPayTest(WorldTest):
         self.assertEqual(alice.ask({"cmd": 1100})["result"], NOT_CLAIMABLE)
         self.assertEqual(self.call("charge", name="alice", rune=10)["status"], 2)
 
+    def test_the_control_channel_sets_the_status(self):
+        alice = self.player("alice")
+        self.assertEqual(self.call("world_first_pay", name="alice", status=1)["status"], 1)
+        self.assertEqual(alice.ask({"cmd": 1099})["status"], 1)
+        self.assertEqual(alice.ask({"cmd": 1100})["result"], 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -510,3 +510,10 @@ class ControlOps:
                                   streak_taken=self._int(req, "streak_taken", lo=0, hi=31),
                                   signed_today=req.get("signed_today"))
         return {"sign_in": state}
+
+    def op_world_first_pay(self, req):
+        """Sets the player's first-purchase "status" (0 nothing bought, 1 to claim, 2 taken)."""
+        world = self._world()
+        uid = self._uid(req)
+        world.set_first_pay(uid, self._int(req, "status", required=True, lo=0, hi=2))
+        return {"status": world.first_pay_status(uid)}

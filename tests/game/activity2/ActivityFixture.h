@@ -110,9 +110,11 @@ class ActivityScreensTest : public homescene::HomeSceneTest {
         driver->step(2);
     }
     HomeUILayer* hud() const { return HomeScene::_pHomeUILayer; }
+    // Touches are off while a request is outstanding: the player waits for the answer first.
     void tap(engine::Node* n) {
         ASSERT_NE(n, nullptr);
         ASSERT_TRUE(n->isVisible());
+        ASSERT_TRUE(HomeSceneTest::settle());
         driver->tap(centreOf(n));
         driver->step();
     }

@@ -239,6 +239,10 @@ class SignInMixin:
             rewards.append(dict(_reward(HERO, types[-1], 1), rate=-1.0))
         return rewards
 
+    def set_first_pay(self, uid, status):
+        self.player(uid)
+        self._set_first_pay(uid, status)
+
     def _set_first_pay(self, uid, status):
         with self.transaction():
             self.db.execute("INSERT OR REPLACE INTO first_pay (uid, status) VALUES (?, ?)", (uid, status))
