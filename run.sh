@@ -62,12 +62,13 @@ PY
 
 # The road: a new account plays the tutorial (story, nickname, camp, the scripted first battle,
 # then the home part: the main camp's upgrade and the task line; host/roads/tutorial.txt), then
-# the campaign battle from the home screen to its result and back home (host/roads/campaign.txt).
+# the campaign battle from the home screen to its result and back home (host/roads/campaign.txt),
+# then the sign-in calendar, a gift code and the first-purchase offer (host/roads/activities2.txt).
 # A returning player goes straight home and into the campaign road. NEW_ACCOUNT_GUIDE_STEP=2
 # starts new accounts past the story, the camp and the scripted battle (host/roads/login.txt).
 login=host/roads/login.txt
 [ "${NEW_ACCOUNT_GUIDE_STEP:-0}" = 0 ] && login=host/roads/tutorial.txt
-cat "$login" host/roads/campaign.txt >"$RUN_DIR/road.txt"
+cat "$login" host/roads/campaign.txt host/roads/activities2.txt >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
   --until-script-end --stay "${HOME_SECONDS:-5}" --seconds 900 --script "$RUN_DIR/road.txt" "$@"

@@ -408,6 +408,7 @@ void HomeUILayer::buildActivityMenu() {
     open->setRotation(180);
     ui.activityToggle =
         MenuItemToggle::createWithTarget(this, menu_fn(&HomeUILayer::onButton_activity), closed, open);
+    ui.activityToggle->setName("HudActivityToggle");
     ui.activityToggle->setPosition(Vec2(frameSprite(toggleFrame)->getContentSize().width / 2, 63));
     addMenu(this, ui.activityToggle, 5);
     const Size ts = ui.activityToggle->getContentSize();
@@ -494,7 +495,7 @@ void HomeUILayer::buildFirstPayButton() {
     loadActivityFrames();
     const Size vs = visibleSize();
     ui.firstPayButton = button("button/button_normal_089.png", "button/button_press_089.png", this,
-                               menu_fn(&HomeUILayer::onFirstPayButton), Vec2(vs.width - 50, vs.height - 150));
+                               menu_fn(&HomeUILayer::onFirstPayButton), Vec2(60, vs.height - 210));
     ui.firstPayButton->setName("HudFirstPayButton");
     ui.firstPayButton->setVisible(false);
     addMenu(this, ui.firstPayButton, 5);
