@@ -20,8 +20,6 @@ class ScrollView;
 struct FirstPayInfo;
 
 inline constexpr const char* kActivityFirstPayDialogName = "ActivityFirstPayDialog";
-// A box kind no screen raises; the dialog closes on its OK when another part makes it the listener.
-inline constexpr int ASK_TYPE_FIRST_PAY_CLOSE = 24;
 
 // Loads the atlas of the activity screens and the HUD's first-purchase button (once per cache).
 void loadActivityFrames();

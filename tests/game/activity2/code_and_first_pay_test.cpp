@@ -222,6 +222,29 @@ TEST_F(ActivityFirstPayDialogTest, AChargeMakesItClaimableAndTheClaimHandsCopies
     EXPECT_EQ(home->getCurDialog(), nullptr);
 }
 
+TEST_F(ActivityFirstPayDialogTest, AsListenerOfANoRuneBoxItPaysAndOfAKind24BoxItCloses) {
+    enterHome();
+    ActivityFirstPayDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    // Boxes another part may raise with this dialog as listener.
+    InfoBoxManager::getInstance()->showInfoBoxEx("runes", "", d, ASK_TYPE_NO_RUNE, true, -1, false,
+                                                 eFinancesRune);
+    pressBox(true);
+    ASSERT_TRUE(box()->isVisible());
+    EXPECT_EQ(box()->getMessageLabel()->getString(), txt(1088));
+    pressBox(true);
+    EXPECT_EQ(current<ActivityFirstPayDialog>(), d);
+    InfoBoxManager::getInstance()->showInfoBoxEx("close", "", d, ASK_TYPE_FIRST_PAY_CLOSE, true, -1, false,
+                                                 eFinancesRune);
+    pressBox(false);
+    EXPECT_EQ(current<ActivityFirstPayDialog>(), d);
+    InfoBoxManager::getInstance()->showInfoBoxEx("close", "", d, ASK_TYPE_FIRST_PAY_CLOSE, true, -1, false,
+                                                 eFinancesRune);
+    pressBox(true);
+    driver->step(40);
+    EXPECT_EQ(home->getCurDialog(), nullptr);
+}
+
 TEST_F(ActivityFirstPayDialogTest, AFailedInfoLeavesTheDialogEmpty) {
     enterHome();
     server->call("reply_mode", {{"cmd", 1099}, {"mode", "result"}, {"result", -1}, {"times", 1}});

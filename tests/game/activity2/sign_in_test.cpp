@@ -190,5 +190,22 @@ TEST_F(ActivitySignInDialogTest, RepliesNamingNoSignOrStreakChangeNothing) {
     EXPECT_EQ(rewardList(), nullptr);
 }
 
+TEST_F(ActivitySignInDialogTest, WithoutASignInRecordOnlyTheFrameAndItsCloseButtonWork) {
+    for (int cmd : {1110, 1113})
+        server->call("reply_mode", {{"cmd", cmd}, {"mode", "result"}, {"result", -1}});
+    enterHome();
+    ASSERT_EQ(detail(), nullptr);
+    for (int i = 0; i < 3 && box()->isVisible(); ++i) pressBox(true);  // the refusals' error boxes
+    ActivitySignInDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->getFilledCells(), 0);
+    EXPECT_EQ(d->getStreakButton(0), nullptr);
+    EXPECT_FALSE(d->getSignButton()->isEnabled());
+    EXPECT_FALSE(d->getMakeUpButton()->isEnabled());
+    tap(d->getCloseButton());
+    driver->step(40);
+    EXPECT_EQ(home->getCurDialog(), nullptr);
+}
+
 }  // namespace
 }  // namespace activity2
