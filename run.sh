@@ -73,12 +73,14 @@ PY
 # where it is missing), joining the neighbour's army and leaving it again (host/roads/armies.txt);
 # the activities road: the quiz answered to its end (host/roads/activities.txt); the weapons
 # factory's equipment dialog (host/roads/equipment.txt); a house, a barracks and an institute with
-# production and a research (host/roads/troops.txt). NEW_ACCOUNT_GUIDE_STEP=2 starts new
-# accounts past the story, the camp and the scripted battle (host/roads/login.txt).
+# production and a research (host/roads/troops.txt); the sign-in calendar, a gift code and the
+# first-purchase offer (host/roads/activities2.txt). NEW_ACCOUNT_GUIDE_STEP=2 starts new accounts
+# past the story, the camp and the scripted battle (host/roads/login.txt).
 login=host/roads/login.txt
 [ "${NEW_ACCOUNT_GUIDE_STEP:-0}" = 0 ] && login=host/roads/tutorial.txt
 cat "$login" host/roads/campaign.txt host/roads/heroes.txt host/roads/reports.txt host/roads/armies.txt \
-  host/roads/activities.txt host/roads/equipment.txt host/roads/troops.txt >"$RUN_DIR/road.txt"
+  host/roads/activities.txt host/roads/equipment.txt host/roads/troops.txt host/roads/activities2.txt \
+  >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
   --until-script-end --stay "${HOME_SECONDS:-5}" --seconds 900 --script "$RUN_DIR/road.txt" "$@"

@@ -234,6 +234,45 @@ TEST_F(HostRunTest, DialogsArePicturedOnceTheyHavePoppedIn) {
     EXPECT_NE(readFile(dir / "shots" / *shot).find("LoginCampDialog"), std::string::npos);
 }
 
+// After the campaign, the sign-in calendar signs today and its reward comes, a gift code of the
+// server's world is redeemed, and the first-purchase offer answers its pay button; the same player
+// returning on the same server day finds the sign done and the code used.
+TEST_F(HostRunTest, ActivitiesRoadSignsRedeemsAndShowsTheFirstPurchaseForANewAndAReturningPlayer) {
+    const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
+    std::ofstream(dir / "road.txt") << readFile(roads + "login.txt") << readFile(roads + "campaign.txt")
+                                    << readFile(roads + "activities2.txt");
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    options.seconds = 600;
+    const std::vector<std::string> opening = {
+        "input: tap on HudSignInButton", "dialog shown: ActivitySignInDialog", "input: tap on SignInSign"};
+    const std::vector<std::string> offer = {"input: tap on HudFirstPayButton", "wire: -> cmd 1099",
+                                            "dialog shown: ActivityFirstPayDialog",
+                                            "input: tap on FirstPayPay", "box:  | "};
+
+    host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    std::vector<std::string> first = opening;
+    for (const char* line : {"wire: -> cmd 1111", "wire: <- cmd 1111 result 0", "input: tap on ResourceGet",
+                             "dialog shown: ActivityCodeDialog", "wire: -> cmd 1121",
+                             "wire: <- cmd 1121 result 0", "input: tap on ResourceGet"})
+        first.push_back(line);
+    first.insert(first.end(), offer.begin(), offer.end());
+    EXPECT_EQ(firstMissingInOrder(r.transcript, first), "") << printed;
+
+    server.clearRecords();
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    std::vector<std::string> again = opening;
+    for (const char* line : {"dialog shown: ActivityCodeDialog", "wire: <- cmd 1121 result -111", "box: "})
+        again.push_back(line);
+    again.insert(again.end(), offer.begin(), offer.end());
+    EXPECT_EQ(firstMissingInOrder(r.transcript, again), "") << printed;
+    EXPECT_TRUE(server.received(1111).empty()) << "the sign button is off once signed today";
+}
+
 }  // namespace
 
 namespace {

@@ -34,7 +34,7 @@ ENTRY_BATCH = [
     ({"cmd": 1106}, ["items"]),
     ({"cmd": 1109}, ["status", "race"]),
     ({"cmd": 1110}, ["today", "signs"]),
-    ({"cmd": 1113}, ["curIndex", "online"]),
+    ({"cmd": 1113}, ["rewards"]),
     ({"cmd": 1501, "id": 0}, ["heros"]),
     ({"cmd": 1058}, ["status"]),
 ]

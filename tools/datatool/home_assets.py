@@ -156,7 +156,7 @@ def generate():
     for name, (moves, size) in sorted(EFFECTS.items()):
         files.update(armature(name, moves, size))
     files.update(camp_choice())
-    for face in ("add_blood_font", "lose_blood_font", "Battle_Number", "numbertime", "list_font"):
+    for face in ("add_blood_font", "lose_blood_font", "Battle_Number", "numbertime", "list_font", "month"):
         files.update(digit_font(face, 16, 24))
     # The quiz's numbers and its countdown.
     files.update(digit_font("add_Activity_font", 16, 24, "+-0123456789:"))

@@ -513,3 +513,46 @@ class ControlOps:
     def op_world_reset(self, req):
         self._world().clear()
         return {}
+
+    # ----- payments and gift codes
+
+    def op_charge(self, req):
+        """A recharge of "rune" runes by the player, as the payment side reports it: credited,
+        a first purchase not yet made becomes claimable, and the charge notice (1105) is pushed
+        to the player's game connections."""
+        world = self._world()
+        uid = self._uid(req)
+        with world.transaction():
+            notice = world.charge(uid, self._int(req, "rune", default=100, lo=1))
+        lst = self.server.listeners["game"]
+        targets = [c for cid, c in lst.conns.items() if self.server.sessions.get(cid) == uid]
+        return {"sent": self.server.push_to(targets, notice), "status": world.first_pay_status(uid)}
+
+    def op_world_code(self, req):
+        """Keeps the gift code "code" with its "reward" [{"type", "typeId", "count"}]."""
+        code, rewards = req.get("code"), req.get("reward")
+        if not isinstance(code, str) or not code:
+            raise ControlError('"code" must be a non-empty string')
+        if not isinstance(rewards, list) or not all(
+                isinstance(r, dict) and all(isinstance(r.get(k), int) for k in ("type", "typeId", "count"))
+                for r in rewards):
+            raise ControlError('"reward" must be a list of {"type", "typeId", "count"}')
+        self._world().add_gift_code(code, [{k: r[k] for k in ("type", "typeId", "count")} for r in rewards])
+        return {}
+
+    def op_world_sign_in(self, req):
+        """Sets this month's sign-in calendar of the player: "signed" days, "streak_taken"
+        (bit c: streak reward c taken) and "signed_today" (true: today's sign is done)."""
+        world = self._world()
+        uid = self._uid(req)
+        state = world.set_sign_in(uid, signed=self._int(req, "signed", lo=0),
+                                  streak_taken=self._int(req, "streak_taken", lo=0, hi=31),
+                                  signed_today=req.get("signed_today"))
+        return {"sign_in": state}
+
+    def op_world_first_pay(self, req):
+        """Sets the player's first-purchase "status" (0 nothing bought, 1 to claim, 2 taken)."""
+        world = self._world()
+        uid = self._uid(req)
+        world.set_first_pay(uid, self._int(req, "status", required=True, lo=0, hi=2))
+        return {"status": world.first_pay_status(uid)}

@@ -1,7 +1,10 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
-#include "Views/Dialogs/ArmyDialog.h"
 #include "Views/Dialogs/ActivityAnswerDialog.h"
+#include "Views/Dialogs/ActivityCodeDialog.h"
 #include "Views/Dialogs/ActivityDialog.h"
+#include "Views/Dialogs/ActivityFirstPayDialog.h"
+#include "Views/Dialogs/ActivitySignInDialog.h"
+#include "Views/Dialogs/ArmyDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
@@ -51,6 +54,11 @@ void registerHomeDialogs() {
     Scene::registerDialog(kActivityDialogName, []() -> Dialog* { return ActivityDialog::create(); });
     Scene::registerDialog(kActivityAnswerDialogName,
                           []() -> Dialog* { return ActivityAnswerDialog::create(); });
+    Scene::registerDialog(kActivitySignInDialogName,
+                          []() -> Dialog* { return ActivitySignInDialog::create(); });
+    Scene::registerDialog(kActivityCodeDialogName, []() -> Dialog* { return ActivityCodeDialog::create(); });
+    Scene::registerDialog(kActivityFirstPayDialogName,
+                          []() -> Dialog* { return ActivityFirstPayDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
 }

@@ -40,6 +40,7 @@
 #include "Views/HomeScene/HomeMapLayer.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
+#include "Views/HomeScene/HomeUILayer.h"
 #include "Views/Supports/Dialog.h"
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
@@ -481,10 +482,14 @@ void HomeScene::responseEvent_Activity(int cmd, const Json::Value& reply) {
     const auto& hud = HomeSceneSeams::hud();
     switch (cmd) {
         case CMD_FIRST_PAY_INFO:
-            if (getInt(reply, "status") == 2)
-                HomeSceneSeams::call(hud.hideFirstPayButton, "the HUD's first-purchase button");
-            else if (getInt(reply, "status") == 1)
-                HomeSceneSeams::call(hud.showFirstPayClaim, "the HUD's first-purchase reward");
+            // The offer's button shows while it is open (0 not bought, 1 to claim); 2 is taken.
+            if (HomeUILayer* ui = HomeScene::_pHomeUILayer) {
+                const int status = getInt(reply, "status");
+                if (status == 2)
+                    ui->hideFirstPayButton();
+                else if (status == 0 || status == 1)
+                    ui->showFirstPayButton();
+            }
             activity->setFistyPayInfoByJson(reply);
             break;
         case CMD_PAY_STORE_INFO:

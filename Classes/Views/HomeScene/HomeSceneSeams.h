@@ -43,8 +43,6 @@ struct Hud {
     std::function<void()> showReportMarker;
     std::function<void(bool)> refreshOnlineReward;
     std::function<void()> getOnlineReward;
-    std::function<void()> hideFirstPayButton;
-    std::function<void()> showFirstPayClaim;
     // 2050 once more, with the HUD as owner and its jump handler as callback.
     std::function<void()> resendWorldBossList;
 };

@@ -18,8 +18,6 @@ struct HomeUIDialogHooks {
     std::function<void(Dialog*)> initPayStoreUi;
     // "ResourceDialog": setResource(list); the dialog takes ownership of the records.
     std::function<void(UnModalDialog*, std::vector<ResourceDetails*>)> setResource;
-    // ActivityFirstPayDialog::responseEvent, the handler of the first-purchase info (1099).
-    ReplyCallback firstPayReplyHandler = nullptr;
 };
 
 void setHomeUIDialogHooks(HomeUIDialogHooks hooks);

@@ -12,6 +12,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Dialogs/ActivityFirstPayDialog.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeUIHost.h"
 #include "Views/Supports/Button.h"
@@ -153,6 +154,7 @@ bool HomeUILayer::init() {
     buildBattleMenu();
     buildActivityMenu();
     buildPlates();
+    buildFirstPayButton();
 
     if (chatHooks().create) {
         ui.chatPanel = chatHooks().create(this);
@@ -162,7 +164,7 @@ bool HomeUILayer::init() {
     ui.popupHolder->setName("popupHolder");
     addChild(ui.popupHolder, 100);
 
-    // The sixteen menus in the order enableAllMenus switches them.
+    // The seventeen menus in the order enableAllMenus switches them.
     auto menuOf = [](MenuItem* item) { return item ? dynamic_cast<Menu*>(item->getParent()) : nullptr; };
     ui.allMenus = {menuOf(ui.vipButton),     menuOf(ui.shopButton), menuOf(ui.taskToggle),
                    menuOf(ui.battleButton),  menuOf(ui.raidButton), menuOf(ui.campaignButton),
@@ -170,6 +172,7 @@ bool HomeUILayer::init() {
     for (Menu* m : ui.activityMenus) ui.allMenus.push_back(m);
     ui.allMenus.push_back(menuOf(ui.addWorkerButton));
     ui.allMenus.push_back(menuOf(ui.rewardButton));
+    ui.allMenus.push_back(menuOf(ui.firstPayButton));
 
     if (ui.activitySparkle) ui.activitySparkle->setVisible(true);
     protectRemaining = static_cast<double>(UserManager::getInstance()->getUserStateData().time);
@@ -405,6 +408,7 @@ void HomeUILayer::buildActivityMenu() {
     open->setRotation(180);
     ui.activityToggle =
         MenuItemToggle::createWithTarget(this, menu_fn(&HomeUILayer::onButton_activity), closed, open);
+    ui.activityToggle->setName("HudActivityToggle");
     ui.activityToggle->setPosition(Vec2(frameSprite(toggleFrame)->getContentSize().width / 2, 63));
     ui.activityToggle->setName("HudActivityToggle");
     addMenu(this, ui.activityToggle, 5);
@@ -451,6 +455,7 @@ void HomeUILayer::buildActivityMenu() {
                 b->addChild(ui.onlinePrompt, 6);
                 break;
             case 2:
+                b->setName("HudSignInButton");
                 ui.signPrompt = promptNode("signPrompt", centre);
                 b->addChild(ui.signPrompt, 6);
                 break;
@@ -458,6 +463,10 @@ void HomeUILayer::buildActivityMenu() {
                 ui.bossPlate = timerPlate(b, "bossPlate", ui.bossLabel);
                 ui.bossPrompt = promptNode("bossPrompt", centre);
                 b->addChild(ui.bossPrompt, 6);
+                break;
+            case 4:
+                b->setName("HudCodeButton");
+                ui.codeButton = b;
                 break;
             case 5: {
                 b->setName("HudReportButton");
@@ -484,6 +493,26 @@ void HomeUILayer::buildActivityMenu() {
                     Vec2(0, ts.height / 2 + 5), Vec2(0, 0)},
                    Vec2(ts.width / 4 - 10, ts.height / 4 - 2));
     ui.activitySparkle->setName("activitySparkle");
+}
+
+void HomeUILayer::buildFirstPayButton() {
+    // Apart from the activity buttons, whose order the layout and the tutorial count; hidden
+    // until the first-purchase info says the offer is open.
+    loadActivityFrames();
+    const Size vs = visibleSize();
+    ui.firstPayButton = button("button/button_normal_089.png", "button/button_press_089.png", this,
+                               menu_fn(&HomeUILayer::onFirstPayButton), Vec2(60, vs.height - 210));
+    ui.firstPayButton->setName("HudFirstPayButton");
+    ui.firstPayButton->setVisible(false);
+    addMenu(this, ui.firstPayButton, 5);
+}
+
+void HomeUILayer::showFirstPayButton() {
+    if (ui.firstPayButton) ui.firstPayButton->setVisible(true);
+}
+
+void HomeUILayer::hideFirstPayButton() {
+    if (ui.firstPayButton) ui.firstPayButton->setVisible(false);
 }
 
 void HomeUILayer::refreshActivityMenuButton() {

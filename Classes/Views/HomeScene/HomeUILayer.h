@@ -130,6 +130,9 @@ class HomeUILayer : public Layer, public InfoBoxListener {
     void reSetNoticeLabel(const char* text, float seconds);
     void setVisible_NoticeImg();
     void refreshActivityMenuButton();
+    // The first-purchase button: shown while the offer is open (status 0 or 1), hidden once taken.
+    void showFirstPayButton();
+    void hideFirstPayButton();
     void setActivityAnimateIsVisable(bool visible);
     void refreshOnlineReward(bool visible);
     void updateTaskProcess();
@@ -158,7 +161,7 @@ class HomeUILayer : public Layer, public InfoBoxListener {
     float getMarqueeOffset() const { return marqueeOffset; }
     int getWorldBossPending() const { return worldBossPending; }
     const std::vector<engine::Menu*>& getActivityMenus() const { return ui.activityMenus; }
-    // The sixteen menus in the order enableAllMenus switches them.
+    // The seventeen menus in the order enableAllMenus switches them.
     const std::vector<engine::Menu*>& getAllMenus() const { return ui.allMenus; }
     engine::MenuItemToggle* getTaskToggle() const { return ui.taskToggle; }
     engine::MenuItemToggle* getActivityToggle() const { return ui.activityToggle; }
@@ -186,6 +189,8 @@ class HomeUILayer : public Layer, public InfoBoxListener {
     Button* getShopButton() const { return ui.shopButton; }
     Button* getAddWorkerButton() const { return ui.addWorkerButton; }
     Button* getVipButton() const { return ui.vipButton; }
+    Button* getFirstPayButton() const { return ui.firstPayButton; }
+    Button* getCodeButton() const { return ui.codeButton; }
     engine::LabelTTF* getNameLabel() const { return ui.nameLabel; }
     engine::LabelTTF* getVipLabel() const { return ui.vipLabel; }
     engine::LabelTTF* getHonorLabel() const { return ui.honorLabel; }
@@ -247,6 +252,8 @@ class HomeUILayer : public Layer, public InfoBoxListener {
         engine::LabelTTF* noticeLabel = nullptr;
         engine::LabelTTF* workersLabel = nullptr;
         Button* addWorkerButton = nullptr;
+        Button* firstPayButton = nullptr;
+        Button* codeButton = nullptr;
         engine::Node* protectPlate = nullptr;
         engine::LabelTTF* protectLabel = nullptr;
         engine::Node* chatPanel = nullptr;
@@ -261,6 +268,7 @@ class HomeUILayer : public Layer, public InfoBoxListener {
     void buildBattleMenu();
     void buildActivityMenu();
     void buildPlates();
+    void buildFirstPayButton();
     void init_target(engine::MenuItemToggle* toggle);
     engine::Node* addSparkle(engine::Node* target, const std::vector<engine::Vec2>& path,
                              const engine::Vec2& start);

@@ -21,6 +21,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Dialogs/ActivityFirstPayDialog.h"
 #include "Views/Dialogs/HomeBattleReportDialog.h"
 #include "Views/HomeScene/HomeUIDialogHooks.h"
 #include "Views/HomeScene/HomeUIHost.h"
@@ -143,8 +144,8 @@ void HomeUILayer::onFirstPayButton(Ref*) {
     if (!scene) return;
     scene->showDialog(kActivityFirstPayDialog);
     ZQSocketManager::getInstance()->AddCmd(kCmdFirstPayInfo);
-    ZQSocketManager::getInstance()->SendCommand(scene->getCurDialog(), dialogHooks().firstPayReplyHandler,
-                                                false);
+    ZQSocketManager::getInstance()->SendCommand(dynamic_cast<ActivityFirstPayDialog*>(scene->getCurDialog()),
+                                                &ActivityFirstPayDialog::responseEvent, false);
 }
 
 void HomeUILayer::onLuckyTurningButton(Ref*) {

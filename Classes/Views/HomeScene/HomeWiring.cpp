@@ -77,7 +77,6 @@ HomeSceneSeams::Hud hudSeams() {
     });
     h.refreshOnlineReward = onHudBool([](HomeUILayer* hud, bool on) { hud->refreshOnlineReward(on); });
     h.getOnlineReward = onHud([](HomeUILayer* hud) { hud->getOnlineReward(); });
-    // The HUD has no first-purchase button: hideFirstPayButton and showFirstPayClaim stay empty.
     h.resendWorldBossList = onHud([](HomeUILayer* hud) {
         ZQSocketManager* net = ZQSocketManager::getInstance();
         net->AddCmd(HomeUILayer::kCmdWorldBossList);

@@ -122,6 +122,7 @@ bool PVEUILayer::init() {
     closeButton = Button::createButtonWithFrameName(
         "button/button_normal_001.png", "button/button_press_001.png", nullptr, this,
         &PVEUILayer::onButton_close, Vec2(ms.width - 40, ms.height - 50), 0);
+    closeButton->setName("PveMapClose");
     title = LabelTTF::create(text(kChapterTitleText + 1), kFont, 25);
     title->setColor(kTitleColour);
     title->setAnchorPoint(Vec2(0.5f, 0.5f));

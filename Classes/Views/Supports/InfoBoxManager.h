@@ -26,6 +26,8 @@ enum ASK_TYPE {
     ASK_TYPE_ARMY_EDIT_EXIT = 21,
     ASK_TYPE_BOSS_HEARTEN = 22,
     ASK_TYPE_NO_RUNE = 23,
+    // No screen raises it; the first-purchase dialog closes on its OK when made its listener.
+    ASK_TYPE_FIRST_PAY_CLOSE = 24,
     ASK_TYPE_NOTICE = 26,
     ASK_TYPE_RESIGN = 27,
     ASK_TYPE_QUIZ_FINISHED = 28,

@@ -229,7 +229,7 @@ TEST_F(HudTest, ObserversLeaveWithTheHudAlsoWithoutAReply) {
 
 TEST_F(HudTest, MenusStayAsTheyAreWhileTheCampaignMapIsOpen) {
     build();
-    ASSERT_EQ(hud->getAllMenus().size(), 16u);
+    ASSERT_EQ(hud->getAllMenus().size(), 17u);
     scene->pveOpen = true;
     hud->enableAllMenus(false);
     for (engine::Menu* m : hud->getAllMenus()) EXPECT_TRUE(m->isEnabled());

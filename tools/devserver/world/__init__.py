@@ -13,6 +13,7 @@ import sqlite3
 
 from . import schema
 from .accounts import AccountsMixin
+from .activities_signin import SignInMixin
 from .clock import Clock
 from .equipment import EquipmentMixin
 from .home import HomeMixin
@@ -26,7 +27,7 @@ class WorldError(Exception):
     """A control request naming a table, column or row the world does not have."""
 
 
-class World(AccountsMixin, HomeMixin, OwnedMixin, EquipmentMixin, ReportsMixin):
+class World(AccountsMixin, HomeMixin, OwnedMixin, EquipmentMixin, ReportsMixin, SignInMixin):
     def __init__(self, path=None, rules=None, log=None):
         self.path = path
         self.log = log

@@ -193,10 +193,27 @@ TABLES = {
         honor INTEGER NOT NULL DEFAULT 0""",
     "neighbours": """
         uid INTEGER PRIMARY KEY REFERENCES players(uid)""",
+    "sign_ins": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        month TEXT NOT NULL,
+        signed INTEGER NOT NULL DEFAULT 0,
+        last_day INTEGER,
+        streak_taken INTEGER NOT NULL DEFAULT 0""",
+    "gift_codes": """
+        code TEXT PRIMARY KEY,
+        rewards TEXT NOT NULL""",
+    "gift_code_uses": """
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        code TEXT NOT NULL REFERENCES gift_codes(code),
+        used_at INTEGER NOT NULL,
+        PRIMARY KEY (uid, code)""",
+    "first_pay": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        status INTEGER NOT NULL DEFAULT 0""",
 }
 
 # Tables whose rows belong to one player (world_rows reads them by uid).
-PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies", "army_settings", "boss_fights"))
+PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies", "army_settings", "boss_fights", "gift_codes"))
 
 
 # What brings a world file of an earlier schema up to the next one, by its version. Schema 2 kept
