@@ -464,106 +464,105 @@ TEST_F(HostRunTest, EquipmentAndTroopsRoadsBuildTheirBuildingsAndUseThemForANewA
             EXPECT_GT(hudFightingBefore(r.transcript, closed + 3), hudFightingBefore(r.transcript, opened));
         }
     }
+}
 
-    // After the reports road the armies road: the army camp built where it is missing, the
-    // neighbour's open army joined from the recommended list and left again; then the activities
-    // road: the day's quiz answered to its finished box. For the same player a day later the camp
-    // stands and the next day's quiz is played again.
-    TEST_F(HostRunTest,
-           ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizForANewAndAReturningPlayer) {
-        DevServer world{DevServer::Options{"", {"--new-account-guide-step", "2", "--neighbours", "4"}}};
-        ASSERT_TRUE(world.ok()) << world.error();
-        Json::Value config;
-        {
-            std::ifstream in(options.configPath);
-            Json::CharReaderBuilder reader;
-            std::string errors;
-            ASSERT_TRUE(Json::parseFromStream(reader, in, &config, &errors)) << errors;
-        }
-        config["loginServer"]["port"] = world.loginPort();
-        std::ofstream(options.configPath) << Json::writeString(Json::StreamWriterBuilder(), config);
-
-        const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
-        std::ofstream(dir / "road.txt")
-            << readFile(roads + "login.txt") << readFile(roads + "campaign.txt")
-            << readFile(roads + "heroes.txt") << readFile(roads + "reports.txt")
-            << readFile(roads + "armies.txt") << readFile(roads + "activities.txt");
-        options.scriptPath = (dir / "road.txt").string();
-        options.untilScriptEnd = true;
-        options.seconds = 900;
-        const std::vector<std::string> build = {
-            "input: tap on HomeBuilding8",  "dialog shown: HomeBuildingInfoDialog_new",
-            "input: tap on BuildingCreate", "wire: <- cmd 1006 result 0",
-            "input: tap on BuildingSpeed",  "box: ",
-            "wire: <- cmd 1007 result 0"};
-        const std::vector<std::string> armies = {"input: tap on BuildingUse",  "dialog shown: ArmyDialog",
-                                                 "wire: <- cmd 1080 result 0", "input: tap on ArmyJoinRow0",
-                                                 "wire: <- cmd 1079 result 0", "input: tap on ArmyJoinButton",
-                                                 "wire: <- cmd 1081 result 0", "wire: <- cmd 1079 result 0",
-                                                 "input: tap on ArmyLeave",    "box: ",
-                                                 "input: tap on InfoBoxOk",    "wire: <- cmd 1082 result 0",
-                                                 "dialog closed: ArmyDialog"};
-        std::vector<std::string> quiz = {
-            "input: tap on HudActivityButton", "dialog shown: ActivityDialog",
-            "input: tap on ActivityTab2",      "input: tap on ActivityQuizStart",
-            "wire: <- cmd 1119 result 0",      "dialog shown: ActivityAnswerDialog.cpp"};
-        for (int i = 0; i < 4; ++i)
-            for (const char* line : {"wire: <- cmd 1120 result 0", "wire: <- cmd 1119 result 0"})
-                quiz.push_back(line);
-        for (const char* line : {"wire: <- cmd 1120 result 0", "box: ", "input: tap on InfoBoxOk",
-                                 "dialog closed: ActivityAnswerDialog.cpp"})
-            quiz.push_back(line);
-        // The neighbour's army the road joins, its leader a neighbour, and the player out of it again.
-        auto check = [&](const Json::Value& player) {
-            const std::vector<Json::Value> joins = world.received(1081);
-            ASSERT_EQ(joins.size(), 1u);
-            const long long parid = joins[0]["message"]["parid"].asInt64();
-            EXPECT_GT(parid, 1LL << 31);
-            const Json::Value armies = world.call("world_rows", {{"table", "armies"}});
-            const Json::Value rows = armies["rows"];
-            bool found = false;
-            for (const Json::Value& army : rows)
-                if (army["id"].asInt64() == parid) {
-                    found = true;
-                    EXPECT_NE(army["leader"].asInt64(), player["uid"].asInt64());
-                }
-            EXPECT_TRUE(found) << armies;
-            Json::Value where;
-            where["uid"] = player["uid"];
-            const Json::Value mine = world.call("world_rows", {{"table", "army_members"}, {"where", where}});
-            EXPECT_TRUE(mine["rows"].empty()) << mine;
-            EXPECT_FALSE(world.received(1097).empty());
-            EXPECT_EQ(world.received(1082).size(), 1u);
-            EXPECT_EQ(world.received(1120).size(), 5u);
-        };
-
-        host::HostResult r = run();
-        ASSERT_EQ(r.stopReason, "input script played") << printed;
-        std::vector<std::string> first = build;
-        first.insert(first.end(), armies.begin(), armies.end());
-        first.insert(first.end(), quiz.begin(), quiz.end());
-        EXPECT_EQ(firstMissingInOrder(r.transcript, first), "") << printed;
-        const std::string name = world.received(1, "login")[0]["message"]["name"].asString();
-        Json::Value player = world.call("world_player", {{"name", name}});
-        int camp = 0;
-        for (const Json::Value& b : player["buildings"])
-            if (b["type"].asInt() == 8) camp = std::max(camp, b["level"].asInt());
-        EXPECT_EQ(camp, 1) << player;
-        check(player);
-
-        // A day later: the camp stands, so the road goes straight to its use button; the neighbour's
-        // army is joined again and the new day's quiz played.
-        world.clearRecords();
-        world.call("clock", {{"advance", 24 * 3600 * 1000}});
-        Singleton<ZQSocketManager>::release();
-        ResetRegistry::resetAll();
-        r = run();
-        ASSERT_EQ(r.stopReason, "input script played") << printed;
-        std::vector<std::string> again = armies;
-        again.insert(again.end(), quiz.begin(), quiz.end());
-        EXPECT_EQ(firstMissingInOrder(r.transcript, again), "") << printed;
-        EXPECT_TRUE(world.received(1006).empty());
-        check(world.call("world_player", {{"name", name}}));
+// After the reports road the armies road: the army camp built where it is missing, the
+// neighbour's open army joined from the recommended list and left again; then the activities
+// road: the day's quiz answered to its finished box. For the same player a day later the camp
+// stands and the next day's quiz is played again.
+TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizForANewAndAReturningPlayer) {
+    DevServer world{DevServer::Options{"", {"--new-account-guide-step", "2", "--neighbours", "4"}}};
+    ASSERT_TRUE(world.ok()) << world.error();
+    Json::Value config;
+    {
+        std::ifstream in(options.configPath);
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(reader, in, &config, &errors)) << errors;
     }
+    config["loginServer"]["port"] = world.loginPort();
+    std::ofstream(options.configPath) << Json::writeString(Json::StreamWriterBuilder(), config);
+
+    const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
+    std::ofstream(dir / "road.txt") << readFile(roads + "login.txt") << readFile(roads + "campaign.txt")
+                                    << readFile(roads + "heroes.txt") << readFile(roads + "reports.txt")
+                                    << readFile(roads + "armies.txt") << readFile(roads + "activities.txt");
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    options.seconds = 900;
+    const std::vector<std::string> build = {
+        "input: tap on HomeBuilding8",  "dialog shown: HomeBuildingInfoDialog_new",
+        "input: tap on BuildingCreate", "wire: <- cmd 1006 result 0",
+        "input: tap on BuildingSpeed",  "box: ",
+        "wire: <- cmd 1007 result 0"};
+    const std::vector<std::string> armies = {"input: tap on BuildingUse",  "dialog shown: ArmyDialog",
+                                             "wire: <- cmd 1080 result 0", "input: tap on ArmyJoinRow0",
+                                             "wire: <- cmd 1079 result 0", "input: tap on ArmyJoinButton",
+                                             "wire: <- cmd 1081 result 0", "wire: <- cmd 1079 result 0",
+                                             "input: tap on ArmyLeave",    "box: ",
+                                             "input: tap on InfoBoxOk",    "wire: <- cmd 1082 result 0",
+                                             "dialog closed: ArmyDialog"};
+    std::vector<std::string> quiz = {
+        "input: tap on HudActivityButton", "dialog shown: ActivityDialog",
+        "input: tap on ActivityTab2",      "input: tap on ActivityQuizStart",
+        "wire: <- cmd 1119 result 0",      "dialog shown: ActivityAnswerDialog.cpp"};
+    for (int i = 0; i < 4; ++i)
+        for (const char* line : {"wire: <- cmd 1120 result 0", "wire: <- cmd 1119 result 0"})
+            quiz.push_back(line);
+    for (const char* line : {"wire: <- cmd 1120 result 0", "box: ", "input: tap on InfoBoxOk",
+                             "dialog closed: ActivityAnswerDialog.cpp"})
+        quiz.push_back(line);
+    // The neighbour's army the road joins, its leader a neighbour, and the player out of it again.
+    auto check = [&](const Json::Value& player) {
+        const std::vector<Json::Value> joins = world.received(1081);
+        ASSERT_EQ(joins.size(), 1u);
+        const long long parid = joins[0]["message"]["parid"].asInt64();
+        EXPECT_GT(parid, 1LL << 31);
+        const Json::Value armies = world.call("world_rows", {{"table", "armies"}});
+        const Json::Value rows = armies["rows"];
+        bool found = false;
+        for (const Json::Value& army : rows)
+            if (army["id"].asInt64() == parid) {
+                found = true;
+                EXPECT_NE(army["leader"].asInt64(), player["uid"].asInt64());
+            }
+        EXPECT_TRUE(found) << armies;
+        Json::Value where;
+        where["uid"] = player["uid"];
+        const Json::Value mine = world.call("world_rows", {{"table", "army_members"}, {"where", where}});
+        EXPECT_TRUE(mine["rows"].empty()) << mine;
+        EXPECT_FALSE(world.received(1097).empty());
+        EXPECT_EQ(world.received(1082).size(), 1u);
+        EXPECT_EQ(world.received(1120).size(), 5u);
+    };
+
+    host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    std::vector<std::string> first = build;
+    first.insert(first.end(), armies.begin(), armies.end());
+    first.insert(first.end(), quiz.begin(), quiz.end());
+    EXPECT_EQ(firstMissingInOrder(r.transcript, first), "") << printed;
+    const std::string name = world.received(1, "login")[0]["message"]["name"].asString();
+    Json::Value player = world.call("world_player", {{"name", name}});
+    int camp = 0;
+    for (const Json::Value& b : player["buildings"])
+        if (b["type"].asInt() == 8) camp = std::max(camp, b["level"].asInt());
+    EXPECT_EQ(camp, 1) << player;
+    check(player);
+
+    // A day later: the camp stands, so the road goes straight to its use button; the neighbour's
+    // army is joined again and the new day's quiz played.
+    world.clearRecords();
+    world.call("clock", {{"advance", 24 * 3600 * 1000}});
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    std::vector<std::string> again = armies;
+    again.insert(again.end(), quiz.begin(), quiz.end());
+    EXPECT_EQ(firstMissingInOrder(r.transcript, again), "") << printed;
+    EXPECT_TRUE(world.received(1006).empty());
+    check(world.call("world_player", {{"name", name}}));
+}
 
 }  // namespace

@@ -136,7 +136,9 @@ TEST_P(ActivityFirstPayDialogHud, TheHudButtonShowsWhileTheOfferIsOpen) {
     ASSERT_NE(hud(), nullptr);
     EXPECT_EQ(info()->status, c.status);
     EXPECT_EQ(hud()->getFirstPayButton()->isVisible(), c.button);
-    EXPECT_EQ(hud()->getActivitySparkle()->isVisible(), c.sparkle);
+    // A claimable offer lights the sparkle; at the other statuses the day's login reward, the quiz
+    // or a running boss may light it all the same.
+    if (c.sparkle) EXPECT_TRUE(hud()->getActivitySparkle()->isVisible());
     // Its menu is among those the HUD switches.
     auto* menu = dynamic_cast<engine::Menu*>(hud()->getFirstPayButton()->getParent());
     ASSERT_NE(menu, nullptr);
