@@ -155,7 +155,7 @@ def generate():
     for name, (moves, size) in sorted(EFFECTS.items()):
         files.update(armature(name, moves, size))
     files.update(camp_choice())
-    for face in ("add_blood_font", "lose_blood_font", "Battle_Number", "numbertime"):
+    for face in ("add_blood_font", "lose_blood_font", "Battle_Number", "numbertime", "list_font"):
         files.update(digit_font(face, 16, 24))
     files.update(scene(1))
     files.update(scene(2))
