@@ -9,6 +9,7 @@
 #include "Views/Dialogs/ResourceDialog.h"
 #include "Views/Dialogs/ResourcesBuyDialog.h"
 #include "Views/Dialogs/UnlockHeroDialog.h"
+#include "Views/Dialogs/WorldBossScreens.h"
 #include "Views/HomeScene/HomeChatLayer.h"
 #include "Views/Supports/Scene.h"
 
@@ -28,4 +29,5 @@ void registerHomeDialogs() {
                                  []() -> UnModalDialog* { return UnlockHeroDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
+    registerWorldBossDialogs();
 }
