@@ -54,6 +54,8 @@ class BossScreensTest : public hud::HudTest {
   protected:
     void SetUp() override {
         HudTest::SetUp();
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {"1024_768/", "1024_768/fonts/", "1024_768/pics/pvr_android/", ""});
         ASSERT_TRUE(TableRegistry::loadAll());
         Scene::unregisterDialog(kWorldBossDialog);
         registerWorldBossDialogs();
