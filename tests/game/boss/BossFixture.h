@@ -62,7 +62,8 @@ class BossScreensTest : public hud::HudTest {
         Scene::registerDialog(kHomeBattleConfigDialogName,
                               []() -> Dialog* { return HomeBattleConfigDialog::create(); });
         connect();
-        ASSERT_TRUE(server->call("clock", {{"set", Json::Int64(kServerDay + 12 * kHour + 10 * 60000)}})["ok"].asBool());
+        ASSERT_TRUE(server->call("clock", {{"set", Json::Int64(kServerDay + 12 * kHour + 10 * 60000)}})["ok"]
+                        .asBool());
         UserManager::getInstance()->setUid(
             server->call("world_player", {{"name", "mayor"}})["uid"].asInt64());
         scene = BossScene::create();
@@ -100,6 +101,15 @@ class BossScreensTest : public hud::HudTest {
         if (owed == 0) return;
         waitUntil([&] { return socket->getFilledCount() > 0 || socket->getSentTexts().size() < owed; }, 200);
     }
+    // Frames stepped until the server has received n requests cmd; each frame waits (bounded, in
+    // wall time) for it first, so a request asked on a frame goes out before the clock moves on.
+    bool serverGets(int cmd, std::size_t n) {
+        auto got = [&] { return sent(cmd) >= n; };
+        return waitUntil(got, 10000, [&] {
+            driver->step();
+            waitUntil(got, 100);
+        });
+    }
     // Everything asked is answered and touches are back.
     void settle() {
         ASSERT_TRUE(stepUntil([] {
@@ -107,15 +117,15 @@ class BossScreensTest : public hud::HudTest {
             return (!socket || socket->getOutstandingCount() == 0) && NetEngine::isTouchDispatchOn();
         }));
     }
-    // The game clock moved on in steps short of the keep-alive's patience, the server's answers
-    // waited for between them.
+    // The game clock moved on frame by frame, each frame waiting (bounded, in wall time) for a
+    // reply it owes, so the keep-alive's pings are answered as they would be at a player's pace.
     void pass(double seconds) {
-        while (seconds > 0) {
-            const double chunk = std::min(seconds, 5.0);
-            driver->advance(chunk);
-            seconds -= chunk;
-            settle();
+        const int frames = static_cast<int>(seconds / engine::testing::Driver::kFrame + 0.5);
+        for (int i = 0; i < frames; ++i) {
+            driver->step();
+            awaitNextReply();
         }
+        settle();
     }
 
     // The server answers cmd with this message from now on.

@@ -160,6 +160,9 @@ TEST_F(WorldBossNameDialogTest, RefreshAsksStateThenRankingEveryPeriodAlsoAfterA
     answer(2056, empty);
     server->call("reply_mode", {{"cmd", 2054}, {"mode", "result"}, {"result", -5}, {"times", 1}});
     pass(3);
+    // The refresh goes out on the frames after it was asked.
+    ASSERT_TRUE(serverGets(2054, ranks + 1));
+    settle();
     ASSERT_EQ(sent(2056), trends + 1);
     ASSERT_EQ(sent(2054), ranks + 1);
     const std::vector<Json::Value> all = server->received();
@@ -173,6 +176,8 @@ TEST_F(WorldBossNameDialogTest, RefreshAsksStateThenRankingEveryPeriodAlsoAfterA
     // The refused ranking did not end the refreshing.
     answerNormally(2056);
     pass(period);
+    ASSERT_TRUE(serverGets(2054, ranks + 2));
+    settle();
     EXPECT_EQ(sent(2056), trends + 2);
     EXPECT_EQ(sent(2054), ranks + 2);
     EXPECT_NE(dialog->getHpLabel()->getString(), "0/0");
