@@ -57,49 +57,63 @@ TEST_F(WorldBossNameDialogTest, CoolDownSwapsAttackForItsClearButtonAtTheLivePri
 
 TEST_F(WorldBossNameDialogTest, HeartenRaisesTheBonusUntilTheLimit) {
     const long long now = kServerDay + 12 * kHour;
+    struct Case {
+        double rate, add;
+        const char *before, *step, *after;
+    };
+    // 0.08 + 0.02 as floats is 0.099999994: the bonus still reads 10 %.
+    const std::vector<Case> cases = {{0.1, 0.05, "10%", "5", "15%"}, {0.08, 0.02, "8%", "2", "10%"}};
     Json::Value list(Json::arrayValue);
-    list.append(bossEntry(1, now - 60000, now + kHour));
-    list[0]["hurtRate"] = 0.1;
-    list[0]["hurtAdd"] = 0.05;
-    list[0]["heartenCost"] = 20;
-    list.append(bossEntry(2, now - 60000, now + kHour));
-    list[1]["heartenCost"] = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        list.append(bossEntry(static_cast<long long>(i) + 1, now - 60000, now + kHour));
+        list[static_cast<int>(i)]["hurtRate"] = cases[i].rate;
+        list[static_cast<int>(i)]["hurtAdd"] = cases[i].add;
+        list[static_cast<int>(i)]["heartenCost"] = 20;
+    }
     answerList(now, list);
+    ASSERT_NE(openList(), nullptr);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].after);
+        tapAndSettle(card(static_cast<int>(i))->enterButton);
+        WorldBossNameDialog* dialog = current<WorldBossNameDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getBonusLabel()->getString(), cases[i].before);
+        EXPECT_EQ(dialog->getBonusStepLabel()->getString(),
+                  LanguageManager::formatText(txt(1255), {std::stoi(cases[i].step)}));
+        EXPECT_EQ(dialog->getHeartenCostLabel()->getString(), "20");
+        ASSERT_TRUE(dialog->getHeartenButton()->isVisible());
+        EXPECT_FALSE(dialog->getMaxLabel()->isVisible());
+        tap(dialog->getHeartenButton());
+        driver->step(30);
+        ASSERT_TRUE(box()->isVisible());
+        EXPECT_EQ(box()->getMessageLabel()->getString(), txt(1008));
+        EXPECT_EQ(box()->getCostLabel()->getString(), "20");
 
-    // No further hearten at build: the red limit text instead of the button.
-    WorldBossNameDialog* dialog = enterBoss(1);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(dialog->getHeartenButton()->isVisible());
-    EXPECT_TRUE(dialog->getMaxLabel()->isVisible());
-    EXPECT_EQ(dialog->getMaxLabel()->getString(), txt(1256));
-    EXPECT_EQ(dialog->getMaxLabel()->getColor(), engine::Color3B(255, 0, 0));
-    tapAndSettle(dialog->getBackButton());
-    ASSERT_NE(current<WorldBossDialog>(), nullptr);
-
+        // The last hearten: the red limit text takes the button's place.
+        Json::Value done(Json::objectValue);
+        done["bid"] = static_cast<int>(i) + 1;
+        done["rune"] = 480;
+        done["nextHearten"] = 0;
+        answer(2051, done);
+        pressBox(true);
+        ASSERT_EQ(sent(2051), i + 1);
+        EXPECT_EQ(server->received(2051).back()["message"]["bid"].asInt64(), static_cast<long long>(i) + 1);
+        EXPECT_EQ(dialog->getBonusLabel()->getString(), cases[i].after);
+        EXPECT_EQ(runes(), 480);
+        EXPECT_FALSE(dialog->getHeartenButton()->isVisible());
+        EXPECT_TRUE(dialog->getMaxLabel()->isVisible());
+        EXPECT_EQ(dialog->getMaxLabel()->getString(), txt(1256));
+        EXPECT_EQ(dialog->getMaxLabel()->getColor(), engine::Color3B(255, 0, 0));
+        tapAndSettle(dialog->getBackButton());
+        ASSERT_NE(current<WorldBossDialog>(), nullptr);
+    }
+    // Opened again with no further hearten: the limit from the start.
     tapAndSettle(card(0)->enterButton);
-    dialog = current<WorldBossNameDialog>();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->getBonusLabel()->getString(), "10%");
-    EXPECT_EQ(dialog->getBonusStepLabel()->getString(), LanguageManager::formatText(txt(1255), {5}));
-    EXPECT_EQ(dialog->getHeartenCostLabel()->getString(), "20");
-    ASSERT_TRUE(dialog->getHeartenButton()->isVisible());
-    tap(dialog->getHeartenButton());
-    driver->step(30);
-    ASSERT_TRUE(box()->isVisible());
-    EXPECT_EQ(box()->getMessageLabel()->getString(), txt(1008));
-    EXPECT_EQ(box()->getCostLabel()->getString(), "20");
-
-    Json::Value done(Json::objectValue);
-    done["bid"] = 1;
-    done["rune"] = 480;
-    done["nextHearten"] = 0;
-    answer(2051, done);
-    pressBox(true);
-    ASSERT_EQ(sent(2051), 1u);
-    EXPECT_EQ(dialog->getBonusLabel()->getString(), "15%");
-    EXPECT_EQ(runes(), 480);
-    EXPECT_FALSE(dialog->getHeartenButton()->isVisible());
-    EXPECT_TRUE(dialog->getMaxLabel()->isVisible());
+    WorldBossNameDialog* again = current<WorldBossNameDialog>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->getHeartenButton()->isVisible());
+    EXPECT_TRUE(again->getMaxLabel()->isVisible());
+    EXPECT_EQ(again->getBonusLabel()->getString(), "15%");
 }
 
 TEST_F(WorldBossNameDialogTest, HeartenThroughTheServerSpendsRunesAndTheWorldJudgesIt) {
