@@ -118,6 +118,20 @@ TEST_F(WorldBossRankDialogTest, RowsShowPlaceCampNameDamageAndRewards) {
     EXPECT_EQ(texts("WorldBossExtraCount", dialog), extras);
 }
 
+TEST_F(WorldBossRankDialogTest, ALastEntryThatIsNotThePlayersIsDrawnAlthoughThePlayerIsInTheTopTen) {
+    Json::Value list(Json::arrayValue);
+    list.append(rankEntry(1, 1001, 90));
+    list.append(rankEntry(2, uid(), 50));
+    list.append(rankEntry(3, 1002, 10));
+    WorldBossRankDialog* dialog = openRanking(list);
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<engine::Node*> drawn = rows(dialog);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(texts("WorldBossRankHurt", drawn[2]), std::vector<std::string>{"10"});
+    EXPECT_EQ(plate(drawn[1]), "frame/frame_030.png");
+    EXPECT_TRUE(texts("WorldBossOwnCaption", dialog).empty());
+}
+
 TEST_F(WorldBossRankDialogTest, AnEmptyRankingDrawsNoRows) {
     WorldBossRankDialog* dialog = openRanking(Json::Value(Json::arrayValue));
     ASSERT_NE(dialog, nullptr);
