@@ -40,13 +40,16 @@ if python3 tools/devserver/devserver.py --help 2>/dev/null | grep -q -- '--world
 fi
 python3 tools/devserver/devserver.py --config tools/devserver/dev-host.json --host 127.0.0.1 \
   --login-port 0 --game-port 0 --control-port 0 --ready-file "$RUN_DIR/devserver.ready" \
-  --log-file "$RUN_DIR/devserver.log" --new-account-guide-step "${NEW_ACCOUNT_GUIDE_STEP:-0}" "${world[@]}" 2>/dev/null &
+  --log-file "$RUN_DIR/devserver.log" --new-account-guide-step "${NEW_ACCOUNT_GUIDE_STEP:-0}" \
+  --neighbours "${NEIGHBOURS:-3}" "${world[@]}" 2>/dev/null &
 pids+=($!)
 python3 tools/devserver/update_http.py --host 127.0.0.1 --port 0 --root "$RUN_DIR" \
   --ready-file "$RUN_DIR/update.ready" 2>"$RUN_DIR/update.log" &
 pids+=($!)
 wait_file "$RUN_DIR/devserver.ready" "the development server"
 wait_file "$RUN_DIR/update.ready" "the update endpoint"
+# Every run is a new server day with the first world boss just appeared (forward only).
+python3 tools/devserver/clock_step.py --control "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["control"])' "$RUN_DIR/devserver.ready")"
 
 # The development settings with the ports the servers took.
 python3 - "$RUN_DIR" <<'PY'
@@ -63,11 +66,14 @@ PY
 # The road: a new account plays the tutorial (story, nickname, camp, the scripted first battle,
 # then the home part: the main camp's upgrade and the task line; host/roads/tutorial.txt), then
 # the campaign battle from the home screen to its result and back home (host/roads/campaign.txt).
-# A returning player goes straight home and into the campaign road. NEW_ACCOUNT_GUIDE_STEP=2
+# A returning player goes straight home and into the campaign road. Then the heroes road: the
+# roster, the first hero's information dialog with its training and skills
+# (host/roads/heroes.txt); then the reports road: the neighbour's raid during the campaign
+# battle, its revenge, and the ranking (host/roads/reports.txt). NEW_ACCOUNT_GUIDE_STEP=2
 # starts new accounts past the story, the camp and the scripted battle (host/roads/login.txt).
 login=host/roads/login.txt
 [ "${NEW_ACCOUNT_GUIDE_STEP:-0}" = 0 ] && login=host/roads/tutorial.txt
-cat "$login" host/roads/campaign.txt >"$RUN_DIR/road.txt"
+cat "$login" host/roads/campaign.txt host/roads/heroes.txt host/roads/reports.txt >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
   --until-script-end --stay "${HOME_SECONDS:-5}" --seconds 900 --script "$RUN_DIR/road.txt" "$@"

@@ -41,5 +41,6 @@ if [ -d fuzz ] && command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON \
     -DGAME_FUZZ=ON -DGAME_BENCH=OFF -DGAME_FUZZ_SECONDS="${GAME_FUZZ_SECONDS:-60}" >/dev/null
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all
-  ctest --test-dir "$FUZZ_BUILD" -L fuzz --output-on-failure
+  # The bounded runs go four at a time: one core and at most a few GB each.
+  ctest --test-dir "$FUZZ_BUILD" -L fuzz --output-on-failure -j "$(( JOBS < 4 ? JOBS : 4 ))"
 fi

@@ -3,7 +3,10 @@
 // pushed by the server reaching the HUD's task panel, and the city's overlays as drawn.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,9 +122,11 @@ TEST_F(HostRunTest, CityDrawsTheTimerOfABuildUnderWayTheMarkerOfAnUnbuiltPlaceAn
     options.seconds = 30;
     options.untilScene = kSceneHome;
     ASSERT_EQ(run().stopReason, "HomeScene reached") << printed;
-    const long long uid = server.received(1, "login")[0]["message"]["uid"].asInt64();
-    const Json::Value player = server.call("world_player", {{"uid", Json::Int64(uid)}});
+    // The account's id is the server's: found by the plug-in account's name.
+    const Json::Value player =
+        server.call("world_player", {{"name", server.received(1, "login")[0]["message"]["name"]}});
     ASSERT_TRUE(player["ok"].asBool()) << player;
+    const long long uid = player["uid"].asInt64();
     ASSERT_EQ(player["player"]["side"].asInt(), 1) << player;
     // A fresh city: the main camp at level 1, every other place unbuilt. The houses go under way
     // for ten minutes; the first gold mine stays unbuilt and may be built.
@@ -149,4 +154,64 @@ TEST_F(HostRunTest, CityDrawsTheTimerOfABuildUnderWayTheMarkerOfAnUnbuiltPlaceAn
     EXPECT_NE(picture.find(">Birds/"), std::string::npos);
 }
 
+// The rune shop opened from the HUD's rune plate shows its goods under their names in the
+// language the client loaded (the user data is made before the texts are read).
+TEST_F(HostRunTest, RuneShopGoodsCarryTheirNames) {
+    options.scriptPath = std::string(GAME_SOURCE_DIR) + "/host/roads/login.txt";
+    options.seconds = 30;
+    options.untilScene = kSceneHome;
+    ASSERT_EQ(run().stopReason, "HomeScene reached") << printed;
+    const Json::Value name = server.received(1, "login")[0]["message"]["name"];
+    Json::Value open(Json::objectValue);
+    open["open_store"] = 1;
+    open["guide_step"] = 8;  // past the tutorial, whose layer takes every other touch
+    const Json::Value player = server.call("world_player", {{"name", name}, {"set", open}});
+    ASSERT_EQ(player["player"]["open_store"].asInt(), 1) << player;
+
+    server.clearRecords();
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    // The shop button sits at the right end of the rune plate, top right.
+    std::ofstream(dir / "road.txt") << readFile(options.scriptPath)
+                                    << "9.0 wait-scene HomeScene 30\n12.0 tap 1005 742\n"
+                                       "12.0 wait-line dialog shown: HomePayStoreDialog 10\n13.0 label end\n";
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScene.clear();
+    options.untilScriptEnd = true;
+    options.snapshotDir = (dir / "shots").string();
+    const host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    const auto shot = std::find_if(r.snapshots.begin(), r.snapshots.end(), [](const std::string& name) {
+        return name.find("-HomePayStoreDialog.svg") != std::string::npos;
+    });
+    ASSERT_NE(shot, r.snapshots.end()) << printed;
+    const std::string picture = readFile(dir / "shots" / *shot);
+
+    Json::Value texts;
+    std::ifstream file(std::string(GAME_SOURCE_DIR) + "/Resources/1024_768/tables/LanguagesFont_CN.json");
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), file, &texts, nullptr));
+    int named = 0;
+    for (const Json::Value& row : texts) {
+        const int id = row["ID"].asInt();
+        if (id < 1053 || id > 1058) continue;
+        ++named;
+        EXPECT_NE(picture.find(">" + row["Value"].asString() + "<"), std::string::npos) << id;
+    }
+    EXPECT_EQ(named, 6);
+}
+
 }  // namespace
+
+TEST_F(HostRunTest, AHomeEntryInAWorldOfThreeHundredPlayersGetsItsRankingAnswered) {
+    // Every account a first login would make, each with its city: the ranking has more rows than
+    // one frame carries.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(server.call("world_account", {{"name", "neighbour" + std::to_string(i)}})["ok"].asBool());
+    options.scriptPath = std::string(GAME_SOURCE_DIR) + "/host/roads/login.txt";
+    options.seconds = 20;
+    const host::HostResult r = run();
+    EXPECT_EQ(firstMissingInOrder(r.transcript,
+                                  {"wire: -> cmd 1057", "scene: HomeScene", "wire: <- cmd 1057 result 0"}),
+              "")
+        << printed;
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -231,6 +232,99 @@ TEST_F(HostRunTest, DialogsArePicturedOnceTheyHavePoppedIn) {
     });
     ASSERT_NE(shot, r.snapshots.end()) << printed;
     EXPECT_NE(readFile(dir / "shots" / *shot).find("LoginCampDialog"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The fighting value the HUD shows on its last line before `upTo` that names one (-1: none).
+int hudFightingBefore(const std::vector<std::string>& lines, size_t upTo) {
+    int value = -1;
+    for (size_t i = 0; i < upTo && i < lines.size(); ++i) {
+        const size_t at = lines[i].find("| fighting value ");
+        if (lines[i].find("] hud: ") != std::string::npos && at != std::string::npos)
+            value = std::atoi(lines[i].c_str() + at + 17);
+    }
+    return value;
+}
+
+size_t indexOf(const std::vector<std::string>& lines, const std::string& fragment, size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(fragment) != std::string::npos) return i;
+    return lines.size();
+}
+
+// After the campaign the heroes road: the hero house's roster, the first hero presented to a new
+// player, its information dialog with two trainings, skill points and a skill; for the same
+// player returning an hour later the same dialogs without the presentation.
+TEST_F(HostRunTest, HeroesRoadTrainsAndRaisesTheFirstHeroForANewAndAReturningPlayer) {
+    const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
+    std::ofstream(dir / "road.txt") << readFile(roads + "login.txt") << readFile(roads + "campaign.txt")
+                                    << readFile(roads + "heroes.txt");
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    options.seconds = 600;
+    const std::vector<std::string> opening = {"battle result: won", "scene: HomeScene",
+                                              "input: tap on HomeBuilding9", "dialog shown: HeroListDialog"};
+    const std::vector<std::string> info = {"input: tap on HeroCard0",
+                                           "dialog shown: HeroInfoDialog",
+                                           "wire: -> cmd 1503",
+                                           "wire: -> cmd 1503",
+                                           "input: tap on HeroAddSkillPoint",
+                                           "box: ",
+                                           "input: tap on InfoBoxOk",
+                                           "wire: -> cmd 1512",
+                                           "box closed"};
+    const std::vector<std::string> closing = {"input: tap on HeroInfoBack", "dialog shown: HeroListDialog",
+                                              "input: tap on HeroListClose", "dialog closed: HeroListDialog"};
+    host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    // The skill's limit notice (the run's texts are gone with it).
+    const std::string limit = "notice: ";
+    std::vector<std::string> first = opening;
+    for (const char* line :
+         {"panel shown: UnlockHeroDialog", "input: tap on UnlockHeroClose", "panel closed: UnlockHeroDialog"})
+        first.push_back(line);
+    first.insert(first.end(), info.begin(), info.begin() + 4);
+    // The second training raises the level: the detail, then the skill and its limit.
+    for (const char* line : {"wire: -> cmd 1502", "wire: <- cmd 1502", "input: tap on HeroAddSkillPoint",
+                             "wire: -> cmd 1512", "wire: -> cmd 1511", "wire: <- cmd 1511"})
+        first.push_back(line);
+    first.push_back(limit);
+    first.insert(first.end(), closing.begin(), closing.end());
+    EXPECT_EQ(firstMissingInOrder(r.transcript, first), "") << printed;
+    EXPECT_EQ(server.received(1506).size(), 1u);
+    EXPECT_EQ(server.received(1503).size(), 2u);
+    EXPECT_EQ(server.received(1511).size(), 1u);
+    // The HUD's fighting value follows the new level and the raised skill.
+    const size_t roster = indexOf(r.transcript, "dialog shown: HeroListDialog");
+    const size_t detail = indexOf(r.transcript, "wire: <- cmd 1502", roster);
+    const size_t skill = indexOf(r.transcript, "wire: <- cmd 1511", roster);
+    ASSERT_LT(skill, r.transcript.size()) << printed;
+    const int before = hudFightingBefore(r.transcript, detail);
+    const int levelled = hudFightingBefore(r.transcript, skill);
+    EXPECT_GT(before, 0) << printed;
+    EXPECT_GT(levelled, before) << printed;
+    EXPECT_GT(hudFightingBefore(r.transcript, r.transcript.size()), levelled) << printed;
+
+    // An hour later the cool-down is gone: the same player trains twice again; nothing is presented
+    // and the skill, at the hero's level, shows its limit at once.
+    server.clearRecords();
+    server.call("clock", {{"advance", 3600 * 1000}});
+    Singleton<ZQSocketManager>::release();
+    ResetRegistry::resetAll();
+    r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    std::vector<std::string> again = opening;
+    again.insert(again.end(), info.begin(), info.end());
+    again.push_back(limit);
+    again.insert(again.end(), closing.begin(), closing.end());
+    EXPECT_EQ(firstMissingInOrder(r.transcript, again), "") << printed;
+    EXPECT_TRUE(server.received(1506).empty());
+    EXPECT_FALSE(hasLine(r.transcript, "panel shown: UnlockHeroDialog")) << printed;
+    EXPECT_EQ(server.received(1503).size(), 2u);
+    EXPECT_TRUE(server.received(1511).empty());
 }
 
 }  // namespace

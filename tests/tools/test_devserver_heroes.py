@@ -16,6 +16,16 @@ class HeroScreenRefusalTest(player.PlayerTest):
         self.edit("heroes", {"id": hid}, star=5, soul=999)
         self.assert_refused(self.alice, {"cmd": 1505, "hid": hid}, -5)
 
+    def test_world_hero_gives_soul_stones_for_a_star(self):
+        hid = self.first_hero()["id"]
+        row = self.call("world_hero", name="alice", type=0, set={"soul": 10})["hero"]
+        self.assertEqual((row["id"], row["soul"]), (hid, 10))
+        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=5000)
+        reply = self.alice.ask({"cmd": 1505, "hid": hid})
+        self.assertEqual(reply["result"], 0, reply)
+        self.assertEqual(self.call("world_hero", name="alice", id=hid)["hero"]["soul"], 0)
+        self.assertFalse(self.server.control.call("world_hero", check=False, name="alice", type=99)["ok"])
+
 
 if __name__ == "__main__":
     unittest.main()

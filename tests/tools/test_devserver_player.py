@@ -19,6 +19,16 @@ def soldier(kind, level):
     return row("soldier_iphone.json", "id", f"s_{kind}_{level}")
 
 
+def runes_for_time(ms):
+    """The client's rune price of a remaining time, as its speed-up box shows it."""
+    if ms <= 0:
+        return 1
+    h = ms / 3600000
+    f = h * 30 if h <= 1 else ((h - 1) * 10 + 30 if h <= 24 else (h - 24) * 5 + 260)
+    n = int(f)
+    return 1 if n <= 0 else (n + 1 if f > n else n)
+
+
 class PlayerTest(WorldTest):
     def setUp(self):
         super().setUp()
@@ -236,10 +246,12 @@ class SoldierTest(PlayerTest):
         # Barracks level 2 opens Foot and Hunter; the others are locked.
         self.assertEqual([s["status"] for s in listed], [0, 0] + [3] * (len(kinds) - 2))
 
+        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=100000)
         gold = self.resources()["gold"]
         reply = self.alice.ask({"cmd": 1026, "type": FOOT})
-        self.assertEqual((reply["result"], reply["gold"]), (0, gold - soldier(FOOT, 1)["goldResearch"]))
-        time_ms = soldier(FOOT, 1)["timeResearch"] * 1000
+        # The research from level 1 is the one towards level 2: that row's price and time.
+        self.assertEqual((reply["result"], reply["gold"]), (0, gold - soldier(FOOT, 2)["goldResearch"]))
+        time_ms = soldier(FOOT, 2)["timeResearch"] * 1000
         self.call("clock", advance=time_ms - 1)
         self.assertEqual(self.alice.ask({"cmd": 1022})["soldiers"][0], {"type": FOOT, "level": 1, "status": 1, "remain": 1})
         self.call("clock", advance=1)
@@ -248,19 +260,22 @@ class SoldierTest(PlayerTest):
         self.call("clock", advance=soldier(FOOT, 2)["timeMake"] * 1000)
         self.assertEqual(self.army(), {FOOT: (2, 1)}, "trained at the new level, in its time")
 
-        # Below the cap: a price given back is held to the cap.
-        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=self.alice.profile()["max_gold"])
+        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=100000)
         self.alice.ask({"cmd": 1026, "type": FOOT})
         runes = self.resources()["rune"]
+        self.call("clock", advance=60000)
+        left = soldier(FOOT, 3)["timeResearch"] * 1000 - 60000
         self.assertEqual(self.alice.ask({"cmd": 1024, "type": FOOT}),
-                         {"cmd": 1024, "result": 0, "type": FOOT, "rune": runes - soldier(FOOT, 2)["speedUpRuneResearch"]})
+                         {"cmd": 1024, "result": 0, "type": FOOT, "rune": runes - runes_for_time(left)})
         self.assertEqual(self.alice.ask({"cmd": 1022})["soldiers"][0]["level"], 3)
 
         self.set_building(INSTITUTE, 3)
-        gold = self.resources()["gold"]
+        price = soldier(HUNTER, 2)["goldResearch"]
+        self.call("world_resource", uid=self.alice.uid, kind="gold", amount=price)
         self.alice.ask({"cmd": 1026, "type": HUNTER})
         reply = self.alice.ask({"cmd": 1025, "type": HUNTER})
-        self.assertEqual((reply["result"], reply["gold"]), (0, gold))
+        self.assertEqual((reply["result"], reply["gold"]), (0, price * constant(52) // 100),
+                         "a cancel gives back the share the box announces")
         self.assertEqual(self.alice.ask({"cmd": 1022})["soldiers"][1]["status"], 0)
 
     def test_refused_soldier_claims_leave_the_world_unchanged(self):

@@ -35,6 +35,8 @@ EFFECTS = {
     "HeroStartLvUp": ([("Default", 40, False)], (160, 160)),
     "SkillLevelUP": ([("Default", 30, False)], (80, 80)),
     "UnlockHeroAni": ([("Default1", 60, False), ("Default2", 40, True)], (400, 400)),
+    # The quiz's verdict on an answer.
+    "judgement": ([("yes", 60, False), ("no", 60, False)], (160, 160)),
 }
 
 
@@ -93,9 +95,8 @@ def camp_choice():
     return {"ani/Camp/Camp.ExportJson": text, "ani/Camp/Camp0.plist": plist([(f, (400, 600)) for _, _, f in bones])}
 
 
-def digit_font(face, width, height):
+def digit_font(face, width, height, chars="+-0123456789"):
     """A bitmap font of the digits and the signs, for the rising numbers and the fighting value."""
-    chars = "+-0123456789"
     lines = [f'info face="{face}" size={height}', f"common lineHeight={height + 4} base={height} scaleW=256 scaleH=64 pages=1",
              f'page id=0 file="{face}.png"', f"chars count={len(chars)}"]
     for i, c in enumerate(chars):
@@ -157,6 +158,8 @@ def generate():
     files.update(camp_choice())
     for face in ("add_blood_font", "lose_blood_font", "Battle_Number", "numbertime", "list_font"):
         files.update(digit_font(face, 16, 24))
+    # The quiz's numbers and its countdown.
+    files.update(digit_font("add_Activity_font", 16, 24, "+-0123456789:"))
     files.update(scene(1))
     files.update(scene(2))
     return files

@@ -456,6 +456,45 @@ class ControlOps:
         world.settle(uid)
         return {"building": world.rows("buildings", {"id": rows[0]["id"]})[0], "now": world.now()}
 
+    def op_world_army(self, req):
+        """Stands up the army "army" (an army of that name is first dissolved): "members" [{"name",
+        "role", optional "uid" for a new account, optional "honor" of the player}], optional "id",
+        "icon", "open_status", "requirement", "dec", "honor"."""
+        world = self._world()
+        members = req.get("members")
+        if not isinstance(req.get("army"), str) or not isinstance(members, list) or not members:
+            raise ControlError('"army" (a name) and "members" (a list) are required')
+        seated = []
+        for m in members:
+            if not isinstance(m, dict) or not isinstance(m.get("name"), str):
+                raise ControlError('each member is {"name", "role"}')
+            uid = world.seat_account(m["name"], self._int(m, "uid"))
+            if "honor" in m:
+                world.update_rows("players", {"uid": uid}, {"honor": self._int(m, "honor")})
+            seated.append((uid, self._int(m, "role", default=0, lo=0, hi=2)))
+        army_id = world.stand_up_army(req["army"], seated, army_id=self._int(req, "id"),
+                                      icon=self._int(req, "icon", default=1),
+                                      open_status=self._int(req, "open_status", default=2, lo=0, hi=2),
+                                      requirement=self._int(req, "requirement", default=0),
+                                      dec=str(req.get("dec", "")), honor=self._int(req, "honor", default=0))
+        return {"id": army_id, "uids": [uid for uid, _ in seated]}
+
+    def op_world_hero(self, req):
+        """Changes one of the player's heroes, named by "id" or "type" (its soul stones, say)."""
+        world = self._world()
+        uid = self._uid(req)
+        if "id" in req:
+            where = {"uid": uid, "id": self._int(req, "id")}
+        else:
+            where = {"uid": uid, "type": self._int(req, "type", required=True)}
+        rows = world.rows("heroes", where)
+        if not rows:
+            raise ControlError("no such hero of this player")
+        values = self._set(req)
+        if values:
+            world.update_rows("heroes", {"id": rows[0]["id"]}, values)
+        return {"hero": world.rows("heroes", {"id": rows[0]["id"]})[0]}
+
     def op_world_rows(self, req):
         where = req.get("where")
         if where is not None and not isinstance(where, dict):

@@ -37,6 +37,8 @@ def main(argv=None):
     parser.add_argument("--data", default=DEFAULT_TABLES, help="folder of the game data tables (default: Resources/1024_768/tables)")
     parser.add_argument("--new-account-guide-step", type=int, default=0,
                         help="tutorial step of new accounts (default 0: the whole tutorial)")
+    parser.add_argument("--neighbours", type=int, default=0,
+                        help="neighbour players the world makes (if missing) and who raid players in campaign battles")
     unknown = parser.add_mutually_exclusive_group()
     unknown.add_argument("--unknown-result", type=int, default=-1, help="result for a cmd without handler")
     unknown.add_argument("--unknown-silent", action="store_true", help="leave a cmd without handler unanswered")
@@ -58,6 +60,9 @@ def main(argv=None):
     try:
         world = World(args.world, Rules(args.data, log), log)
         world.new_account_guide_step = args.new_account_guide_step
+        if args.neighbours > 0:
+            world.make_neighbours(args.neighbours)
+            world.neighbour_raids = True
     except (sqlite3.DatabaseError, WorldError) as e:
         log.error(f"cannot open the world {args.world}: {e}")
         return 2

@@ -11,6 +11,7 @@
 #include "Views/Dialogs/HeroInfoDialog.h"
 #include "Views/Dialogs/HeroListDialog.h"
 #include "Views/Dialogs/HomeBattleConfigDialog.h"
+#include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/PVE/PVEInfoDialog.h"
 #include "Views/PVE/PVEUILayer.h"
 #include "Views/Supports/Dialog.h"
@@ -21,6 +22,8 @@ namespace {
 
 // The kinds the answers below tell apart (the script host's numbering).
 constexpr int kScrollSoldierProduct = 5;
+constexpr int kPosSoldierProductList = 5;
+constexpr int kPosSoldierProductDialog = 6;
 constexpr int kScrollBattleMap = 18;
 
 Scene* runningScene() {
@@ -70,6 +73,11 @@ bool targetRect(int kind, int arg, engine::Rect& rect, std::vector<int>& xs) {
             if (auto* config = dynamic_cast<HomeBattleConfigDialog*>(currentDialog()))
                 config->getButtonRect(kind, rect, arg);
             break;
+        case kPosSoldierProductList:
+        case kPosSoldierProductDialog:
+            if (auto* product = dynamic_cast<SoldierProductDialog*>(currentDialog()))
+                product->getButtonRect(kind, rect, arg);
+            break;
         case HeroListDialog::kPosHeroList:
         case HeroListDialog::kPosDialog:
             if (auto* list = dynamic_cast<HeroListDialog*>(currentDialog()))
@@ -79,7 +87,6 @@ bool targetRect(int kind, int arg, engine::Rect& rect, std::vector<int>& xs) {
             if (auto* info = dynamic_cast<HeroInfoDialog*>(currentDialog())) info->getButtonRect(rect, arg);
             break;
         default:
-            // The soldier-production dialog has no tutorial targets in this client.
             gLogAlwaysf("WARNING @ [ScriptScreens] --- no screen answers tap target kind {} ({})", kind, arg);
             return false;
     }
@@ -100,6 +107,9 @@ void scrollSwitch(int kind, bool on) {
             if (auto* list = dynamic_cast<HeroListDialog*>(currentDialog())) list->setScrollviewEnable(on);
             return;
         case kScrollSoldierProduct:
+            if (auto* product = dynamic_cast<SoldierProductDialog*>(currentDialog()))
+                product->setScrollviewEnable(on);
+            return;
         default:
             gLogAlwaysf("WARNING @ [ScriptScreens] --- no list answers scroll kind {}", kind);
             return;

@@ -29,6 +29,7 @@
 #include "Utils/ResetRegistry.h"
 
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/Supports/Button.h"
@@ -874,18 +875,13 @@ void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
                 m->SendCommand(BuildingsManager::getInstance()->requests(), &HomeCityRequests::responseEvent,
                                false);
             }
-            Dialog* product = scene ? scene->getDialogByName("HomeSoldierProductInfoDialog") : nullptr;
-            const auto& taps = HomeSceneSeams::dialogs().soldierProduct.taps;
-            if (product && taps) {
-                if (HomeSceneSeams::SoldierProductTaps* t = taps(product))
-                    t->barracksId = static_cast<int>(b->getId() & 0xffffffff);
-            } else if (product) {
-                HomeSceneSeams::noteUnwired("the production dialog's barracks id");
-            }
+            if (auto* product = dynamic_cast<SoldierProductDialog*>(
+                    scene ? scene->getDialogByName(kSoldierProductDialog) : nullptr))
+                product->_nBarracksId = b->getId();
             break;
         }
         case eBuildingSoldiersInstitute:
-            SoldiersManager::getInstance()->setCurInstituteId(static_cast<int>(b->getId()));
+            SoldiersManager::getInstance()->setCurInstituteId(b->getId());
             m->AddCmd(homecmd::CMD_SOLDIER_RESEARCH_LIST);
             sendToHomeScene();
             break;

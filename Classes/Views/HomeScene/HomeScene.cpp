@@ -25,6 +25,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Dialogs/ActivityDialog.h"
 #include "Views/Dialogs/BattlePowerNoteTip.h"
 #include "Views/HomeScene/HomeMapLayer.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
@@ -236,9 +237,8 @@ void HomeScene::showLoginDialog() {
     if (ActivityManager::getInstance()->getActivityLoginIsOpen() &&
         UserManager::getInstance()->getGuideStep() > 7) {
         showDialog(kActivityDialog);
-        if (Dialog* d = getDialogByName(kActivityDialog))
-            HomeSceneSeams::call(HomeSceneSeams::dialogs().setForceGetReward,
-                                 "the activity dialog's forced reward", d);
+        if (auto* d = dynamic_cast<ActivityDialog*>(getDialogByName(kActivityDialog)))
+            d->setForceGetReward(true);
         return;
     }
     cmdResurgence();

@@ -33,6 +33,9 @@
 #include "Utils/JsonAccess.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Views/Dialogs/HomeResurgenceDialog.h"
+#include "Views/Dialogs/SoldierProductDialog.h"
+#include "Views/Dialogs/SoldiersInstituteDialog.h"
 #include "Views/HomeScene/HomeBattleLaunch.h"
 #include "Views/HomeScene/HomeMapLayer.h"
 #include "Views/HomeScene/HomeScene.h"
@@ -100,16 +103,13 @@ void HomeScene::responseEvent(int cmd, const Json::Value& reply) {
             onBuildingReply(cmd, reply);
             break;
         case CMD_SOLDIER_RESEARCH_LIST:
-            if (Dialog* d = dialogNamed(kSoldiersInstituteDialog)) {
-                const auto& seams = HomeSceneSeams::dialogs();
-                long long id = -1;
-                if (seams.instituteBuildingId)
-                    id = seams.instituteBuildingId(d);
-                else
-                    HomeSceneSeams::noteUnwired("the institute dialog's building id");
-                SoldiersManager::getInstance()->initInstituteSoldierListAndCDList(id, reply);
-                HomeSceneSeams::call(seams.createSoldierInstituteUi, "the institute dialog's list", d);
+            if (auto* d = dynamic_cast<SoldiersInstituteDialog*>(getDialogByName(kSoldiersInstituteDialog))) {
+                SoldiersManager::getInstance()->initInstituteSoldierListAndCDList(
+                    d->getCurSoldierBuildingsID(), reply);
+                d->createSoldierInstituteUi();
                 showDialog(kSoldiersInstituteDialog);
+            } else {
+                gLogf(eLogDialog, "FAILED @ [HomeScene] --- no dialog {}", kSoldiersInstituteDialog);
             }
             break;
         case CMD_RESEARCH_SPEED_UP:
@@ -168,9 +168,8 @@ void HomeScene::responseEvent(int cmd, const Json::Value& reply) {
             break;
         case CMD_RESURGENCE:
             if (getInt(reply, "status") != 0) break;
-            if (Dialog* d = dialogNamed(kHomeResurgenceDialog)) {
-                HomeSceneSeams::call(HomeSceneSeams::dialogs().setResurgenceInfo, "the losses dialog's info",
-                                     d, reply);
+            if (auto* d = dynamic_cast<HomeResurgenceDialog*>(dialogNamed(kHomeResurgenceDialog))) {
+                d->setResurgenceInfo(reply);
                 showDialog(kHomeResurgenceDialog);
             }
             net->AddCmd(CMD_BATTLE_REPORT_HINT)->AddParam("type", 1)->AddParam("status", 0);
@@ -304,9 +303,8 @@ void HomeScene::onResearchSpeedUp(const Json::Value& reply) {
     }
     if (analyticsOn()) TDCCTalkingDataGA::onEvent("士兵", {{"加速研究完士兵次数", "1"}});
     setFinance(eFinancesRune, getInt(reply, "rune"));
-    if (Dialog* d = getDialogByName(kSoldierProductDialog))
-        HomeSceneSeams::call(HomeSceneSeams::dialogs().updateCurProductingSoldierInfo,
-                             "the production dialog's current soldier", d);
+    if (auto* d = dynamic_cast<SoldierProductDialog*>(getDialogByName(kSoldierProductDialog)))
+        d->updateCurProductingSoldierInfo();
 }
 
 void HomeScene::onArmyReply(int cmd, const Json::Value& reply) {
@@ -521,10 +519,8 @@ long long replyOr(const Json::Value& reply, const char* key, long long kept) {
 }
 
 BarracksBuilding* barracksNamed(long long id) {
-    // Barracks ids travel as 32-bit numbers.
-    const long long widened = static_cast<int>(id);
     auto* barracks =
-        dynamic_cast<BarracksBuilding*>(BuildingsManager::getInstance()->getBuildingByBuildId(widened));
+        dynamic_cast<BarracksBuilding*>(BuildingsManager::getInstance()->getBuildingByBuildId(id));
     if (!barracks)
         gLogf(eLogHomeSoldier, "FAILED @ [HomeScene] --- production reply for barracks {}, which is not ours",
               id);
@@ -544,7 +540,7 @@ void HomeScene::responseEvent_Other(int cmd, const Json::Value& reply) {
     if (cmd == CMD_SOLDIER_RESEARCH_LIST) {
         Building* b = BuildingsManager::getInstance()->getBuildingByBuildType(eBuildingSoldiersInstitute);
         if (auto* institute = dynamic_cast<SoldiersInstituteBuilding*>(b)) {
-            const long long id = static_cast<int>(institute->getId());
+            const long long id = institute->getId();
             soldiers->setCurInstituteId(id);
             soldiers->initInstituteSoldierListAndCDList(id, reply);
             std::map<SoldierType, int>& statuses = institute->getSoldiersInstituteStatus();
@@ -556,7 +552,7 @@ void HomeScene::responseEvent_Other(int cmd, const Json::Value& reply) {
         }
         soldiers->setSoldiersResearchList(reply);
     } else if (cmd == CMD_BARRACKS_PRODUCTION_LIST) {
-        const long long bid = static_cast<int>(getInt64(reply, "bid"));
+        const long long bid = getInt64(reply, "bid");
         if (!barracksNamed(bid)) return;
         soldiers->initSoldierCDCreatingList(bid, reply);
         BarracksManager::getInstance()->initSoldierCDCreatingList(bid, reply);
@@ -579,25 +575,11 @@ void HomeScene::responseEvent_SoldierProduct(int cmd, const Json::Value& reply) 
             gLog(eLogHomeSoldier, "this no has Product ");
         return;
     }
-    const HomeSceneSeams::SoldierProduct& seam = HomeSceneSeams::dialogs().soldierProduct;
-    // Absent until the production dialog is registered; the managers follow the replies anyway.
-    Dialog* d = getDialogByName(kSoldierProductDialog);
-    HomeSceneSeams::SoldierProductTaps* taps = nullptr;
-    if (d) {
-        if (seam.taps)
-            taps = seam.taps(d);
-        else
-            HomeSceneSeams::noteUnwired("the production dialog's barracks and taps");
-    }
-    HomeSceneSeams::SoldierProductTaps none;
-    HomeSceneSeams::SoldierProductTaps& kept = taps ? *taps : none;
+    // Built when absent; the managers follow the replies whether or not it shows.
+    auto* d = dynamic_cast<SoldierProductDialog*>(getDialogByName(kSoldierProductDialog));
+    const long long keptBarracks = d ? d->_nBarracksId : -1;
     // The dialog's steps run only while it shows the barracks the reply is about.
-    auto onDialog = [&](long long barracksId) {
-        return d && static_cast<int>(barracksId) == kept.barracksId;
-    };
-    const auto step = [&](const auto& fn, const char* what, auto&&... args) {
-        HomeSceneSeams::call(fn, what, d, std::forward<decltype(args)>(args)...);
-    };
+    auto onDialog = [&](long long barracksId) { return d && barracksId == keptBarracks; };
     BarracksManager* production = BarracksManager::getInstance();
     SoldiersManager* soldiers = SoldiersManager::getInstance();
     EventManager* events = EventManager::getInstance();
@@ -605,41 +587,39 @@ void HomeScene::responseEvent_SoldierProduct(int cmd, const Json::Value& reply) 
     switch (cmd) {
         case CMD_SOLDIER_RESEARCH_LIST: {
             // The opener names the barracks; the selected building stands in while it has not.
-            long long id = kept.barracksId;
+            long long id = keptBarracks;
             if (id < 0) {
                 Building* selected = BuildingsManager::getInstance()->getCurBuilding();
                 id = selected ? selected->getId() : -1;
             }
             if (!barracksNamed(id)) return;
-            soldiers->initBarrackSoldierList(static_cast<int>(id), reply);
-            if (onDialog(id)) step(seam.initSoldierListDataWithInfo, "the production dialog's soldier grid");
+            soldiers->initBarrackSoldierList(id, reply);
+            if (onDialog(id)) d->initSoldierListDataWithInfo();
             requestSelectedBarracksList();
             break;
         }
         case CMD_BARRACKS_PRODUCTION_LIST: {
-            const long long id = replyOr(reply, "bid", kept.barracksId);
+            const long long id = replyOr(reply, "bid", keptBarracks);
             BarracksBuilding* barracks = barracksNamed(id);
             if (!barracks) return;
-            production->initSoldierCDCreatingList(static_cast<int>(id), reply);
+            production->initSoldierCDCreatingList(id, reply);
             if (!onDialog(id)) return;
             if (production->isCreatingSoldierCurBarrackByBarracksBuilding(barracks)) {
-                step(seam.updateCurProductingSoldierInfoForAccelerate,
-                     "the production dialog's current soldier");
+                d->updateCurProductingSoldierInfoForAccelerate();
             } else {
-                step(seam.createProductingSoldierList, "the production dialog's queue",
-                     static_cast<BarracksQueue*>(barracks));
-                step(seam.refreshSoldierProductView, "the production dialog's queue view");
+                d->createProductingSoldierList(barracks);
+                d->refreshSoldierProductView();
             }
-            step(seam.JugeCanProductType, "the production dialog's trainable kinds");
-            step(seam.initProductAccelerateData, "the production dialog's read-outs", 0);
+            d->JugeCanProductType();
+            d->initProductAccelerateData(0);
             showDialog(kSoldierProductDialog);
             events->onEvent(EVENT_TYPE_SOLDIERS_CD_LIST);
             break;
         }
         case CMD_PRODUCE_SOLDIER: {
-            const long long id = replyOr(reply, "bid", kept.barracksId);
-            const long long type = replyOr(reply, "type", kept.productType);
-            const long long count = replyOr(reply, "count", kept.productNum);
+            const long long id = replyOr(reply, "bid", keptBarracks);
+            const long long type = replyOr(reply, "type", d ? d->_nProductSoldierType : -1);
+            const long long count = replyOr(reply, "count", d ? d->_nProductSoldierNum : 0);
             if (!barracksNamed(id)) return;
             if (!isSoldierType(static_cast<int>(type)) || count <= 0 ||
                 count > std::numeric_limits<int>::max()) {
@@ -648,21 +628,20 @@ void HomeScene::responseEvent_SoldierProduct(int cmd, const Json::Value& reply) 
                       type);
                 return;
             }
-            production->insertCDCreatingSoldiers(static_cast<int>(id), static_cast<int>(type),
-                                                 static_cast<int>(count));
+            production->insertCDCreatingSoldiers(id, static_cast<int>(type), static_cast<int>(count));
             if (onDialog(id)) {
-                step(seam.changeSoldierProductResNum, "the production dialog's costs", 1);
-                step(seam.initProductAccelerateData, "the production dialog's read-outs", 0);
-                step(seam.addSoldierProduct, "the production dialog's queue", static_cast<int>(type));
-                step(seam.refreshSoldierProductView, "the production dialog's queue view");
+                d->changeSoldierProductResNum(eProductingSoldierResTake);
+                d->initProductAccelerateData(0);
+                d->addSoldierProduct(static_cast<int>(type));
+                d->refreshSoldierProductView();
             }
             events->onEvent(EVENT_TYPE_REQ_SOLDIER_CREATE);
             break;
         }
         case CMD_CANCEL_SOLDIER: {
-            const long long id = replyOr(reply, "bid", kept.barracksId);
-            const long long type = replyOr(reply, "type", kept.cancelType);
-            const long long count = replyOr(reply, "count", kept.cancelNum);
+            const long long id = replyOr(reply, "bid", keptBarracks);
+            const long long type = replyOr(reply, "type", d ? d->_nCancleSoldierType : -1);
+            const long long count = replyOr(reply, "count", d ? d->_nCancleSoldierNum : 0);
             BarracksBuilding* barracks = barracksNamed(id);
             if (!barracks) return;
             if (!isSoldierType(static_cast<int>(type)) || count <= 0 ||
@@ -672,7 +651,7 @@ void HomeScene::responseEvent_SoldierProduct(int cmd, const Json::Value& reply) 
                 return;
             }
             std::vector<SoldierType> removed;
-            production->specialdeleteCDCreatingSoldiers(static_cast<int>(id), static_cast<int>(type), removed,
+            production->specialdeleteCDCreatingSoldiers(id, static_cast<int>(type), removed,
                                                         static_cast<int>(count));
             gLogf(eLogHomeSoldier,
                   "------------------------------------------(SoldierType)pProduct->_nCancleSoldierType = "
@@ -680,27 +659,26 @@ void HomeScene::responseEvent_SoldierProduct(int cmd, const Json::Value& reply) 
                   type, count);
             production->deleteCDCreatingSoldiersCDTimeList(barracks, removed);
             if (onDialog(id)) {
-                step(seam.changeSoldierProductResNumWhenCancle, "the production dialog's refund", reply);
-                step(seam.subSoldierProduct, "the production dialog's queue", static_cast<int>(type));
-                step(seam.refreshSoldierProductView, "the production dialog's queue view");
-                kept.cancelNum = 0;
-                kept.cancelType = -1;
+                d->changeSoldierProductResNumWhenCancle(reply);
+                d->subSoldierProduct(static_cast<int>(type));
+                d->refreshSoldierProductView();
+                d->_nCancleSoldierNum = 0;
+                d->_nCancleSoldierType = -1;
             }
-            if (production->getCDCreatingSoldiersTotalNum(static_cast<int>(id)) == 0) barracksIdle(barracks);
+            if (production->getCDCreatingSoldiersTotalNum(id) == 0) barracksIdle(barracks);
             break;
         }
         case CMD_PRODUCTION_SPEED_UP: {
-            const long long id = replyOr(reply, "bid", kept.barracksId);
+            const long long id = replyOr(reply, "bid", keptBarracks);
             BarracksBuilding* barracks = barracksNamed(id);
             if (!barracks) return;
-            soldiers->insertAllCDSoldiersToArmy(static_cast<int>(id));
+            soldiers->insertAllCDSoldiersToArmy(id);
             barracksIdle(barracks);
-            production->clearAllCDCreatingSoldiersAndAllRemainTimes(static_cast<int>(id));
+            production->clearAllCDCreatingSoldiersAndAllRemainTimes(id);
             if (onDialog(id)) {
-                step(seam.cLearBufferPooldataForAccelate, "the production dialog's buffers");
-                step(seam.addSpeedSoldierProduct, "the production dialog's army counts");
-                step(seam.updateCurProductingSoldierInfoForAccelerate,
-                     "the production dialog's current soldier");
+                d->cLearBufferPooldataForAccelate();
+                d->addSpeedSoldierProduct();
+                d->updateCurProductingSoldierInfoForAccelerate();
             }
             // A reply without the amount leaves the runes as they are rather than at 0.
             if (!member(reply, "rune").isNull()) setFinance(eFinancesRune, getInt(reply, "rune"));

@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 
-class BarracksQueue;
 class Dialog;
 class HomeUILayer;
 class Layer;
@@ -58,47 +57,11 @@ struct Pve {
     std::function<void()> getChapterReward;
 };
 
-// What the production dialog holds of its barracks and of the player's last production and cancel
-// taps (-1 / 0 when none).
-struct SoldierProductTaps {
-    int barracksId = -1;
-    int productType = -1;
-    int productNum = 0;
-    int cancelType = -1;
-    int cancelNum = 0;
-};
-
-// The production dialog's own steps, run after the managers took the reply (dialog never null).
-struct SoldierProduct {
-    // The dialog's fields, which the scene reads and, after a cancel, resets.
-    std::function<SoldierProductTaps*(Dialog*)> taps;
-    std::function<void(Dialog*)> initSoldierListDataWithInfo;
-    std::function<void(Dialog*)> updateCurProductingSoldierInfoForAccelerate;
-    std::function<void(Dialog*, BarracksQueue*)> createProductingSoldierList;
-    std::function<void(Dialog*)> refreshSoldierProductView;
-    std::function<void(Dialog*)> JugeCanProductType;
-    std::function<void(Dialog*, int)> initProductAccelerateData;
-    // 1 takes the unit costs of the produced soldiers, 0 gives those of the cancelled ones back.
-    std::function<void(Dialog*, int)> changeSoldierProductResNum;
-    std::function<void(Dialog*, const Json::Value&)> changeSoldierProductResNumWhenCancle;
-    std::function<void(Dialog*, int type)> addSoldierProduct;
-    std::function<void(Dialog*, int type)> subSoldierProduct;
-    std::function<void(Dialog*)> cLearBufferPooldataForAccelate;
-    std::function<void(Dialog*)> addSpeedSoldierProduct;
-};
-
 // Called on the dialog the scene has just taken by name (never null).
 struct Dialogs {
-    std::function<void(Dialog*)> initPayStoreUi;                         // "HomePayStoreDialog"
-    std::function<void(Dialog*)> setForceGetReward;                      // "ActivityDialog"
-    std::function<void(Dialog*, const Json::Value&)> setResurgenceInfo;  // "HomeResurgenceDialog"
-    // "SoldiersInstituteDialog": the institute the dialog shows, then its list built.
-    std::function<long long(Dialog*)> instituteBuildingId;
-    std::function<void(Dialog*)> createSoldierInstituteUi;
-    std::function<void(Dialog*)> updateCurProductingSoldierInfo;  // "HomeSoldierProductInfoDialog"
-    SoldierProduct soldierProduct;                                // "HomeSoldierProductInfoDialog"
-    std::function<void(Dialog*)> refreshBtnSupport;               // "ArmySupportDialog"
-    std::function<void(Dialog*)> initPvpBattleConfigUi;           // "HomePvpBattleConfigDialog"
+    std::function<void(Dialog*)> initPayStoreUi;         // "HomePayStoreDialog"
+    std::function<void(Dialog*)> refreshBtnSupport;      // "ArmySupportDialog"
+    std::function<void(Dialog*)> initPvpBattleConfigUi;  // "HomePvpBattleConfigDialog"
 };
 
 // The battle side's army-support soldiers (group 0 own, 1 enemy).

@@ -16,8 +16,6 @@ struct HomeUIDialogHooks {
     std::function<void(Dialog*)> initPvpBattleConfigUi;
     // "HomePayStoreDialog": initPayStoreUi().
     std::function<void(Dialog*)> initPayStoreUi;
-    // "HomeBattleReportDialog": InHomeBattleReportDialog().
-    std::function<void(Dialog*)> inHomeBattleReportDialog;
     // "ResourceDialog": setResource(list); the dialog takes ownership of the records.
     std::function<void(UnModalDialog*, std::vector<ResourceDetails*>)> setResource;
     // ActivityFirstPayDialog::responseEvent, the handler of the first-purchase info (1099).

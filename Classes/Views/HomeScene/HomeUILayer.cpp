@@ -406,6 +406,7 @@ void HomeUILayer::buildActivityMenu() {
     ui.activityToggle =
         MenuItemToggle::createWithTarget(this, menu_fn(&HomeUILayer::onButton_activity), closed, open);
     ui.activityToggle->setPosition(Vec2(frameSprite(toggleFrame)->getContentSize().width / 2, 63));
+    ui.activityToggle->setName("HudActivityToggle");
     addMenu(this, ui.activityToggle, 5);
     const Size ts = ui.activityToggle->getContentSize();
 
@@ -458,6 +459,7 @@ void HomeUILayer::buildActivityMenu() {
                 b->addChild(ui.bossPrompt, 6);
                 break;
             case 5: {
+                b->setName("HudReportButton");
                 engine::Sprite* marker = frameSprite("icon/icon_047.png");
                 marker->setAnchorPoint(Vec2(1, 1));
                 marker->setPosition(Vec2(b->getContentSize().width, b->getContentSize().height));
@@ -466,6 +468,9 @@ void HomeUILayer::buildActivityMenu() {
                 ui.reportMarker = marker;
                 break;
             }
+            case 6:
+                b->setName("HudRankButton");
+                break;
             default:
                 break;
         }

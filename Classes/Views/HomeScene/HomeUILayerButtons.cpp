@@ -21,6 +21,7 @@
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
+#include "Views/Dialogs/HomeBattleReportDialog.h"
 #include "Views/HomeScene/HomeUIDialogHooks.h"
 #include "Views/HomeScene/HomeUIHost.h"
 #include "Views/HomeScene/HomeUILayer.h"
@@ -520,7 +521,7 @@ void HomeUILayer::onbattleResultButton(Ref*) {
     if (!scene) return;
     scene->showDialog(kHomeBattleReportDialog);
     Dialog* reports = scene->getDialogByName(kHomeBattleReportDialog);
-    if (reports && dialogHooks().inHomeBattleReportDialog) dialogHooks().inHomeBattleReportDialog(reports);
+    if (auto* list = dynamic_cast<HomeBattleReportDialog*>(reports)) list->InHomeBattleReportDialog();
     if (BattleReportManager::getInstance()->getisShowHint()) {
         ZQSocketManager::getInstance()
             ->AddCmd(kCmdBattleReportHint)

@@ -9,6 +9,7 @@
 #include "Tables/TableSoldiersDetails.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
+#include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/HomeScene/HomeSceneSeams.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/IconDecorators.h"
@@ -351,16 +352,10 @@ TEST_F(BuildingDialogTest, UseButtonByBuildingType) {
     load({item(4, eBuildingGold, 1, 0), item(5, eBuildingBarracks, 1, 0),
           item(6, eBuildingSoldiersInstitute, 1, 0), item(8, eBuildingLegionCamp, 1, 0),
           item(9, eBuildingWeaponsFactory, 1, 0), item(2, eBuildingHouses, 1, 0)});
-    const std::vector<std::string> opened = {"HomeSoldierProductInfoDialog", "ArmySupportDialog",
-                                             "ArmyDialog", "HomeEquipDialog"};
+    const std::vector<std::string> opened = {"ArmySupportDialog", "ArmyDialog", "HomeEquipDialog"};
     for (const std::string& name : opened)
         Scene::registerDialog(name, [name]() -> Dialog* { return NamedDialog::create(name); });
-    HomeSceneSeams::SoldierProductTaps taps;
-    HomeSceneSeams::Dialogs seams = HomeSceneSeams::dialogs();
-    seams.soldierProduct.taps = [&](Dialog* dialog) {
-        return dialog->getName() == "HomeSoldierProductInfoDialog" ? &taps : nullptr;
-    };
-    HomeSceneSeams::setDialogs(seams);
+    long long productionBarracks = -1;
     int supportOpened = 0;
     HomeBuildingInfoDialog_new::setArmySupportOpenedHook([&](Dialog* dialog) {
         EXPECT_EQ(dialog->getName(), "ArmySupportDialog");
@@ -403,11 +398,13 @@ TEST_F(BuildingDialogTest, UseButtonByBuildingType) {
         Dialog* cur = scene->getCurDialog();
         ASSERT_NE(cur, nullptr);
         EXPECT_EQ(cur->getName(), c.dialog.empty() ? std::string(kHomeBuildingInfoDialog) : c.dialog);
+        if (auto* product = dynamic_cast<SoldierProductDialog*>(cur))
+            productionBarracks = product->_nBarracksId;
         scene->hideDialogWithNoDelay();
         frames(1);
     }
     EXPECT_EQ(building(4)->getBuildingStatus(), eBuildingStatus_normal);
-    EXPECT_EQ(taps.barracksId, 5);
+    EXPECT_EQ(productionBarracks, 5);
     EXPECT_EQ(SoldiersManager::getInstance()->getCurInstituteId(), 6);
     EXPECT_EQ(supportOpened, 1);
     for (const std::string& name : opened) Scene::unregisterDialog(name);

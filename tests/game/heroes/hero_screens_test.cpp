@@ -25,6 +25,7 @@
 #include "engine/LabelTTF.h"
 #include "engine/ProgressTimer.h"
 #include "engine/SimpleAudio.h"
+#include "platform/Analytics.h"
 
 using namespace homecity;
 using test_support::centreOf;
@@ -149,6 +150,13 @@ class HeroScreensFixture : public HomeCityTest {
         server->call(
             "world_building",
             {{"name", "mayor"}, {"type", 0}, {"set", json(fmt::format(R"({{"level": {}}})", level))}});
+    }
+
+    // Changes the server's first hero (type 0); the client sees it with its next list.
+    void worldHero(const char* setJson) {
+        const Json::Value r =
+            server->call("world_hero", {{"name", "mayor"}, {"type", 0}, {"set", json(setJson)}});
+        ASSERT_TRUE(r["ok"].asBool()) << r;
     }
 
     engine::RefPtr<HeroReplies> replies;
@@ -492,6 +500,85 @@ TEST_F(HeroListDialogTest, AsksTheArmyWelfareOnlyInAnArmy) {
         list->onCloseButton(nullptr);
         driver->step(60);
     }
+}
+
+// A star: one more locally, the soul stones of the step taken, the four amounts the reply names,
+// the spending told to analytics, then the hero's detail asked again.
+TEST_F(HeroInfoDialogTest, StarUpTakesTheSoulStonesAndTheFourAmountsThenAsksTheDetail) {
+    takeHeroes();  // the server's heroes join with the first list
+    worldHero(R"({"soul": 25})");
+    server->call("world_resource", {{"name", "mayor"}, {"kind", "gold"}, {"amount", 9000}});
+    takeHeroes();
+    FinancesManager::getInstance()->setResouceNum(eFinancesGold, world(eFinancesGold));
+    HeroInfo* hero = firstHero();
+    ASSERT_EQ(hero->quality, 1);
+    ASSERT_EQ(hero->soul, 25);
+    const int step = hero->upStarSoul;
+    ASSERT_GT(step, 0);
+    ASSERT_LE(step, 25);
+    HeroInfoDialog* d = openInfo(hero);
+    ASSERT_NE(d, nullptr);
+    UserManager::getInstance()->setOuterNet(true);
+    platform::AnalyticsRecorder::clear();
+    server->clearRecords();
+    tap(d->getStrengthenButton());
+    ASSERT_TRUE(dialogtest::stepUntilAnswered(*driver, [&] { return hero->quality == 2; }));
+    EXPECT_EQ(hero->soul, 25 - step);
+    EXPECT_TRUE(d->getStarUpAni()->isVisible());
+    FinancesManager* f = FinancesManager::getInstance();
+    for (int kind : {eFinancesGold, eFinancesCrystal, eFinancesMagicCrystal, eFinancesRune})
+        EXPECT_EQ(f->getResouceNum(kind), world(kind)) << kind;
+    EXPECT_EQ(f->getResouceNum(eFinancesGold), 9000 - 5000);
+    std::vector<std::string> items;
+    for (const platform::AnalyticsCall& call : platform::AnalyticsRecorder::callsOf("TDCCItem::onPurchase"))
+        items.push_back(call.args[0]);
+    EXPECT_EQ(items, (std::vector<std::string>{"升星消耗符石", "升星消耗黄金（折算成符石）",
+                                               "升星消耗水晶（折算成符石）", "升星消耗魔晶（折算成符石）"}));
+    const auto events = platform::AnalyticsRecorder::callsOf("TDCCTalkingDataGA::onEvent");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].args[0], "英雄魂石");
+    EXPECT_EQ(events[0].params.at("升星次数"), "1");
+    ASSERT_TRUE(waitCmd(1502));
+    EXPECT_EQ(server->received(1502)[0]["message"]["hid"].asInt64(), hero->id);
+    UserManager::getInstance()->setOuterNet(false);
+}
+
+// A raised skill: the row's armature plays, the level goes up, the known prices are taken
+// locally, and the row shows the next level's price with no request for it.
+TEST_F(SkillUiShowTest, ARaisedSkillPlaysItsRowTakesItsPricesAndShowsTheNextOnes) {
+    takeHeroes();
+    worldHero(R"({"level": 3})");
+    FinancesManager* f = FinancesManager::getInstance();
+    for (auto [name, kind] : {std::pair{"gold", eFinancesGold},
+                              {"crystal", eFinancesCrystal},
+                              {"magic", eFinancesMagicCrystal},
+                              {"skill_point", eFinancesSkillPoint}}) {
+        server->call("world_resource", {{"name", "mayor"}, {"kind", name}, {"amount", 50000}});
+        f->setResouceNum(kind, world(kind));
+    }
+    takeHeroes();
+    HeroInfo* hero = firstHero();
+    HeroInfoDialog* d = openInfo(hero);
+    ASSERT_NE(d, nullptr);
+    SkillBaseInfo* skill = hero->skills[0];
+    ASSERT_LT(skill->level, skill->limit);
+    const int level = skill->level, price = skill->resource, points = skill->skillpoint;
+    const int kind = HerosManager::getResType(skill->restype);
+    const int had = f->getResouceNum(kind), hadPoints = f->getResouceNum(eFinancesSkillPoint);
+    SkillUiShow* row = d->getSkillRows()[0];
+    EXPECT_FALSE(row->levelUpAni->isVisible());
+    server->clearRecords();
+    tap(row->upgradeButton);
+    ASSERT_TRUE(dialogtest::stepUntilAnswered(*driver, [&] { return skill->level == level + 1; }));
+    EXPECT_TRUE(row->levelUpAni->isVisible());
+    EXPECT_EQ(f->getResouceNum(kind), had - price);
+    EXPECT_EQ(f->getResouceNum(eFinancesSkillPoint), hadPoints - points);
+    EXPECT_EQ(f->getResouceNum(kind), world(kind)) << "the server took the same";
+    EXPECT_NE(skill->resource, price) << "the next level's price";
+    EXPECT_EQ(row->priceLabel->getString(), fmt::format("{}", skill->resource));
+    EXPECT_EQ(row->pointLabel->getString(), fmt::format("{}", skill->skillpoint));
+    settle();
+    EXPECT_TRUE(server->received(1502).empty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "Logic/Home/Managers/SoldiersManager.h"
 #include "Net/NetCommands.h"
 #include "Tables/TableSoldiersDetails.h"
+#include "Views/Dialogs/SoldierProductDialog.h"
+#include "Views/Supports/ScrollView.h"
 
 namespace homescene {
 namespace {
@@ -18,32 +20,8 @@ class ProductionTest : public HomeSceneTest {
     void SetUp() override {
         HomeSceneTest::SetUp();
         ASSERT_TRUE(TableSoldiersDetails::getInstance()->LoadTableFromJsonFile());
-        Scene::registerDialog(kSoldierProductDialog, []() -> Dialog* {
-            return homecity::NamedDialog::create(kSoldierProductDialog);
-        });
-        HomeSceneSeams::Dialogs dialogs = HomeSceneSeams::dialogs();
-        HomeSceneSeams::SoldierProduct& p = dialogs.soldierProduct;
-        p.taps = [this](Dialog*) { return &taps; };
-        auto note = [this](const char* what) { return [this, what](Dialog*) { calls.push_back(what); }; };
-        auto noteInt = [this](const char* what) {
-            return [this, what](Dialog*, int v) { calls.push_back(what + (" " + std::to_string(v))); };
-        };
-        p.initSoldierListDataWithInfo = note("grid");
-        p.updateCurProductingSoldierInfoForAccelerate = note("current");
-        p.createProductingSoldierList = [this](Dialog*, BarracksQueue*) { calls.push_back("mirror"); };
-        p.refreshSoldierProductView = note("view");
-        p.JugeCanProductType = note("kinds");
-        p.initProductAccelerateData = noteInt("read-outs");
-        p.changeSoldierProductResNum = noteInt("cost");
-        p.changeSoldierProductResNumWhenCancle = [this](Dialog*, const Json::Value& r) {
-            calls.push_back("refund " + std::to_string(r["gold"].asInt()));
-        };
-        p.addSoldierProduct = noteInt("add");
-        p.subSoldierProduct = noteInt("sub");
-        p.cLearBufferPooldataForAccelate = note("buffers");
-        p.addSpeedSoldierProduct = note("army counts");
-        HomeSceneSeams::setDialogs(dialogs);
-        taps.barracksId = static_cast<int>(kBarracks);
+        Scene::registerDialog(kSoldierProductDialog,
+                              []() -> Dialog* { return SoldierProductDialog::create(); });
     }
     void TearDown() override {
         Scene::unregisterDialog(kSoldierProductDialog);
@@ -71,6 +49,19 @@ class ProductionTest : public HomeSceneTest {
     static std::vector<int> counts(long long id = kBarracks) { return queue(id)->getCDCreatingSoldiersNum(); }
     static int inArmy(int type) { return SoldiersManager::getInstance()->getSoldierNumFromArmy(type); }
     static int rune() { return FinancesManager::getInstance()->getResouceNum(eFinancesRune); }
+    // The production dialog, opened on our barracks as the building dialog's use button does.
+    SoldierProductDialog* dialog() {
+        auto* d = dynamic_cast<SoldierProductDialog*>(home->getDialogByName(kSoldierProductDialog));
+        if (d) d->_nBarracksId = kBarracks;
+        return d;
+    }
+    // The dialog's queue mirror as (kind, count) pairs.
+    std::vector<std::pair<int, int>> mirror() {
+        std::vector<std::pair<int, int>> out;
+        if (SoldierProductDialog* d = dialog())
+            for (const soldierProductInfo& e : d->getQueueMirror()) out.emplace_back(e.type, e.count);
+        return out;
+    }
     void product(int cmd, const std::string& text) {
         reply(cmd, json(text), &HomeScene::responseEvent_SoldierProduct);
     }
@@ -78,18 +69,19 @@ class ProductionTest : public HomeSceneTest {
     void run(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds / engine::testing::Driver::kFrame); ++i) driver->step();
     }
-
-    HomeSceneSeams::SoldierProductTaps taps;
 };
 
 TEST_F(ProductionTest, ProductionListFillsTheQueueShowsTheDialogAndTheQueueRunsDown) {
     enterWithBarracks();
+    ASSERT_NE(dialog(), nullptr);
     product(CMD_BARRACKS_PRODUCTION_LIST,
             R"({"bid":60,"make":[{"type":0,"count":2},{"type":1,"count":1}],"remain":1000})");
     EXPECT_EQ(types(), (std::vector<int>{0, 1}));
     EXPECT_EQ(counts(), (std::vector<int>{2, 1}));
     EXPECT_FLOAT_EQ(queue()->getCurCDCreatingRemainTime(), 1000);
-    EXPECT_EQ(calls, (std::vector<std::string>{"mirror", "view", "kinds", "read-outs 0"}));
+    EXPECT_EQ(mirror(), (std::vector<std::pair<int, int>>{{0, 2}, {1, 1}}));
+    EXPECT_EQ(dialog()->getQueueWidgets().size(), 2u);
+    EXPECT_TRUE(dialog()->getScrollView()->isVisible()) << "the trainable kinds were judged";
     EXPECT_EQ(curDialog(), kSoldierProductDialog);
     EXPECT_TRUE(types(kBarracks + 1).empty()) << "the other barracks keeps its queue";
 
@@ -100,11 +92,13 @@ TEST_F(ProductionTest, ProductionListFillsTheQueueShowsTheDialogAndTheQueueRunsD
     EXPECT_EQ(inArmy(0), before + 1) << "the soldier in work joins the army when its time runs out";
     EXPECT_EQ(counts(), (std::vector<int>{1, 1}));
 
-    // An empty list tells the dialog about the idle barracks instead of building its queue.
-    calls.clear();
+    EXPECT_EQ(mirror(), (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}})) << "the dialog follows the queue";
+
+    // An empty list empties the dialog's queue instead of building it.
     product(CMD_BARRACKS_PRODUCTION_LIST, R"({"bid":60,"make":[],"remain":0})");
     EXPECT_TRUE(types().empty());
-    EXPECT_EQ(calls, (std::vector<std::string>{"current", "kinds", "read-outs 0"}));
+    EXPECT_TRUE(mirror().empty());
+    EXPECT_TRUE(dialog()->getQueueWidgets().empty());
 }
 
 TEST_F(ProductionTest, EntryBatchListFillsOnlyABarracksWeHave) {
@@ -115,8 +109,7 @@ TEST_F(ProductionTest, EntryBatchListFillsOnlyABarracksWeHave) {
           &HomeScene::responseEvent_Other);
     EXPECT_EQ(types(kBarracks + 1), (std::vector<int>{6}));
     EXPECT_TRUE(types().empty());
-    EXPECT_TRUE(calls.empty()) << "the entry batch opens no dialog";
-    EXPECT_EQ(curDialog(), "");
+    EXPECT_EQ(curDialog(), "") << "the entry batch opens no dialog";
     const int before = inArmy(6);
     run(0.3);
     EXPECT_EQ(inArmy(6), before + 1);
@@ -124,36 +117,36 @@ TEST_F(ProductionTest, EntryBatchListFillsOnlyABarracksWeHave) {
 
 TEST_F(ProductionTest, ProduceCancelAndSpeedUpUpdateQueueBuildingAndResources) {
     enterWithBarracks();
+    ASSERT_NE(dialog(), nullptr);
     Building* b = building(kBarracks);
     product(CMD_PRODUCE_SOLDIER, R"({"bid":60,"type":2,"count":1,"gold":10,"rune":5})");
     product(CMD_PRODUCE_SOLDIER, R"({"bid":60,"type":2,"count":1,"gold":10,"rune":5})");
     product(CMD_PRODUCE_SOLDIER, R"({"bid":60,"type":3,"count":1,"gold":10,"rune":5})");
     EXPECT_EQ(types(), (std::vector<int>{2, 3}));
     EXPECT_EQ(counts(), (std::vector<int>{2, 1}));
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
-              (std::vector<std::string>{"cost 1", "read-outs 0", "add 2", "view"}));
+    EXPECT_EQ(mirror(), (std::vector<std::pair<int, int>>{{2, 2}, {3, 1}}));
 
-    calls.clear();
-    taps.cancelType = 3;
-    taps.cancelNum = 1;
+    dialog()->_nCancleSoldierType = 3;
+    dialog()->_nCancleSoldierNum = 1;
     product(CMD_CANCEL_SOLDIER,
             R"({"bid":60,"type":3,"count":1,"gold":70,"crystal":1,"magicCrystal":2,"rune":9})");
     EXPECT_EQ(types(), (std::vector<int>{2}));
-    EXPECT_EQ(calls, (std::vector<std::string>{"refund 70", "sub 3", "view"}));
-    EXPECT_EQ(taps.cancelType, -1);
-    EXPECT_EQ(taps.cancelNum, 0);
+    EXPECT_EQ(mirror(), (std::vector<std::pair<int, int>>{{2, 2}}));
+    EXPECT_EQ(FinancesManager::getInstance()->getResouceNum(eFinancesGold), 70) << "the reply's amounts";
+    EXPECT_EQ(dialog()->_nCancleSoldierType, -1);
+    EXPECT_EQ(dialog()->_nCancleSoldierNum, 0);
 
     // The speed-up puts the whole queue into the army and leaves the barracks idle.
     b->setBuildingStatus(eBuildingStatus_Product, false);
     const int before = inArmy(2);
-    calls.clear();
     product(CMD_PRODUCTION_SPEED_UP, R"({"bid":60,"rune":33})");
     EXPECT_EQ(inArmy(2), before + 2);
     EXPECT_TRUE(types().empty());
     EXPECT_FLOAT_EQ(queue()->getCurCDCreatingRemainTime(), 0);
     EXPECT_EQ(b->getBuildingStatus(), eBuildingStatus_normal);
     EXPECT_EQ(rune(), 33);
-    EXPECT_EQ(calls, (std::vector<std::string>{"buffers", "army counts", "current"}));
+    EXPECT_TRUE(mirror().empty());
+    EXPECT_TRUE(dialog()->getQueueWidgets().empty());
 
     // Cancelling the last queued soldier, too, leaves it idle.
     product(CMD_PRODUCE_SOLDIER, R"({"bid":60,"type":4,"count":1})");
@@ -165,16 +158,17 @@ TEST_F(ProductionTest, ProduceCancelAndSpeedUpUpdateQueueBuildingAndResources) {
 
 TEST_F(ProductionTest, RepliesForAnotherBarracksLeaveTheDialogAlone) {
     enterWithBarracks();
+    ASSERT_NE(dialog(), nullptr);
     product(CMD_PRODUCE_SOLDIER, R"({"bid":61,"type":1,"count":1})");
     EXPECT_EQ(types(kBarracks + 1), (std::vector<int>{1}));
     EXPECT_TRUE(types().empty());
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(mirror().empty());
 }
 
 TEST_F(ProductionTest, UnknownBarracksBadTypesAndRefusalsChangeNothing) {
     enterWithBarracks();
+    ASSERT_NE(dialog(), nullptr);
     product(CMD_PRODUCE_SOLDIER, R"({"bid":60,"type":0,"count":1})");
-    calls.clear();
     FinancesManager::getInstance()->setResouceNum(eFinancesRune, 50);
     const int army = SoldiersManager::getInstance()->getSoldierTotalNumFromArmy();
     struct Case {
@@ -199,7 +193,7 @@ TEST_F(ProductionTest, UnknownBarracksBadTypesAndRefusalsChangeNothing) {
         EXPECT_TRUE(types(kBarracks + 1).empty());
         EXPECT_EQ(rune(), 50);
         EXPECT_EQ(SoldiersManager::getInstance()->getSoldierTotalNumFromArmy(), army);
-        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(mirror(), (std::vector<std::pair<int, int>>{{0, 1}}));
     }
     // A refused speed-up is only logged.
     Json::Value refused = json(R"({"bid":60,"rune":1})");
@@ -221,7 +215,6 @@ TEST_F(ProductionTest, WithoutTheDialogTheQueueStillFollowsTheReplies) {
     EXPECT_EQ(queue(kBarracks + 1)->getSoldiersList(),
               (std::map<SoldierType, int>{{static_cast<SoldierType>(3), 2}}));
     EXPECT_TRUE(queue()->getSoldiersList().empty());
-    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(curDialog(), "");
 }
 
@@ -235,13 +228,14 @@ TEST_F(ProductionTest, ResearchListAndArmyListAskTheSelectedBarracksQueueFromThe
                               "extra":{"bid":60,"make":[{"type":5,"count":2}],"remain":300}})");
     ASSERT_TRUE(server->call("reply_mode", mode)["ok"].asBool());
     BuildingsManager::getInstance()->setCurBuilding(building(kBarracks));
+    ASSERT_NE(dialog(), nullptr);
     product(CMD_SOLDIER_RESEARCH_LIST, R"({"soldiers":[{"type":0,"level":1,"status":0}]})");
-    EXPECT_EQ(calls.front(), "grid");
     ASSERT_TRUE(waitFor(CMD_BARRACKS_PRODUCTION_LIST, 1));
     EXPECT_EQ(received(CMD_BARRACKS_PRODUCTION_LIST)[0]["message"]["bid"].asInt64(), kBarracks);
     // The development server's answer comes back here and opens the dialog.
     ASSERT_TRUE(stepUntil([&] { return curDialog() == kSoldierProductDialog; }));
     EXPECT_EQ(types(), (std::vector<int>{5}));
+    EXPECT_EQ(mirror(), (std::vector<std::pair<int, int>>{{5, 2}}));
 
     product(CMD_SOLDIERS_ARMY_LIST, R"({"soldiers":[{"type":0,"level":1,"count":4}]})");
     EXPECT_EQ(inArmy(0), 4);

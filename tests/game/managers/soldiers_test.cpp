@@ -149,8 +149,7 @@ TEST_F(SoldiersTest, SpeedUpMovesTheWholeQueueIntoTheArmyAndIsReported) {
 }
 
 TEST_F(SoldiersTest, ResearchStartsFinishesAndRaisesTheLevel) {
-    int refreshed = 0;
-    SoldiersManager::setInstituteDialogRefreshHook([&] { ++refreshed; });
+    sm()->takeInstituteRefresh();
     sm()->initInstituteSoldierListAndCDList(
         kInstitute, obj({{"soldiers", arr({obj({{"type", 1}, {"level", 1}, {"status", 0}}),
                                            obj({{"type", 0}, {"level", 1}, {"status", 0}})})}}));
@@ -171,7 +170,8 @@ TEST_F(SoldiersTest, ResearchStartsFinishesAndRaisesTheLevel) {
     EXPECT_EQ(institute.getCurCDInsitutingRemainTime(), 0.0f);
     EXPECT_EQ(institute.getCDTotalTime(), 0.0f);
     EXPECT_TRUE(institute.getCDInstitutingSoldiers().empty());
-    EXPECT_GE(refreshed, 1);
+    EXPECT_TRUE(sm()->takeInstituteRefresh()) << "the institute's screen asks the list again";
+    EXPECT_FALSE(sm()->takeInstituteRefresh());
 }
 
 TEST_F(SoldiersTest, LevelsOnlyRiseAndServerTypesAreChecked) {

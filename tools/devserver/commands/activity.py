@@ -3,27 +3,23 @@
   1116 online reward info  "curIndex", "status", "remain" (ms), "online" [{"time",
                            "reward" [{"type", "typeId", "count"}]}] (empty: no online reward)
   1117 online reward get   "curIndex"
-  1103 login reward        "lastLogin" (1-based day), "days" [{"status", "rewards" [...]}]
-                           (empty: the login reward is closed)
   1110 sign-in             "today", "month", "signed", "resignCost", "signs" [], "rewards" []
   1113 sign-in streak      "curIndex", "status", "online" []
-  1118 quiz                "start", "end" (ms), "open", "sum", "remain", "sumRune", "curRune",
-                           "time"
   1099 first purchase      "status" (0 nothing bought, 1 bought and claimable, 2 taken),
                            "reward" []
   1109 race                "status" (0 off), "race" (rate)
+
+The login reward (1103, 1104) and the quiz (1118-1120) are in activity_login.py.
 """
 
 from . import handler, ok
 
 CMD_FIRST_PAY_INFO = 1099
-CMD_LOGIN_REWARD_INFO = 1103
 CMD_ACTIVITY_RACE_INFO = 1109
 CMD_SIGN_IN_INFO = 1110
 CMD_SIGN_IN_CONTINUES_INFO = 1113
 CMD_ONLINE_REWARD_INFO = 1116
 CMD_ONLINE_REWARD_GET = 1117
-CMD_QUE_AND_ANS_INFO = 1118
 
 
 @handler(CMD_ONLINE_REWARD_INFO)
@@ -36,11 +32,6 @@ def online_reward_get(ctx, message):
     return ok(CMD_ONLINE_REWARD_GET, curIndex=0)
 
 
-@handler(CMD_LOGIN_REWARD_INFO)
-def login_reward(ctx, message):
-    return ok(CMD_LOGIN_REWARD_INFO, lastLogin=1, days=[])
-
-
 @handler(CMD_SIGN_IN_INFO)
 def sign_in(ctx, message):
     return ok(CMD_SIGN_IN_INFO, today=0, month=0, signed=0, resignCost=0, signs=[], rewards=[])
@@ -49,12 +40,6 @@ def sign_in(ctx, message):
 @handler(CMD_SIGN_IN_CONTINUES_INFO)
 def sign_in_streak(ctx, message):
     return ok(CMD_SIGN_IN_CONTINUES_INFO, curIndex=0, status=0, online=[])
-
-
-@handler(CMD_QUE_AND_ANS_INFO)
-def quiz(ctx, message):
-    now = ctx.world.now()
-    return ok(CMD_QUE_AND_ANS_INFO, start=now, end=now, open=1, sum=0, remain=0, sumRune=0, curRune=0, time=0)
 
 
 @handler(CMD_FIRST_PAY_INFO)

@@ -16,7 +16,8 @@
   2007 find rival   "id" (int64, the rival's pid), "nickName", "honor", "ranking",
                     "fighting" (the rival's line-up heroes), "gold", "crystal",
                     "magicCrystal" (a tenth of each), "guildName"; -50 (no rival found) when no
-                    other player exists
+                    other player exists. Asked {"type": 1, "id": a defence report}: that report's
+                    attacker (revenge; -5 unless the player's own defence report with revenge open)
   2008 raid start   {"id": rival pid}: "online" (0 when the id names no player), "status"
                     (0 may be raided, 1-3 the rival's raid guard); an accepted start makes
                     the rival's line-up heroes readable by 1502
@@ -116,12 +117,16 @@ def save_soldier_config(ctx, message):
 
 @handler(CMD_FIND_RIVAL)
 def find_rival(ctx, message):
-    others = [p for p in ctx.world.rows("players") if p["uid"] != ctx.player]
-    if not others:
-        # Its own code, whose error text tells the player there is nobody to raid.
-        raise Refused(NO_RIVAL, "no rival")
-    rival = others[0]
-    uid = rival["uid"]
+    if int_arg(message, "type", 0) == 1:
+        uid = ctx.world.revenge_rival(ctx.player, int_arg(message, "id"))
+        rival = ctx.world.rows("players", {"uid": uid})[0]
+    else:
+        others = [p for p in ctx.world.rows("players") if p["uid"] != ctx.player]
+        if not others:
+            # Its own code, whose error text tells the player there is nobody to raid.
+            raise Refused(NO_RIVAL, "no rival")
+        rival = others[0]
+        uid = rival["uid"]
     res = ctx.world.resources(uid)
     army = ctx.world.army_of(uid)
     names = ctx.world.rows("armies", {"id": army}) if army else []

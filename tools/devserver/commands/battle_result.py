@@ -27,6 +27,9 @@ Replies, in the keys the client reads:
 
 A raid is judged against the rival its 2008 start chose, once per start: a 2009 without a raid
 started is refused (its resend after a reconnection gets the first answer, see transport.py).
+It leaves a report for each side (world/reports.py); a raid whose "reportId" names the player's
+own open defence report against that rival avenges it (revenge 2). While a campaign battle is
+judged, a neighbour of the run's neighbourhood raids the player's base (world/reports.py).
 
 Refused: -5 a malformed claim, no raid started, a campaign level that is not
 open, a boss fight the player did not start (2053); -75 a boss that is not there
@@ -44,8 +47,6 @@ CMD_PVE_RESULT = 2010
 CMD_WORLD_BOSS_RESULT = 2055
 
 LINE_UP_HEROES = 3
-LOOT_SHARE_DIVISOR = 10  # the rival's lootable share, as the rival search offers it
-HONOR_PER_STAR = 10
 EXP_WIN_BASE, EXP_PER_STAR, EXP_LOSS = 10, 20, 5
 EXP_BOSS = 20
 
@@ -139,6 +140,22 @@ def _gain(world, uid, amounts):
     return taken
 
 
+def _report_soldiers(world, uid, spent):
+    """The soldier entries of a raid's reports: the types spent, at the army's levels."""
+    levels = {s["type"]: s["level"] for s in world.army(uid)}
+    return [{"soldierType": kind, "soldierLevel": levels.get(kind, 1), "soldierCount": count}
+            for kind, count in sorted(spent.items()) if count > 0]
+
+
+def _support_icon(world, uid, message):
+    """The army icon when the raid had army support ("attackParty" set and an army), else -1."""
+    if not int_arg(message, "attackParty", 0):
+        return -1
+    army = world.army_of(uid)
+    rows = world.rows("armies", {"id": army}) if army else []
+    return rows[0]["icon"] if rows else -1
+
+
 def _add(world, uid, kind, amount):
     if amount:
         world.set_resource(uid, kind, world.resources(uid)[kind] + amount)
@@ -157,25 +174,19 @@ def raid_result(ctx, message):
     # One result per raid started.
     world.end_raid(uid)
     won = stars > 0
-    rival_res = world.resources(rival["uid"])
-    loot = {}
-    for kind in ("gold", "crystal", "magic"):
-        offered = rival_res[kind] // LOOT_SHARE_DIVISOR
-        loot[kind] = min(rival_res[kind], int(offered * share))
-    taken = _gain(world, uid, loot)
-    for kind, amount in taken.items():
-        if amount:
-            world.set_resource(rival["uid"], kind, rival_res[kind] - amount)
-    honor = HONOR_PER_STAR * stars if won else 0
-    if honor:
-        me = world.player(uid)
-        world.update_rows("players", {"uid": uid}, {"honor": (me.get("honor") or 0) + honor})
-        world.update_rows("players", {"uid": rival["uid"]}, {"honor": max(0, (rival.get("honor") or 0) - honor)})
+    taken, honor = world.raid_loot(uid, rival["uid"], stars, share)
+    line_up = _line_up(world, uid)
+    world.record_raid(uid, rival["uid"], stars, taken, honor, _report_soldiers(world, uid, spent),
+                      [{"heroType": h["type"], "heroLevel": h["level"], "heroQuality": h["star"]} for h in line_up],
+                      _support_icon(world, uid, message))
+    report_id = int_arg(message, "reportId")
+    if report_id is not None and report_id > 0:
+        world.take_revenge(uid, report_id, rival["uid"])
     skill_points = stars
     _add(world, uid, "skill_point", skill_points)
     _spend_soldiers(world, uid, spent)
     gain = EXP_WIN_BASE + EXP_PER_STAR * stars if won else EXP_LOSS
-    heros = _grant_exp(world, _line_up(world, uid), gain)
+    heros = _grant_exp(world, line_up, gain)
     return ok(CMD_PVP_RESULT, star=stars, honor=honor, skillPoint=skill_points, heros=heros,
               gold=taken["gold"], crystal=taken["crystal"], magicCrystal=taken["magic"])
 
@@ -224,6 +235,8 @@ def campaign_result(ctx, message):
                 world.update_rows("heroes", {"id": h["id"]}, {"soul": h["soul"] + 1})
     gain = info["exp"] if won else 0
     heros = _grant_exp(world, line_up, gain)
+    # A neighbour may raid the base meanwhile (the run's neighbourhood).
+    world.neighbour_raid(uid)
     return ok(CMD_PVE_RESULT, fb=level, star=stars, honor=0, skillPoint=skill_points, heros=heros, soul=soul,
               gold=taken["gold"], crystal=taken["crystal"], magicCrystal=taken.get("magic", 0))
 

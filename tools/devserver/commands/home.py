@@ -7,8 +7,9 @@ Requests name a building by "id" (int64). Replies, in the keys the client reads:
                       "openLevel", "gold", "crystal", "magicCrystal", "rune" (cost of the
                       next level), "costTime" (ms), "maxValue", "maxCacheTime",
                       "maxCapacity" [3], "maxPopulation"}]
-  1004 detail         "id", "value", "capacity" [3], "openId" [], "dec", "next_value",
-                      "next_capacity" [3], "next_openId" [], "costTime" (ms), "next_gold",
+  1004 detail         "id", "value", "capacity" [3], "openId" [] (a barracks: the soldier
+                      types it trains), "dec", "next_value", "next_capacity" [3],
+                      "next_openId" [] (at the next level), "costTime" (ms), "next_gold",
                       "next_crystal", "next_magic", "next_rune", "next_openLevel",
                       producers also "outputTime" (ms), "cacheTime", "nextCacheTime", "remain";
                       "nextSoldier" []
@@ -102,6 +103,13 @@ def ask_building_list(ctx, message):
     return ok(CMD_ASK_BUILDING_LIST, buildings=items)
 
 
+def _open_soldiers(rules, b, level):
+    """The soldier types a barracks of that level trains; other buildings open none."""
+    if b["type"] != R.BARRACKS:
+        return []
+    return [k for k in rules.soldier_types() if level >= rules.soldier_open_level(k)]
+
+
 @handler(CMD_BUILDING_DETAIL)
 def building_detail(ctx, message):
     d = ctx.world.building_detail(ctx.player, _building_id(message))
@@ -111,11 +119,11 @@ def building_detail(ctx, message):
         id=b["id"],
         value=d["value"],
         capacity=_padded(d["capacity"]),
-        openId=[],
+        openId=_open_soldiers(ctx.world.rules, b, b["level"]),
         dec="",
         next_value=d["next_value"],
         next_capacity=_padded(d["next_capacity"]),
-        next_openId=[],
+        next_openId=_open_soldiers(ctx.world.rules, b, b["level"] + 1),
         costTime=nxt.time_ms,
         next_gold=nxt.gold,
         next_crystal=nxt.crystal,

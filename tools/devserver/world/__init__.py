@@ -14,8 +14,10 @@ import sqlite3
 from . import schema
 from .accounts import AccountsMixin
 from .clock import Clock
+from .equipment import EquipmentMixin
 from .home import HomeMixin
 from .owned import OwnedMixin
+from .reports import ReportsMixin
 from .results import Refused  # noqa: F401  (re-exported for the commands)
 from .rules import Rules
 
@@ -24,7 +26,7 @@ class WorldError(Exception):
     """A control request naming a table, column or row the world does not have."""
 
 
-class World(AccountsMixin, HomeMixin, OwnedMixin):
+class World(AccountsMixin, HomeMixin, OwnedMixin, EquipmentMixin, ReportsMixin):
     def __init__(self, path=None, rules=None, log=None):
         self.path = path
         self.log = log
@@ -34,9 +36,9 @@ class World(AccountsMixin, HomeMixin, OwnedMixin):
         self.db.execute("PRAGMA foreign_keys = ON")
         self._depth = 0
         with self.transaction():
+            version = self._migrate()
             for sql in schema.create_sql():
                 self.db.execute(sql)
-            version = self.meta("schema")
             if version is None:
                 self.set_meta("schema", schema.VERSION)
             elif int(version) != schema.VERSION:
@@ -44,6 +46,20 @@ class World(AccountsMixin, HomeMixin, OwnedMixin):
         self.columns = {t: [r["name"] for r in self.db.execute(f"PRAGMA table_info({t})")] for t in schema.TABLES}
         self.clock = Clock(self)
         self.random = random.Random()
+
+    def _migrate(self):
+        """Brings a file of an earlier schema up step by step; answers the version it now has
+        (None for a new file)."""
+        has_meta = self.db.execute("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'").fetchone()
+        if not has_meta:
+            return None
+        version = self.meta("schema")
+        while version is not None and int(version) in schema.MIGRATIONS:
+            for sql in schema.MIGRATIONS[int(version)]:
+                self.db.execute(sql)
+            version = int(version) + 1
+            self.set_meta("schema", version)
+        return version
 
     def close(self):
         self.db.close()

@@ -82,10 +82,9 @@ class HeroesMixin:
         skills = self.hero_skills(h)
         now = self.now()
         soul, price_kind, price = self.rules.hero_star_up(h["star"])
-        equips = [dict(r) for r in self.db.execute(
-            "SELECT equip, level FROM equipment WHERE hero_id = ? ORDER BY id", (h["id"],))]
-        for e in equips:
-            e["slot"] = int((self.rules.equipment.get((e["equip"], e["level"])) or {}).get("type", 0))
+        # Equipment belongs to the line-up places: the hero wears what is worn on its place's page.
+        places = self.lineup_heroes(uid)
+        equips = self.worn_equipment(uid, places.index(h["id"])) if h["id"] in places else []
         return {
             "hero": h,
             "ability": self.rules.hero_ability(h["type"], h["star"], h["level"], [s["level"] for s in skills]),

@@ -1,13 +1,14 @@
 """What else a player owns: army membership, and (in their own modules) heroes,
 soldiers with the research and barracks queues, and the world-boss fights."""
 
+from .armies import ArmiesMixin
 from .boss import BossMixin
 from .heroes import HeroesMixin
 from .lineups import LineupsMixin
 from .soldiers import SoldiersMixin
 
 
-class OwnedMixin(HeroesMixin, SoldiersMixin, BossMixin, LineupsMixin):
+class OwnedMixin(ArmiesMixin, HeroesMixin, SoldiersMixin, BossMixin, LineupsMixin):
     def army_of(self, uid):
         """The id of the player's army, 0 for none."""
         row = self.db.execute("SELECT army_id FROM army_members WHERE uid = ?", (uid,)).fetchone()

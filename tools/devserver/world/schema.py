@@ -1,7 +1,7 @@
 """The world's tables. Times are server-clock milliseconds; a NULL timer is
 one that does not run. Every row a player owns carries its uid."""
 
-VERSION = 2
+VERSION = 3
 
 TABLES = {
     "meta": """
@@ -92,9 +92,11 @@ TABLES = {
     "equipment": """
         id INTEGER PRIMARY KEY,
         uid INTEGER NOT NULL REFERENCES players(uid),
+        page INTEGER NOT NULL,
         equip INTEGER NOT NULL,
         level INTEGER NOT NULL DEFAULT 1,
-        hero_id INTEGER REFERENCES heroes(id)""",
+        status INTEGER NOT NULL DEFAULT 0,
+        UNIQUE (uid, page, equip)""",
     "campaign": """
         uid INTEGER NOT NULL REFERENCES players(uid),
         level_id INTEGER NOT NULL,
@@ -119,6 +121,19 @@ TABLES = {
         role INTEGER NOT NULL DEFAULT 0,
         contribution INTEGER NOT NULL DEFAULT 0,
         support_cd_until INTEGER""",
+    "army_settings": """
+        id INTEGER PRIMARY KEY REFERENCES armies(id),
+        open_status INTEGER NOT NULL DEFAULT 2,
+        requirement INTEGER NOT NULL DEFAULT 0,
+        dec TEXT NOT NULL DEFAULT ''""",
+    "army_joined": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        joined_at INTEGER NOT NULL""",
+    "army_applications": """
+        id INTEGER PRIMARY KEY,
+        army_id INTEGER NOT NULL REFERENCES armies(id),
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        created_at INTEGER NOT NULL""",
     "tasks": """
         uid INTEGER NOT NULL REFERENCES players(uid),
         task_id INTEGER NOT NULL,
@@ -153,10 +168,43 @@ TABLES = {
     "raid_targets": """
         uid INTEGER PRIMARY KEY REFERENCES players(uid),
         rival INTEGER NOT NULL REFERENCES players(uid)""",
+    "reports": """
+        id INTEGER PRIMARY KEY,
+        uid INTEGER NOT NULL REFERENCES players(uid),
+        kind INTEGER NOT NULL,
+        other INTEGER NOT NULL REFERENCES players(uid),
+        at INTEGER NOT NULL,
+        star INTEGER NOT NULL DEFAULT 0,
+        status INTEGER NOT NULL DEFAULT 0,
+        gold INTEGER NOT NULL DEFAULT 0,
+        crystal INTEGER NOT NULL DEFAULT 0,
+        magic INTEGER NOT NULL DEFAULT 0,
+        pvp_honor INTEGER NOT NULL DEFAULT 0,
+        revenge INTEGER NOT NULL DEFAULT 0,
+        use_icon INTEGER NOT NULL DEFAULT -1,
+        soldiers TEXT NOT NULL DEFAULT '[]',
+        heroes TEXT NOT NULL DEFAULT '[]',
+        seen INTEGER NOT NULL DEFAULT 0""",
+    "away_changes": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid),
+        gold INTEGER NOT NULL DEFAULT 0,
+        crystal INTEGER NOT NULL DEFAULT 0,
+        magic INTEGER NOT NULL DEFAULT 0,
+        honor INTEGER NOT NULL DEFAULT 0""",
+    "neighbours": """
+        uid INTEGER PRIMARY KEY REFERENCES players(uid)""",
 }
 
 # Tables whose rows belong to one player (world_rows reads them by uid).
-PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies", "boss_fights"))
+PLAYER_TABLES = tuple(t for t in TABLES if t not in ("meta", "accounts", "armies", "army_settings", "boss_fights"))
+
+
+# What brings a world file of an earlier schema up to the next one, by its version. Schema 2 kept
+# equipment by hero without a page or status; no command ever wrote it, so its table is only set
+# aside (any row kept as it was) and the page table made in its place.
+MIGRATIONS = {
+    2: ["ALTER TABLE equipment RENAME TO equipment_schema2"],
+}
 
 
 def create_sql():

@@ -146,21 +146,25 @@ class SoldiersMixin:
             institute = self._top_level(uid, R.INSTITUTE)
             if institute < max(1, self.rules.research_institute_level(level)):
                 raise Refused(INVALID, "the institute is too low for this research")
-            self._spend(uid, self.rules.soldier_research_cost(kind, level))
-            self._put_soldier(uid, kind, research_until=self.now() + self.rules.soldier_research_ms(kind, level))
+            # The research towards level + 1 costs and lasts what that level's row says.
+            self._spend(uid, self.rules.soldier_research_cost(kind, level + 1))
+            self._put_soldier(uid, kind, research_until=self.now() + self.rules.soldier_research_ms(kind, level + 1))
 
     def speed_up_research(self, uid, kind):
         with self.transaction():
             s = self._researching(uid, kind)
-            price = int((self.rules.soldier(kind, s["level"]) or {}).get("speedUpRuneResearch", 0))
-            self._spend(uid, {"rune": price})
+            # The rune price of the time left, as the client's box shows it.
+            self._spend(uid, {"rune": R.runes_for_time(s["research_until"] - self.now())})
             self._put_soldier(uid, kind, level=s["level"] + 1, research_until=None)
 
     def cancel_research(self, uid, kind):
         with self.transaction():
             s = self._researching(uid, kind)
             self._put_soldier(uid, kind, research_until=None)
-            self._gain(uid, self.rules.soldier_research_cost(kind, s["level"]))
+            # The share of the price that the cancel box announces (constant 52, a percentage).
+            share = self.rules.constant(52, 0)
+            cost = self.rules.soldier_research_cost(kind, s["level"] + 1)
+            self._gain(uid, {res: amount * share // 100 for res, amount in cost.items()})
 
     # ----- barracks
 

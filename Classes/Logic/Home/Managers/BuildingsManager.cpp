@@ -186,6 +186,8 @@ Building* BuildingsManager::createBuilding(long long id, BuildingType kind, int 
         }
     }
     building->setBuildingType(kind);
+    // Scripted runs tap a building by this name.
+    building->setName(fmt::format("HomeBuilding{}", static_cast<int>(kind)));
     building->setId(id);
     building->initCollectedResParticle();
     buildings[id] = building;

@@ -16,32 +16,10 @@
 
 namespace {
 
-struct RefreshHook {
-    std::function<void()> fn;
-    bool logged = false;
-};
-
-RefreshHook& refreshHook() {
-    static RefreshHook hook;
-    return hook;
-}
-
-void refreshInstituteDialog() {
-    RefreshHook& hook = refreshHook();
-    if (hook.fn) {
-        hook.fn();
-    } else if (!hook.logged) {
-        hook.logged = true;
-        gLogf(eLogHomeSoldier,
-              "FAILED @ [HomeSoldier] --- the refresh of SoldiersInstituteDialog is not wired");
-    }
-}
-
 void releaseSoldiersManager() {
     Singleton<SoldiersManager>::release();
 }
 GAME_JOIN_RESET("SoldiersManager", releaseSoldiersManager);
-GAME_JOIN_RESET("SoldiersManager.refresh", [] { refreshHook() = RefreshHook(); });
 [[maybe_unused]] const bool joinedRelease =
     SceneRegistry::defineRelease("SoldiersManager", releaseSoldiersManager);
 
@@ -408,7 +386,7 @@ void SoldiersManager::cancelCDInsitituting(long long instituteId) {
     if (!institute) return;
     institute->setCurCDInsitutingRemainTime(0);
     institute->setCDTotalTime(0);
-    refreshInstituteDialog();
+    instituteRefreshDue = true;
 }
 
 void SoldiersManager::clearAllCDInstitutingSoldiersAndAllRemainTimes(long long instituteId) {
@@ -422,7 +400,7 @@ void SoldiersManager::updateInstituteTotalTime(InstituteResearch* institute) {
     const std::vector<SoldierType>& queue = institute->getCDInstitutingSoldiers();
     if (queue.empty()) {
         institute->setCDTotalTime(0);
-        refreshInstituteDialog();
+        instituteRefreshDue = true;
         return;
     }
     float total = 0;
@@ -433,7 +411,7 @@ void SoldiersManager::updateInstituteTotalTime(InstituteResearch* institute) {
 }
 
 void SoldiersManager::update(float dt) {
-    // Copied: a refresh hook may register or drop institutes.
+    // Copied: what runs below may register or drop institutes.
     const std::map<long long, InstituteResearch*> institutes = instituteRegistry;
     for (const auto& [id, institute] : institutes) {
         if (!institute || institute->getCDInstitutingSoldiersTimes().empty()) continue;
@@ -453,6 +431,8 @@ void SoldiersManager::update(float dt) {
     }
 }
 
-void SoldiersManager::setInstituteDialogRefreshHook(std::function<void()> hook) {
-    refreshHook().fn = std::move(hook);
+bool SoldiersManager::takeInstituteRefresh() {
+    const bool due = instituteRefreshDue;
+    instituteRefreshDue = false;
+    return due;
 }

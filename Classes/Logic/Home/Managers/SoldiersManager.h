@@ -165,9 +165,9 @@ class SoldiersManager : public Singleton<SoldiersManager> {
 
     const TextTables& getTextTables() const { return texts; }
 
-    // Marks the dialog "SoldiersInstituteDialog" for refresh; installed by the dialog's screen.
-    // Logs once when used unwired.
-    static void setInstituteDialogRefreshHook(std::function<void()> hook);
+    // Whether the research ended or was cancelled since the last call, so that the institute's
+    // screen asks the server for the list again; the call clears it.
+    bool takeInstituteRefresh();
 
   private:
     void readSoldierTypeMaxLevelToConst();
@@ -183,5 +183,6 @@ class SoldiersManager : public Singleton<SoldiersManager> {
     std::vector<int> maxLevels;
     std::vector<SoldierType> openList;
     long long curInstituteId = -1;
+    bool instituteRefreshDue = false;
     TextTables texts;
 };

@@ -32,9 +32,14 @@ std::string textureOfSheet(const std::string& plist) {
 
 }  // namespace
 
-UserManager::UserManager() {
+UserManager::UserManager() = default;
+
+std::vector<std::string> UserManager::getStoreItemNames() const {
+    // Looked up on use: the running client makes this manager before the texts are loaded.
     const LanguageManager* texts = LanguageManager::getInstance();
-    for (int id : kStoreItemNameIds) storeItemNames.push_back(texts->getStrByID(id));
+    std::vector<std::string> names;
+    for (int id : kStoreItemNameIds) names.push_back(texts->getStrByID(id));
+    return names;
 }
 
 UserManager::~UserManager() {
@@ -152,6 +157,7 @@ void UserManager::setUserInfoByJson(const Json::Value& reply) {
 
 void UserManager::setPayStoreInfo(const Json::Value& reply) {
     payStore.clear();
+    const std::vector<std::string> storeItemNames = getStoreItemNames();
     const Json::Value& items = JsonAccess::getArray(reply, "items");
     for (unsigned i = 0; i < JsonAccess::size(items); ++i) {
         const Json::Value& row = JsonAccess::element(items, i);

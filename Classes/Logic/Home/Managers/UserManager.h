@@ -146,8 +146,8 @@ class UserManager : public Singleton<UserManager> {
     void setTalkgameAccount(TDCCAccount* account) { talkgameAccount = account; }
     TDCCAccount* getTalkgameAccount() const { return talkgameAccount; }
 
-    // Recharge store: the six item names are looked up once, at creation.
-    const std::vector<std::string>& getStoreItemNames() const { return storeItemNames; }
+    // Recharge store: the six item names in the loaded language.
+    std::vector<std::string> getStoreItemNames() const;
     // Replaces the goods from "items"; goods past the six names get an empty name.
     void setPayStoreInfo(const Json::Value& reply);
     const std::vector<PayStoreInfo>& getPayStoreInfo() const { return payStore; }
@@ -203,7 +203,6 @@ class UserManager : public Singleton<UserManager> {
     bool needUpdate = false;
     TDCCAccount* talkgameAccount = nullptr;
 
-    std::vector<std::string> storeItemNames;
     std::vector<PayStoreInfo> payStore;
     std::map<int, Json::Value> cmdCache;
     std::vector<NewBuildOrSoldierInfo> newBuildOrSoldier;

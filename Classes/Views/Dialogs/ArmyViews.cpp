@@ -1,0 +1,131 @@
+#include "Views/Dialogs/ArmyViews.h"
+
+#include <fmt/format.h>
+
+#include "Logic/Home/Managers/ArmyManager.h"
+#include "Tables/TableConstant.h"
+#include "Views/Dialogs/DialogKit.h"
+#include "Views/Supports/Label.h"
+#include "engine/LabelBMFont.h"
+#include "engine/LabelTTF.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+
+using namespace engine;
+
+namespace armyviews {
+
+void loadFrames() {
+    dialogkit::loadFrames();
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    if (!cache->getSpriteFrameByName("frame/frame_137.png")) cache->addSpriteFramesWithFile(kAtlas);
+    // The framed boxes of the forms come with the home screen's own sheet.
+    if (!cache->getSpriteFrameByName("frame/frame_042.png"))
+        cache->addSpriteFramesWithFile("newHomeUI1.plist");
+    if (!cache->getSpriteFrameByName("newArmyIcon1/ArmyIcon_1.png"))
+        cache->addSpriteFramesWithFile(kIconAtlas);
+}
+
+LabelTTF* ttf(const std::string& s, float size, const Color3B& colour) {
+    LabelTTF* l = LabelTTF::create(s, kFont, size);
+    l->setColor(colour);
+    return l;
+}
+
+Label* label(Node* parent, const std::string& s, const Color3B& colour, const Vec2& p, float size,
+             const Vec2& anchor) {
+    Label* l = Label::createLabel(s, colour);
+    l->setFontSize(size);
+    l->setSwallowTouch(false);
+    l->setAnchorPoint(anchor);
+    l->setPosition(p);
+    parent->addChild(l);
+    return l;
+}
+
+engine::Sprite* sprite(Node* parent, const std::string& frame, const Vec2& p) {
+    engine::Sprite* s = dialogkit::sprite(frame.c_str());
+    s->setPosition(p);
+    parent->addChild(s);
+    return s;
+}
+
+Scale9Sprite* nine(const char* frame, const Rect& insets, const Size& size) {
+    Scale9Sprite* s = insets.size.width > 0 ? Scale9Sprite::createWithSpriteFrameName(frame, insets)
+                                            : Scale9Sprite::createWithSpriteFrameName(frame);
+    if (!s) s = Scale9Sprite::create();
+    s->setPreferredSize(size);
+    return s;
+}
+
+std::string iconFrame(int icon) {
+    const std::string frame = ArmyManager::getArmyIconStringByType(icon);
+    if (SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)) return frame;
+    return ArmyManager::getArmyIconStringByType(1);
+}
+
+void drawArmyHeader(Node* background, const sArmyInfo& army) {
+    ArmyManager* manager = ArmyManager::getInstance();
+    const float width = background->getContentSize().width;
+    Scale9Sprite* frame = nine("frame/frame_042.png", Rect(), Size(896, 158));
+    frame->setAnchorPoint(Vec2(0.5f, 0.5f));
+    frame->setPosition(Vec2(width * 0.5f, 543));
+    background->addChild(frame);
+    Scale9Sprite* inner = nine("frame/frame_043.png", Rect(), Size(295, 138));
+    inner->setPosition(Vec2(553, 78));
+    frame->addChild(inner);
+    sprite(background, iconFrame(army.icon), Vec2(73, 528))->setName("ArmyHeaderIcon");
+    label(background, army.name, Color3B(85, 123, 162), Vec2(88, 585), 25)->setName("ArmyHeaderName");
+    const Color3B caption(192, 115, 85);
+    for (int k = 0; k < 4; ++k)
+        label(background, dialogkit::text(860 + k), caption, Vec2(114, 560 - 30.f * k));
+    label(background, fmt::format("{}", army.curHonor), Color3B::WHITE, Vec2(235, 560));
+    label(background, fmt::format("{}/{}", army.curPlayer, TableConstant::getInstance()->getNumById(114)),
+          Color3B::WHITE, Vec2(235, 530))
+        ->setName("ArmyHeaderMembers");
+    label(background, manager->getArmyStateStringByType(army.openStatus), Color3B(254, 237, 191),
+          Vec2(235, 500))
+        ->setName("ArmyHeaderOpen");
+    label(background, fmt::format("{}", army.honor), Color3B::WHITE, Vec2(235, 470))
+        ->setName("ArmyHeaderNeeds");
+    Label* dec = label(background, army.dec, Color3B(253, 194, 171), Vec2(442, 593), 20, Vec2(0, 1));
+    dec->setDimensions(Size(275, 108));
+    dec->setHorizontalAlignment(TextHAlignment::LEFT);
+    dec->setVerticalAlignment(TextVAlignment::TOP);
+    dec->setName("ArmyHeaderDec");
+}
+
+void drawMemberRow(Node* row, int i, const sArmyMemberInfo& member) {
+    static const char* const kBadges[3] = {"icon/icon_042.png", "icon/icon_044.png", "icon/icon_043.png"};
+    if (i < 3) {
+        sprite(row, kBadges[i], Vec2(48.18f, 41))->setName("ArmyRowBadge");
+    } else {
+        LabelBMFont* place = LabelBMFont::create(fmt::format("{}", i + 1), "list_font.fnt");
+        place->setAnchorPoint(Vec2(0.5f, 0.5f));
+        place->setPosition(Vec2(48.18f, 41));
+        place->setName("ArmyRowPlace");
+        row->addChild(place);
+    }
+    const int change = member.rankingChange;
+    sprite(row,
+           change < 0   ? "icon/icon_040.png"
+           : change > 0 ? "icon/icon_045.png"
+                        : "icon/icon_041.png",
+           Vec2(119.136f, 41));
+    Label* changed =
+        label(row, fmt::format("{}", change), change < 0 ? Color3B(0, 255, 0) : Color3B(255, 0, 0),
+              Vec2(119.136f, 10), 20, Vec2(0.5f, 0));
+    changed->setName("ArmyRowChange");
+    changed->setVisible(change != 0);
+    label(row, member.nickyName, Color3B(34, 63, 93), Vec2(173, 41), 22.5f)->setName("ArmyRowName");
+    label(row, ArmyManager::getInstance()->getArmyRoleStringByType(member.role), Color3B(92, 54, 61),
+          Vec2(173, 10))
+        ->setName("ArmyRowRole");
+    label(row, dialogkit::text(864), Color3B(92, 54, 61), Vec2(611, 41), 20, Vec2(0.5f, 0));
+    label(row, fmt::format("{}", member.donation), Color3B::WHITE, Vec2(611, 10), 20, Vec2(0.5f, 0));
+    sprite(row, "icon/icon_022.png", Vec2(742.848f, 41));
+    label(row, fmt::format("{}", member.honor), Color3B::WHITE, Vec2(818.184f, 41), 20, Vec2(0.5f, 0.5f));
+}
+
+}  // namespace armyviews

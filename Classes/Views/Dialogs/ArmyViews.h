@@ -1,0 +1,42 @@
+#pragma once
+// What the army panels share: their atlas, labels, and the army header and member row that the
+// own-army panel and every army detail view draw.
+
+#include <string>
+
+#include "engine/Geometry.h"
+
+struct sArmyInfo;
+struct sArmyMemberInfo;
+class Label;
+namespace engine {
+class LabelTTF;
+class Node;
+class Scale9Sprite;
+class Sprite;
+}  // namespace engine
+
+namespace armyviews {
+
+inline constexpr const char* kAtlas = "newArmyDialogs.plist";
+inline constexpr const char* kIconAtlas = "newArmyIcon1.plist";
+inline constexpr const char* kFont = "LiHei Pro.ttf";
+
+void loadFrames();
+engine::LabelTTF* ttf(const std::string& s, float size,
+                      const engine::Color3B& colour = engine::Color3B::WHITE);
+// A touch-through label at size 20 (or the size given), placed by its lower-left corner.
+Label* label(engine::Node* parent, const std::string& s, const engine::Color3B& colour, const engine::Vec2& p,
+             float size = 20, const engine::Vec2& anchor = engine::Vec2(0, 0));
+engine::Sprite* sprite(engine::Node* parent, const std::string& frame, const engine::Vec2& p);
+// A scale-nine sprite of the frame at size (an empty one with a log line when the frame is missing).
+engine::Scale9Sprite* nine(const char* frame, const engine::Rect& insets, const engine::Size& size);
+// The army icon frame of a number; icon 1 for a number with no picture.
+std::string iconFrame(int icon);
+
+// The army header on a 940 x 630 background.
+void drawArmyHeader(engine::Node* background, const sArmyInfo& army);
+// Member row i (0 = first) of a list.
+void drawMemberRow(engine::Node* row, int i, const sArmyMemberInfo& member);
+
+}  // namespace armyviews

@@ -1,0 +1,171 @@
+#pragma once
+// The army dialog over the development server's player: the real home scene built from the
+// server's own city (its army camp at the level a test gives), the profile answered by the
+// server, the shared box every scene carries, and the camp's use button tapped as a player does.
+
+#include <string>
+#include <vector>
+
+#include "../homescene/HomeSceneFixture.h"
+#include "Logic/Home/Managers/ArmyManager.h"
+#include "Logic/Home/Managers/FinancesManager.h"
+#include "Tables/TableConstant.h"
+#include "Tables/TableRegistry.h"
+#include "ViewFixtures.h"
+#include "Views/Dialogs/ArmyDialog.h"
+#include "Views/Dialogs/ArmyPanelCreat.h"
+#include "Views/Dialogs/ArmyPanelJoin.h"
+#include "Views/Dialogs/ArmyPanelMine.h"
+#include "Views/Dialogs/DialogKit.h"
+#include "Views/Dialogs/HomeBuildingInfoDialog_new.h"
+#include "Views/Supports/Button.h"
+#include "Views/Supports/CommonDialog.h"
+#include "Views/Supports/InfoBoxManager.h"
+#include "Views/Supports/TeachManager.h"
+#include "engine/MenuItem.h"
+
+namespace army {
+
+using test_support::centreOf;
+constexpr int kCampType = 8;
+
+class ProfileReply : public engine::Ref {
+  public:
+    void reply(int, const Json::Value& value) {
+        UserManager::getInstance()->setUserInfoByJson(value);
+        answered = true;
+    }
+    bool answered = false;
+};
+
+class ArmyTest : public homescene::HomeSceneTest {
+  protected:
+    void SetUp() override {
+        HomeSceneTest::SetUp();
+        ASSERT_TRUE(TableRegistry::loadAll());
+        registerHomeDialogs();
+        connect();
+        uid = server->call("world_player", {{"name", "mayor"}})["uid"].asInt64();
+        resource("rune", 500);
+    }
+    void TearDown() override {
+        profile.reset();
+        HomeSceneTest::TearDown();
+        TableRegistry::releaseAll();
+    }
+    void resource(const char* kind, int amount) {
+        ASSERT_TRUE(
+            server->call("world_resource", {{"name", "mayor"}, {"kind", kind}, {"amount", amount}})["ok"]
+                .asBool());
+    }
+    long long camp(int level) {
+        Json::Value set(Json::objectValue);
+        set["level"] = level;
+        Json::Value r = server->call("world_building",
+                                     {{"name", "mayor"}, {"type", kCampType}, {"idx", 0}, {"set", set}});
+        EXPECT_TRUE(r["ok"].asBool()) << r.toStyledString();
+        return r["building"]["id"].asInt64();
+    }
+    // members: {name, role[, uid]}; the player is "mayor".
+    long long standUp(const std::string& name, const Json::Value& members,
+                      Json::Value extra = Json::Value()) {
+        Json::Value args = extra.isObject() ? extra : Json::Value(Json::objectValue);
+        args["army"] = name;
+        args["members"] = members;
+        Json::Value r = server->call("world_army", args);
+        EXPECT_TRUE(r["ok"].asBool()) << r.toStyledString();
+        return r["id"].asInt64();
+    }
+    static Json::Value member(const std::string& name, int role, long long id = 0) {
+        Json::Value m(Json::objectValue);
+        m["name"] = name;
+        m["role"] = role;
+        if (id) m["uid"] = Json::Int64(id);
+        return m;
+    }
+    static Json::Value list(std::initializer_list<Json::Value> members) {
+        Json::Value out(Json::arrayValue);
+        for (const Json::Value& m : members) out.append(m);
+        return out;
+    }
+    // The home scene on the server's city, the camp at campLevel, its use button pressed.
+    void openArmyDialog(int campLevel = 3) {
+        const long long campId = camp(campLevel);
+        std::vector<Json::Value> items;
+        const Json::Value world = server->call("world_player", {{"name", "mayor"}});
+        for (const Json::Value& b : world["buildings"])
+            items.push_back(homecity::HomeCityTest::item(b["id"].asInt64(), b["type"].asInt(),
+                                                         b["level"].asInt(), b["level"].asInt() > 0 ? 0 : 4));
+        enter(items);
+        CommonDialog* box = CommonDialog::create();
+        InfoBoxManager::pCommonDialog = box;
+        home->addChild(box, kCommonDialogZOrder);
+        TeachManager::getInstance()->addTeachLayerToScene(home);
+        profile = engine::RefPtr<ProfileReply>(new ProfileReply);
+        profile->release();
+        settle();
+        // The login scene hands the player's id over before home.
+        UserManager::getInstance()->setUid(uid);
+        Building* b = BuildingsManager::getInstance()->getBuildingByBuildId(campId);
+        ASSERT_NE(b, nullptr);
+        BuildingsManager::getInstance()->setCurBuilding(b);
+        home->showDialog(kHomeBuildingInfoDialog);
+        settle();
+        driver->step(30);
+        auto* info = dynamic_cast<HomeBuildingInfoDialog_new*>(home->getCurDialog());
+        ASSERT_NE(info, nullptr);
+        server->clearRecords();
+        tap(info->getUseButton());
+        settle();
+        driver->step(30);
+        ASSERT_NE(dialog(), nullptr);
+    }
+    void settle() {
+        if (!profile) return;
+        profile->answered = false;
+        ZQSocketManager::getInstance()->AddCmd(1000);
+        ZQSocketManager::getInstance()->SendCommand(profile.get(), &ProfileReply::reply, false);
+        ASSERT_TRUE(stepUntil([&] { return profile->answered; }));
+        // Replies that send the next request (1097 then 1079) are waited out too.
+        ASSERT_TRUE(HomeSceneTest::settle());
+        driver->step(2);
+    }
+    void tap(engine::Node* n) {
+        ASSERT_NE(n, nullptr);
+        driver->advance(0.6);
+        driver->tap(centreOf(n));
+        driver->step();
+        settle();
+    }
+    void tapTab(int tab) { tap(dialog()->getTab(tab)); }
+    ArmyDialog* dialog() const { return dynamic_cast<ArmyDialog*>(home->getCurDialog()); }
+    std::vector<int> shownTabs() const {
+        std::vector<int> out;
+        for (int t = 0; t < ArmyDialog::kTabCount; ++t)
+            if (dialog()->getTab(t)->isVisible()) out.push_back(t);
+        return out;
+    }
+    int selectedTab() const {
+        for (int t = 0; t < ArmyDialog::kTabCount; ++t)
+            if (dialog()->getTab(t)->getSelectedIndex() == 1) return t;
+        return -1;
+    }
+    CommonDialog* box() const { return InfoBoxManager::pCommonDialog; }
+    void pressBox(bool ok) {
+        ASSERT_TRUE(box()->isVisible());
+        driver->step(30);
+        tap(ok ? static_cast<engine::Node*>(box()->getOkButton()) : box()->getCancelButton());
+        driver->step(30);
+    }
+    std::size_t sent(int cmd) { return server->received(cmd).size(); }
+    Json::Value lastSent(int cmd) {
+        auto all = server->received(cmd);
+        return all.empty() ? Json::Value() : all.back()["message"];
+    }
+    static std::string txt(int id) { return dialogkit::text(id); }
+
+    long long uid = 0;
+    engine::RefPtr<ProfileReply> profile;
+};
+
+}  // namespace army

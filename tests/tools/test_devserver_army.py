@@ -1,0 +1,177 @@
+"""The development server's armies: founding and editing, the armies offered to join, joining
+at once or by application, leaving, and the roles' rights over the members."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from test_devserver_world import WorldTest, constant  # noqa: E402
+
+LEGION_CAMP = 8
+BIG = (1 << 31) + 7
+
+
+class ArmyTest(WorldTest):
+    def camp(self, player, level):
+        self.call("world_building", uid=player.uid, type=LEGION_CAMP, idx=0, set={"level": level})
+
+    def runes(self, player, amount=None):
+        if amount is not None:
+            self.call("world_resource", uid=player.uid, kind="rune", amount=amount)
+        return self.call("world_resource", uid=player.uid, kind="rune")["amount"]
+
+    def army(self, name, members, **kw):
+        return self.call("world_army", army=name, members=members, **kw)
+
+    def found(self, player, **kw):
+        ask = {"cmd": 1078, "name": "wolves", "icon": 3, "dec": "hunt", "openStatus": 2,
+               "honor": constant(116)}
+        ask.update(kw)
+        return player.ask(ask)
+
+    def test_founding_needs_the_camp_a_new_name_and_the_price(self):
+        alice = self.player("alice")
+        price = constant(166)
+        self.runes(alice, price + 5)
+        cases = [
+            ({}, 2, -5),  # the camp below level 3
+            ({"name": ""}, 3, -5),
+            ({"name": "x" * 17}, 3, -5),
+            ({"name": "bad\u202ename"}, 3, -4),
+            ({"dec": "y" * 26}, 3, -5),
+            ({"icon": 0}, 3, -5),
+            ({"icon": 11}, 3, -5),
+            ({"openStatus": 3}, 3, -5),
+            ({"honor": 7}, 3, -5),
+        ]
+        for ask, level, result in cases:
+            with self.subTest(ask=ask, level=level):
+                self.camp(alice, level)
+                self.assertEqual(self.found(alice, **ask)["result"], result)
+        self.assertEqual(self.runes(alice), price + 5)
+        reply = self.found(alice, name="x" * 16)
+        self.assertEqual(reply["result"], 0)
+        self.assertEqual(self.runes(alice), 5)
+        self.assertEqual(alice.ask({"cmd": 1097})["parid"], reply["parid"])
+        army = alice.ask({"cmd": 1079, "parid": reply["parid"]})
+        self.assertEqual((army["name"], army["icon"], army["dec"], army["openStatus"], army["honor"]),
+                         ("x" * 16, 3, "hunt", 2, constant(116)))
+        self.assertEqual([(p["pid"], p["role"]) for p in army["players"]], [(alice.uid, 2)])
+
+    def test_a_taken_name_or_too_few_runes_is_refused(self):
+        alice, bob = self.player("alice"), self.player("bob")
+        self.army("wolves", [{"name": "carol", "role": 2}])
+        for p in (alice, bob):
+            self.camp(p, 3)
+        self.runes(alice, 1000)
+        self.runes(bob, constant(166) - 1)
+        self.assertEqual(self.found(alice)["result"], -4)
+        self.assertEqual(self.found(bob, name="bears")["result"], -10)
+        self.assertEqual(bob.ask({"cmd": 1097})["parid"], 0)
+
+    def test_a_leader_or_deputy_edits_all_but_the_name_free(self):
+        alice, bob, carol = self.player("alice"), self.player("bob"), self.player("carol")
+        army_id = self.army("wolves", [{"name": "alice", "role": 2}, {"name": "bob", "role": 1},
+                                       {"name": "carol", "role": 0}])["id"]
+        runes = self.runes(bob)
+        edit = {"name": "ignored", "icon": 9, "dec": "new", "openStatus": 0, "honor": constant(118)}
+        self.assertEqual(self.found(carol, **edit)["result"], -5)
+        self.assertEqual(self.found(bob, **edit), {"cmd": 1078, "result": 0, "parid": army_id})
+        self.assertEqual(self.runes(bob), runes)
+        army = alice.ask({"cmd": 1079, "parid": army_id})
+        self.assertEqual((army["name"], army["icon"], army["dec"], army["openStatus"], army["honor"]),
+                         ("wolves", 9, "new", 0, constant(118)))
+
+    def test_joining_follows_the_open_status_room_and_honour(self):
+        alice = self.player("alice")
+        self.call("world_player", uid=alice.uid, set={"honor": 50})
+        cap = constant(114)
+        open_id = self.army("open", [{"name": "o1", "role": 2}], requirement=50)["id"]
+        ask_id = self.army("asks", [{"name": "a1", "role": 2}], open_status=1)["id"]
+        closed_id = self.army("closed", [{"name": "c1", "role": 2}], open_status=0)["id"]
+        proud_id = self.army("proud", [{"name": "p1", "role": 2}], requirement=51)["id"]
+        full_id = self.army("full", [{"name": f"f{i}", "role": 2 if i == 0 else 0} for i in range(cap)])["id"]
+        offered = {p["name"]: p for p in alice.ask({"cmd": 1080})["parties"]}
+        self.assertEqual(set(offered), {"open", "asks", "proud"})
+        self.assertEqual((offered["open"]["curPlayer"], offered["open"]["honor"], offered["asks"]["openStatus"]),
+                         (1, 50, 1))
+        for parid in (closed_id, proud_id, full_id, 999):
+            with self.subTest(parid=parid):
+                self.assertEqual(alice.ask({"cmd": 1081, "parid": parid})["result"], -5)
+        self.assertEqual(alice.ask({"cmd": 1081, "parid": ask_id}), {"cmd": 1081, "result": 0, "status": 0,
+                                                                      "parid": ask_id})
+        self.assertEqual(alice.ask({"cmd": 1097})["parid"], 0)
+        self.assertEqual(len(self.call("world_rows", table="army_applications", where={"uid": alice.uid})["rows"]), 1)
+        self.assertEqual(alice.ask({"cmd": 1081, "parid": open_id})["status"], 1)
+        self.assertEqual(alice.ask({"cmd": 1097})["parid"], open_id)
+        self.assertEqual(self.call("world_rows", table="army_applications", where={"uid": alice.uid})["rows"], [])
+        self.assertEqual(alice.ask({"cmd": 1081, "parid": ask_id})["result"], -5, "already in an army")
+        self.assertNotIn("open", {p["name"] for p in alice.ask({"cmd": 1080})["parties"]})
+
+    def test_the_lead_passes_on_and_the_last_one_out_closes_the_army(self):
+        alice, bob, carol = self.player("alice"), self.player("bob"), self.player("carol")
+        army_id = self.army("wolves", [{"name": "alice", "role": 2}, {"name": "bob", "role": 0},
+                                       {"name": "carol", "role": 1}])["id"]
+        self.assertEqual(alice.ask({"cmd": 1082})["result"], 0)
+        army = bob.ask({"cmd": 1079, "parid": army_id})
+        self.assertEqual({p["pid"]: p["role"] for p in army["players"]}, {bob.uid: 0, carol.uid: 2})
+        self.assertEqual(carol.ask({"cmd": 1082})["result"], 0)
+        army = bob.ask({"cmd": 1079, "parid": army_id})
+        self.assertEqual({p["pid"]: p["role"] for p in army["players"]}, {bob.uid: 2}, "the oldest member")
+        self.assertEqual(bob.ask({"cmd": 1082})["result"], 0)
+        self.assertEqual(bob.ask({"cmd": 1079, "parid": army_id})["result"], -5)
+        self.assertEqual(bob.ask({"cmd": 1082})["result"], -5)
+
+    def test_roles_change_only_along_the_rights(self):
+        names = ["lead", "dep", "dep2", "mem", "mem2"]
+        for n in names:
+            self.player(n)
+        uid = {n: p.uid for n, p in zip(names, self.players)}
+        who = dict(zip(names, self.players))
+        cases = [
+            # (actor, cmd, target, up, result)
+            ("mem", 1085, "mem2", 1, -5),
+            ("mem", 1086, "mem2", None, -5),
+            ("dep", 1085, "dep2", 0, -5),
+            ("dep", 1086, "dep2", None, -5),
+            ("dep", 1085, "lead", 0, -5),
+            ("lead", 1085, "lead", 1, -5),
+            ("lead", 1085, "dep", 1, -5),
+            ("lead", 1085, "mem", 0, -5),
+            ("dep", 1085, "mem", 1, 0),
+            ("lead", 1085, "dep", 0, 0),
+            ("lead", 1086, "dep2", None, 0),
+            ("dep", 1086, "mem2", None, -5),  # dep was demoted above
+            ("lead", 1086, "mem2", None, 0),
+        ]
+        army_id = self.army("wolves", [{"name": "lead", "role": 2}, {"name": "dep", "role": 1},
+                                       {"name": "dep2", "role": 1}, {"name": "mem", "role": 0},
+                                       {"name": "mem2", "role": 0}])["id"]
+        for actor, cmd, target, up, result in cases:
+            with self.subTest(actor=actor, cmd=cmd, target=target, up=up):
+                ask = {"cmd": cmd, "pid": uid[target]}
+                if up is not None:
+                    ask["up"] = up
+                self.assertEqual(who[actor].ask(ask)["result"], result)
+        army = who["lead"].ask({"cmd": 1079, "parid": army_id})
+        self.assertEqual({p["pid"]: p["role"] for p in army["players"]},
+                         {uid["lead"]: 2, uid["dep"]: 0, uid["mem"]: 1})
+        self.assertEqual(who["mem2"].ask({"cmd": 1097})["parid"], 0)
+        self.assertEqual(who["mem2"].ask({"cmd": 3000, "channel": 1, "chat": "x"})["result"], -5,
+                         "an expelled player is out of the army chat")
+
+    def test_ids_above_two_to_the_31_round_trip(self):
+        alice = self.player("alice")
+        army_id = self.army("wolves", [{"name": "alice", "role": 2}, {"name": "big", "role": 0, "uid": BIG}],
+                            id=BIG + 1)["id"]
+        self.assertEqual(army_id, BIG + 1)
+        self.assertEqual(alice.ask({"cmd": 1097})["parid"], BIG + 1)
+        self.assertEqual(alice.ask({"cmd": 1085, "pid": BIG, "up": 1})["result"], 0)
+        army = alice.ask({"cmd": 1079, "parid": BIG + 1})
+        self.assertEqual({p["pid"]: p["role"] for p in army["players"]}, {alice.uid: 2, BIG: 1})
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,259 @@
+"""Armies: founding and editing one, joining (at once or by application), leaving, and the
+leader's and deputies' rights over the members. The army's own settings (open status, the
+honour asked of a new member, the description) and each member's joining time live in tables
+of their own, so world files written before them still open (an army without settings is open
+to all, asks no honour and has no description)."""
+
+from . import rules as R
+from .home import check_name, showable
+from .results import INVALID, LACK_RUNE, NAME_TAKEN, Refused
+
+MEMBER, DEPUTY, LEADER = 0, 1, 2
+CLOSED, BY_APPLICATION, OPEN = 0, 1, 2
+MAX_NAME = 16
+MAX_DEC = 25
+ICONS = range(1, 11)
+CAMP_LEVEL_TO_FOUND = 3
+# 1081 "status": 1 the player joined, APPLIED an application waits for the leaders.
+JOINED, APPLIED = 1, 0
+
+
+class ArmiesMixin:
+    # ----- rules read from the sample tables
+
+    def army_capacity(self):
+        return int(self.rules.constant(114, 30))
+
+    def army_price(self):
+        return int(self.rules.constant(166, 100))
+
+    def honour_options(self):
+        """The honour a new army may ask of a member: constants 116 .. 115 + constant 115."""
+        count = int(self.rules.constant(115, 1))
+        return [int(self.rules.constant(116 + k, 0)) for k in range(max(count, 1))]
+
+    # ----- reads
+
+    def army_settings(self, army_id):
+        row = self.db.execute("SELECT * FROM army_settings WHERE id = ?", (army_id,)).fetchone()
+        if row is None:
+            return {"open_status": OPEN, "requirement": 0, "dec": ""}
+        return dict(row)
+
+    def army_members(self, army_id):
+        """The members (uid, nick, role, honor, contribution, joined_at), the leader first, then
+        deputies, then members, each group by joining time."""
+        return [dict(r) for r in self.db.execute(
+            "SELECT m.uid, p.nick, m.role, p.honor, m.contribution, COALESCE(j.joined_at, 0) AS joined_at "
+            "FROM army_members m JOIN players p ON p.uid = m.uid LEFT JOIN army_joined j ON j.uid = m.uid "
+            "WHERE m.army_id = ? ORDER BY m.role DESC, joined_at, m.uid", (army_id,))]
+
+    def army_detail(self, army_id):
+        """The army row with its settings and members, or None."""
+        row = self.db.execute("SELECT * FROM armies WHERE id = ?", (army_id,)).fetchone()
+        if row is None:
+            return None
+        army = dict(row)
+        army.update(self.army_settings(army_id))
+        army["members"] = self.army_members(army_id)
+        return army
+
+    def open_armies(self, uid):
+        """Armies a player could join: open (status 1 or 2) with room, not the player's own; the
+        most honoured first."""
+        own = self.army_of(uid)
+        out = []
+        for row in self.db.execute("SELECT id FROM armies ORDER BY honor DESC, id"):
+            army = self.army_detail(row["id"])
+            if army["id"] == own or army["open_status"] == CLOSED:
+                continue
+            if len(army["members"]) >= self.army_capacity():
+                continue
+            out.append(army)
+        return out
+
+    def army_role(self, uid):
+        row = self.db.execute("SELECT role FROM army_members WHERE uid = ?", (uid,)).fetchone()
+        return None if row is None else row["role"]
+
+    # ----- changes
+
+    def _check_army_texts(self, name, dec):
+        if not isinstance(dec, str) or len(dec) > MAX_DEC:
+            raise Refused(INVALID, "a description of at most 25 characters")
+        if not showable(dec):
+            raise Refused(INVALID, "a description with a control or format character")
+        if name is not None:
+            if not isinstance(name, str) or not name or len(name) > MAX_NAME:
+                raise Refused(INVALID, "a name of 1 to 16 characters")
+            check_name(name, "an army name")
+
+    def _check_army_choices(self, icon, open_status, honor):
+        if icon not in ICONS:
+            raise Refused(INVALID, f"no army icon {icon}")
+        if open_status not in (CLOSED, BY_APPLICATION, OPEN):
+            raise Refused(INVALID, f"no open status {open_status}")
+        if honor not in self.honour_options():
+            raise Refused(INVALID, f"honour {honor} is not one of the options")
+
+    def _set_settings(self, army_id, open_status, honor, dec):
+        self.db.execute("INSERT OR REPLACE INTO army_settings (id, open_status, requirement, dec) VALUES (?, ?, ?, ?)",
+                        (army_id, open_status, honor, dec))
+
+    def _add_member(self, uid, army_id, role):
+        self.db.execute("DELETE FROM army_applications WHERE uid = ?", (uid,))
+        self.db.execute("INSERT INTO army_members (uid, army_id, role) VALUES (?, ?, ?)", (uid, army_id, role))
+        self.db.execute("INSERT OR REPLACE INTO army_joined (uid, joined_at) VALUES (?, ?)", (uid, self.now()))
+
+    def found_army(self, uid, name, icon, dec, open_status, honor):
+        """A new army led by the player, for constant 166 runes; answers its id."""
+        with self.transaction():
+            if self.army_of(uid):
+                raise Refused(INVALID, "already in an army")
+            self._check_army_texts(name, dec)
+            self._check_army_choices(icon, open_status, honor)
+            camp = max((b["level"] for b in self._buildings(uid) if b["type"] == R.LEGION_CAMP), default=0)
+            if camp < CAMP_LEVEL_TO_FOUND:
+                raise Refused(INVALID, "the army camp is below level 3")
+            if self.db.execute("SELECT 1 FROM armies WHERE name = ?", (name,)).fetchone():
+                raise Refused(NAME_TAKEN, "an army of that name exists")
+            price = self.army_price()
+            if self.resources(uid)["rune"] < price:
+                raise Refused(LACK_RUNE, "not enough runes")
+            self.db.execute("UPDATE resources SET amount = amount - ? WHERE uid = ? AND kind = 'rune'", (price, uid))
+            cur = self.db.execute("INSERT INTO armies (name, icon, leader, honor, created_at) VALUES (?, ?, ?, 0, ?)",
+                                  (name, icon, uid, self.now()))
+            army_id = cur.lastrowid
+            self._set_settings(army_id, open_status, honor, dec)
+            self._add_member(uid, army_id, LEADER)
+            return army_id
+
+    def edit_army(self, uid, icon, dec, open_status, honor):
+        """A leader or deputy changes all but the name, free; answers the army id."""
+        with self.transaction():
+            army_id = self.army_of(uid)
+            if not army_id:
+                raise Refused(INVALID, "not in an army")
+            if self.army_role(uid) not in (DEPUTY, LEADER):
+                raise Refused(INVALID, "only a leader or deputy edits the army")
+            self._check_army_texts(None, dec)
+            self._check_army_choices(icon, open_status, honor)
+            self.db.execute("UPDATE armies SET icon = ? WHERE id = ?", (icon, army_id))
+            self._set_settings(army_id, open_status, honor, dec)
+            return army_id
+
+    def join_army(self, uid, army_id):
+        """Answers JOINED when the army takes members at once, APPLIED when an application waits."""
+        with self.transaction():
+            if self.army_of(uid):
+                raise Refused(INVALID, "already in an army")
+            army = self.army_detail(army_id)
+            if army is None:
+                raise Refused(INVALID, f"no army {army_id}")
+            if army["open_status"] == CLOSED:
+                raise Refused(INVALID, "the army takes no one")
+            if len(army["members"]) >= self.army_capacity():
+                raise Refused(INVALID, "the army is full")
+            if self.player(uid)["honor"] < army["requirement"]:
+                raise Refused(INVALID, "too little honour")
+            if army["open_status"] == OPEN:
+                self._add_member(uid, army_id, MEMBER)
+                return JOINED
+            if not self.db.execute("SELECT 1 FROM army_applications WHERE uid = ? AND army_id = ?",
+                                   (uid, army_id)).fetchone():
+                self.db.execute("INSERT INTO army_applications (army_id, uid, created_at) VALUES (?, ?, ?)",
+                                (army_id, uid, self.now()))
+            return APPLIED
+
+    def _remove_member(self, uid):
+        self.db.execute("DELETE FROM army_joined WHERE uid = ?", (uid,))
+        self.db.execute("DELETE FROM army_members WHERE uid = ?", (uid,))
+
+    def leave_army(self, uid):
+        """The player leaves; a leaving leader hands the lead to the oldest deputy, else the
+        oldest member; the last one out closes the army."""
+        with self.transaction():
+            army_id = self.army_of(uid)
+            if not army_id:
+                raise Refused(INVALID, "not in an army")
+            was_leader = self.army_role(uid) == LEADER
+            self._remove_member(uid)
+            rest = self.army_members(army_id)
+            if not rest:
+                for table in ("army_applications", "army_settings"):
+                    key = "army_id" if table == "army_applications" else "id"
+                    self.db.execute(f"DELETE FROM {table} WHERE {key} = ?", (army_id,))
+                self.db.execute("DELETE FROM armies WHERE id = ?", (army_id,))
+                return
+            if was_leader:
+                heir = min(rest, key=lambda m: (m["role"] != DEPUTY, m["joined_at"], m["uid"]))
+                self.db.execute("UPDATE army_members SET role = ? WHERE uid = ?", (LEADER, heir["uid"]))
+                self.db.execute("UPDATE armies SET leader = ? WHERE id = ?", (heir["uid"], army_id))
+
+    def _rights_over(self, uid, pid):
+        army_id = self.army_of(uid)
+        if not army_id:
+            raise Refused(INVALID, "not in an army")
+        if pid == uid or self.army_of(pid) != army_id:
+            raise Refused(INVALID, f"{pid} is no other member of the army")
+        return self.army_role(uid), self.army_role(pid)
+
+    def change_role(self, uid, pid, up):
+        """A leader promotes a member or demotes a deputy; a deputy promotes a member."""
+        with self.transaction():
+            own, theirs = self._rights_over(uid, pid)
+            if up:
+                allowed = own in (LEADER, DEPUTY) and theirs == MEMBER
+            else:
+                allowed = own == LEADER and theirs == DEPUTY
+            if not allowed:
+                raise Refused(INVALID, "no such right")
+            self.db.execute("UPDATE army_members SET role = ? WHERE uid = ?", (DEPUTY if up else MEMBER, pid))
+
+    def expel_member(self, uid, pid):
+        """A leader expels a member or a deputy; a deputy expels a member."""
+        with self.transaction():
+            own, theirs = self._rights_over(uid, pid)
+            if not ((own == LEADER and theirs in (MEMBER, DEPUTY)) or (own == DEPUTY and theirs == MEMBER)):
+                raise Refused(INVALID, "no such right")
+            self._remove_member(pid)
+
+    # ----- for the control channel: armies a test or the road's neighbourhood stands up
+
+    def seat_account(self, name, uid=None):
+        """The uid of account name, made (password "dev") under the given uid when it is new."""
+        from .accounts import hash_password
+
+        row = self.account(name=name)
+        if row is not None:
+            return row["uid"]
+        if uid is None:
+            return self.log_in(name, "dev")
+        with self.transaction():
+            self.db.execute("INSERT INTO accounts (uid, name, password_hash, created_at) VALUES (?, ?, ?, ?)",
+                            (uid, name, hash_password("dev"), self.now()))
+            self.create_player(uid)
+        return uid
+
+    def stand_up_army(self, name, members, army_id=None, icon=1, open_status=OPEN, requirement=0, dec="",
+                      honor=0):
+        """An army of (uid, role) members, the first leader-role one leading; an army of that name
+        is first dissolved. Answers its id."""
+        with self.transaction():
+            old = self.db.execute("SELECT id FROM armies WHERE name = ?", (name,)).fetchone()
+            if old is not None:
+                for m in self.army_members(old["id"]):
+                    self._remove_member(m["uid"])
+                self.db.execute("DELETE FROM army_applications WHERE army_id = ?", (old["id"],))
+                self.db.execute("DELETE FROM army_settings WHERE id = ?", (old["id"],))
+                self.db.execute("DELETE FROM armies WHERE id = ?", (old["id"],))
+            leader = next((uid for uid, role in members if role == LEADER), members[0][0])
+            cur = self.db.execute("INSERT INTO armies (id, name, icon, leader, honor, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+                                  (army_id, name, icon, leader, honor, self.now()))
+            army_id = cur.lastrowid
+            self._set_settings(army_id, open_status, requirement, dec)
+            for uid, role in members:
+                if self.army_of(uid):
+                    self._remove_member(uid)
+                self._add_member(uid, army_id, role)
+            return army_id
