@@ -30,6 +30,11 @@ void loadFrames() {
         cache->addSpriteFramesWithFile("newHomeUI1.plist");
     if (!cache->getSpriteFrameByName("bossIcon/half_01.png"))
         cache->addSpriteFramesWithFile("newBossIcons1.plist");
+    // Frames the boss screens share with other screens: the medals and rows, and the limit plate.
+    if (!cache->getSpriteFrameByName("frame/frame_028.png"))
+        cache->addSpriteFramesWithFile("newReportDialogs.plist");
+    if (!cache->getSpriteFrameByName("frame/frame_092.png"))
+        cache->addSpriteFramesWithFile("newActivity.plist");
 }
 
 std::string text(int id) {
