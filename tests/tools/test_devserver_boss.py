@@ -48,3 +48,25 @@ class BossRankingTest(PlayerTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class NeighboursFightTest(PlayerTest):
+    extra_args = ("--neighbours", "2")
+
+    def test_neighbours_fight_the_running_boss_once_so_its_ranking_has_rows(self):
+        boss = sorted(r["id"] for r in table("BossDetail.json"))[0]
+        neighbours = [r["uid"] for r in self.call("world_rows", table="neighbours")["rows"]]
+        # Before the appearance nobody has fought.
+        self.call("clock", set=11 * HOUR)
+        self.assertEqual([r["pid"] for r in self.alice.ask({"cmd": 2054, "bid": boss})["ranking"]], [self.alice.uid])
+
+        self.call("clock", set=12 * HOUR + 1)
+        rows = self.alice.ask({"cmd": 2054, "bid": boss})["ranking"]
+        self.assertEqual(sorted(r["pid"] for r in rows[:-1]), sorted(neighbours))
+        self.assertTrue(all(r["hurt"] > 0 for r in rows[:-1]))
+        self.assertEqual((rows[-1]["pid"], rows[-1]["hurt"]), (self.alice.uid, 0))
+        trend = self.alice.ask({"cmd": 2056, "id": boss})
+        self.assertEqual(trend["hp_max"] - trend["hp"], sum(r["hurt"] for r in rows[:-1]))
+        # Read again, the same fight: nothing more is dealt.
+        self.assertEqual(self.alice.ask({"cmd": 2054, "bid": boss})["ranking"], rows)
+        self.assertEqual(self.alice.ask({"cmd": 2056, "id": boss})["hp"], trend["hp"])
