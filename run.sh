@@ -69,11 +69,13 @@ PY
 # A returning player goes straight home and into the campaign road. Then the heroes road: the
 # roster, the first hero's information dialog with its training and skills
 # (host/roads/heroes.txt); then the reports road: the neighbour's raid during the campaign
-# battle, its revenge, and the ranking (host/roads/reports.txt). NEW_ACCOUNT_GUIDE_STEP=2
+# battle, its revenge, and the ranking (host/roads/reports.txt); then the world-boss road: the
+# list, a hearten, the boss battle, the ranking (host/roads/boss.txt). NEW_ACCOUNT_GUIDE_STEP=2
 # starts new accounts past the story, the camp and the scripted battle (host/roads/login.txt).
 login=host/roads/login.txt
 [ "${NEW_ACCOUNT_GUIDE_STEP:-0}" = 0 ] && login=host/roads/tutorial.txt
-cat "$login" host/roads/campaign.txt host/roads/heroes.txt host/roads/reports.txt >"$RUN_DIR/road.txt"
+cat "$login" host/roads/campaign.txt host/roads/heroes.txt host/roads/reports.txt host/roads/boss.txt \
+  >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
   --until-script-end --stay "${HOME_SECONDS:-5}" --seconds 900 --script "$RUN_DIR/road.txt" "$@"
