@@ -1,7 +1,7 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
-#include "Views/Dialogs/ArmyDialog.h"
 #include "Views/Dialogs/ActivityAnswerDialog.h"
 #include "Views/Dialogs/ActivityDialog.h"
+#include "Views/Dialogs/ArmyDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
