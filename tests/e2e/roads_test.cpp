@@ -366,6 +366,101 @@ TEST_F(HostRunTest, HeroesRoadTrainsAndRaisesTheFirstHeroForANewAndAReturningPla
     EXPECT_TRUE(server.received(1511).empty());
 }
 
+// After the reports road the world-boss road, the neighbourhood fighting the boss that has just
+// appeared: the list, the boss dialog with a hearten bought through the box, the boss battle to its
+// result and home to the list again, the ranking with the neighbours' and the player's damage;
+// for a new player and for the same player returning the next day, when the boss appears anew.
+TEST_F(HostRunTest, BossRoadHeartensFightsTheBossAndShowsItsRankingForANewAndAReturningPlayer) {
+    DevServer world{DevServer::Options{"", {"--new-account-guide-step", "2", "--neighbours", "3"}}};
+    ASSERT_TRUE(world.ok()) << world.error();
+    {
+        Json::Value config;
+        std::ifstream in(dir / "host.json");
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(reader, in, &config, &errors)) << errors;
+        config["loginServer"]["port"] = world.loginPort();
+        in.close();
+        std::ofstream(dir / "host.json") << Json::writeString(Json::StreamWriterBuilder(), config);
+    }
+    constexpr long long kDay = 24LL * 3600 * 1000;
+    // Just after the first boss's appearance of a server day (12:00).
+    long long start = 200 * kDay + 12 * 3600 * 1000;
+    world.call("clock", {{"set", Json::Int64(start + 1000)}});
+    const std::string roads = std::string(GAME_SOURCE_DIR) + "/host/roads/";
+    // In place of the campaign, heroes and reports roads: the home part of the tutorial, the day's
+    // login reward, and the activity menu opened as the reports road leaves it.
+    std::ofstream(dir / "road.txt") << readFile(roads + "login.txt")
+                                    << "9.0 wait-scene HomeScene 60\n9.0 wait-line? tutorial: highlight ( 3\n"
+                                       "9.5 tap-highlight\n9.5 wait-line? tutorial: highlight ( 3\n"
+                                       "10.0 tap-highlight\n10.5 tap-highlight\n"
+                                       "10.5 wait-line? tutorial: highlight ( 5\n11.0 tap-highlight\n"
+                                       "11.0 wait-line? tutorial: highlight closed 3\n"
+                                       "12.0 wait-node? ActivityClaim 3\n12.0 tap-node ActivityClaim\n"
+                                       "12.0 wait-node? ResourceGet 3\n12.4 tap-node ResourceGet\n"
+                                       "12.7 tap-node ActivityClose\n13.5 tap-node HudActivityToggle\n"
+                                    << readFile(roads + "boss.txt");
+    options.scriptPath = (dir / "road.txt").string();
+    options.untilScriptEnd = true;
+    options.seconds = 600;
+    const std::vector<std::string> road = {"input: tap on HudWorldBossButton",
+                                           "wire: -> cmd 2050",
+                                           "wire: -> cmd 2056",
+                                           "wire: -> cmd 2057",
+                                           "dialog shown: WorldBossDialog",
+                                           "input: tap on WorldBossEnter",
+                                           "dialog shown: WorldBossNameDialog",
+                                           "wire: <- cmd 2054 result 0",
+                                           "input: tap on WorldBossHearten",
+                                           "box: ",
+                                           "input: tap on InfoBoxOk",
+                                           "wire: <- cmd 2051 result 0",
+                                           "input: tap on WorldBossAttack",
+                                           "dialog shown: HomeBattleConfigDialog.cpp",
+                                           "input: tap on BattleConfigStart",
+                                           "wire: <- cmd 2053 result 0",
+                                           "scene: BattleScene",
+                                           "wire: <- cmd 2055 result 0",
+                                           "input: tap on BattleResultReturn",
+                                           "scene: HomeScene",
+                                           "dialog shown: WorldBossDialog",
+                                           "input: tap on WorldBossRank",
+                                           "dialog shown: WorldBossRankDialog",
+                                           "input: tap on WorldBossRankBack",
+                                           "dialog shown: WorldBossDialog",
+                                           "input: tap on WorldBossDialogClose",
+                                           "dialog closed: WorldBossDialog"};
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit == 0 ? "new player" : "returning player");
+        const host::HostResult r = run();
+        ASSERT_EQ(r.stopReason, "input script played") << printed;
+        EXPECT_EQ(firstMissingInOrder(r.transcript, road), "") << printed;
+        // The world judged the hearten and counted the battle's damage beside the three neighbours'
+        // (the rows the ranking is drawn from).
+        Json::Value where(Json::objectValue);
+        where["start"] = Json::Int64(start);
+        Json::Value args(Json::objectValue);
+        args["table"] = "boss_players";
+        args["where"] = where;
+        const Json::Value rows = world.call("world_rows", args)["rows"];
+        std::size_t neighbours = 0;
+        bool mine = false;
+        for (const Json::Value& row : rows) {
+            if (row["hearten"].asInt() == 1 && row["hurt"].asInt() > 0) mine = true;
+            if (row["hearten"].asInt() == 0 && row["hurt"].asInt() > 0) ++neighbours;
+        }
+        EXPECT_TRUE(mine) << Json::writeString(Json::StreamWriterBuilder(), rows);
+        EXPECT_EQ(neighbours, 3u);
+
+        // The next day the boss appears anew.
+        world.clearRecords();
+        start += kDay;
+        world.call("clock", {{"set", Json::Int64(start + 1000)}});
+        Singleton<ZQSocketManager>::release();
+        ResetRegistry::resetAll();
+    }
+}
+
 }  // namespace
 
 namespace {

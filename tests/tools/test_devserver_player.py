@@ -361,7 +361,7 @@ class BossTest(PlayerTest):
         self.edit("boss_players", {"uid": self.alice.uid}, hurt=100)
         self.edit("boss_players", {"uid": bob.uid}, hurt=300)
         ranking = self.alice.ask({"cmd": 2054, "bid": boss})["ranking"]
-        self.assertEqual([(r["index"], r["pid"], r["hurt"]) for r in ranking], [(1, bob.uid, 300), (2, self.alice.uid, 100)])
+        self.assertEqual([(r["index"], r["pid"], r["hurt"]) for r in ranking], [(1, bob.uid, 300), (2, self.alice.uid, 100), (2, self.alice.uid, 100)])
         awards = self.alice.ask({"cmd": 2057, "id": boss})
         self.assertEqual(awards["rewards"], [{"type": a["type"], "typeId": a["typeId"]}
                                              for a in self.bosses()["bossList"][0]["rewards"]])

@@ -22,6 +22,7 @@
 #include "Views/Dialogs/SoldiersInfoDialog.h"
 #include "Views/Dialogs/SoldiersInstituteDialog.h"
 #include "Views/Dialogs/UnlockHeroDialog.h"
+#include "Views/Dialogs/WorldBossScreens.h"
 #include "Views/HomeScene/HomeChatLayer.h"
 #include "Views/HomeScene/HomeScene.h"
 #include "Views/Supports/Scene.h"
@@ -61,4 +62,5 @@ void registerHomeDialogs() {
                           []() -> Dialog* { return ActivityFirstPayDialog::create(); });
     registerHomeChatPanel();
     registerBattleFrontDialogs();
+    registerWorldBossDialogs();
 }

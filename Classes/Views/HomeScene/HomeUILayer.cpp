@@ -460,6 +460,7 @@ void HomeUILayer::buildActivityMenu() {
                 b->addChild(ui.signPrompt, 6);
                 break;
             case 3:
+                b->setName("HudWorldBossButton");
                 ui.bossPlate = timerPlate(b, "bossPlate", ui.bossLabel);
                 ui.bossPrompt = promptNode("bossPrompt", centre);
                 b->addChild(ui.bossPrompt, 6);

@@ -9,7 +9,9 @@ the keys the client reads:
   2052 clear cd   "bid", "rune"
   2053 attack     "bid" (the attack cool-down starts)
   2054 ranking    "bid", "ranking" [{"index" (1 first), "pid", "nickyName", "hurt", "side",
-                  "rewards" [{"type", "typeId", "count"}]}]
+                  "rewards" [{"type", "typeId", "count"}]}]: the first ten of the running
+                  fight, then, last, the asking player's own entry (index and hurt 0 when
+                  the player has not fought it)
   2056 trend      "id", "hp", "hp_max", "cd" (whole seconds of attack cool-down left)
   2057 awards     "id", "rewards" [{"type", "typeId"}]
 
@@ -32,6 +34,8 @@ CMD_WORLD_BOSS_AWARD = 2057
 
 # Ranks whose players get the boss's awards (first place the most).
 REWARDED_RANKS = 3
+# Entries of the ranking ahead of the asking player's own.
+RANKING_TOP = 10
 
 
 def _boss_id(message, key):
@@ -84,12 +88,26 @@ def boss_rank(ctx, message):
     bid = _boss_id(message, "bid")
     awards = ctx.world.rules.boss_awards(bid) if bid in ctx.world.rules.bosses else []
     rows = ctx.world.boss_ranking(bid)
-    ranking = (
-        {"index": i + 1, "pid": r["uid"], "nickyName": r["nick"] or "", "hurt": r["hurt"], "side": r["side"],
-         "rewards": _awards(awards, times=REWARDED_RANKS - i) if i < REWARDED_RANKS else []}
-        for i, r in enumerate(rows)
-    )
-    return fit_list(ok(CMD_WORLD_BOSS_RANK, bid=bid), "ranking", ranking)
+
+    def entry(place, r):
+        rewards = _awards(awards, times=REWARDED_RANKS - place + 1) if 1 <= place <= REWARDED_RANKS else []
+        return {"index": place, "pid": r["uid"], "nickyName": r["nick"] or "", "hurt": r["hurt"],
+                "side": r["side"], "rewards": rewards}
+
+    place = next((i + 1 for i, r in enumerate(rows) if r["uid"] == ctx.player), 0)
+    if place:
+        own = rows[place - 1]
+    else:
+        me = ctx.world.player(ctx.player)
+        own = {"uid": ctx.player, "nick": me.get("nick"), "side": me.get("side", 0), "hurt": 0}
+    top = [entry(i + 1, r) for i, r in enumerate(rows[:RANKING_TOP])]
+    # The own entry's room is kept while the top is fitted (under a key dropped after), so it
+    # always goes last.
+    mine = entry(place, own)
+    reply = fit_list(ok(CMD_WORLD_BOSS_RANK, bid=bid, own=mine), "ranking", top)
+    del reply["own"]
+    reply["ranking"].append(mine)
+    return reply
 
 
 @handler(CMD_WORLD_BOSS_TREND)

@@ -1,11 +1,15 @@
 """World bosses: shared by every player, on a daily schedule of the server
 clock (rules.py). A boss's id is its BossDetail id; each appearance is one
 fight (boss id, start) with its hit points, and each player who took part has
-a row with the damage dealt, the heartens bought and the attack cool-down."""
+a row with the damage dealt, the heartens bought and the attack cool-down. The
+neighbourhood fights every running appearance, so its ranking has rows."""
 
 import math
 
 from .results import BOSS_CLOSED, INVALID, Refused
+
+# A neighbour's damage in a fight: its place in the neighbourhood times this, and up to this more.
+NEIGHBOUR_HURT = 5000
 
 
 class BossMixin:
@@ -72,10 +76,30 @@ class BossMixin:
             })
         return out
 
+    def _neighbours_fight(self, boss_id, start, end):
+        """The neighbourhood takes part in every running fight: a neighbour without a row yet
+        deals its damage (seeded, within what the boss has left) the first time the fight is read."""
+        if not start <= self.now() < end:
+            return
+        with self.transaction():
+            for i, uid in enumerate(self.neighbour_ids()):
+                if self._boss_player(uid, boss_id, start)["hurt"] > 0:
+                    continue
+                fight = self._fight(boss_id, start)
+                hurt = min(fight["hp"], NEIGHBOUR_HURT * (i + 1) + self.random.randrange(NEIGHBOUR_HURT))
+                if hurt <= 0:
+                    continue
+                self.db.execute("INSERT OR REPLACE INTO boss_fights (boss_id, start, hp, hp_max) VALUES (?, ?, ?, ?)",
+                                (boss_id, start, fight["hp"] - hurt, fight["hp_max"]))
+                me = self._boss_player(uid, boss_id, start)
+                me["hurt"] = hurt
+                self._put_boss_player(me)
+
     def boss_trend(self, uid, boss_id):
         """(hp, hp_max, attack cool-down left in whole seconds) of the boss's current fight."""
         self.player(uid)
-        start, _ = self.boss_window(boss_id)
+        start, end = self.boss_window(boss_id)
+        self._neighbours_fight(boss_id, start, end)
         fight = self._fight(boss_id, start)
         cd_until = self._boss_player(uid, boss_id, start)["cd_until"]
         cd = math.ceil(max(0, cd_until - self.now()) / 1000) if cd_until is not None else 0
@@ -83,7 +107,8 @@ class BossMixin:
 
     def boss_ranking(self, boss_id):
         """[{"uid", "nick", "side", "hurt"}] of the current fight, most damage first."""
-        start, _ = self.boss_window(boss_id)
+        start, end = self.boss_window(boss_id)
+        self._neighbours_fight(boss_id, start, end)
         return [dict(r) for r in self.db.execute(
             "SELECT b.uid, p.nick, p.side, b.hurt FROM boss_players b JOIN players p ON p.uid = b.uid "
             "WHERE b.boss_id = ? AND b.start = ? AND b.hurt > 0 ORDER BY b.hurt DESC, b.uid", (boss_id, start))]
