@@ -69,18 +69,18 @@ PY
 # A returning player goes straight home and into the campaign road. Then the heroes road: the
 # roster, the first hero's information dialog with its training and skills
 # (host/roads/heroes.txt); the reports road: the neighbour's raid during the campaign battle, its
-# revenge, and the ranking (host/roads/reports.txt); the world-boss road: the list, a hearten, the
-# boss battle, the ranking (host/roads/boss.txt); the armies road: the army camp (built first
-# where it is missing), joining the neighbour's army and leaving it again (host/roads/armies.txt);
-# the activities road: the quiz answered to its end (host/roads/activities.txt); the weapons
-# factory's equipment dialog (host/roads/equipment.txt); a house, a barracks and an institute with
-# production and a research (host/roads/troops.txt); the sign-in calendar, a gift code and the
+# revenge, and the ranking (host/roads/reports.txt); the weapons factory's equipment dialog
+# (host/roads/equipment.txt); a house, a barracks and an institute with production and a research
+# (host/roads/troops.txt); the world-boss road: the list, a hearten, the boss battle, the ranking
+# (host/roads/boss.txt); the armies road: the army camp (built first where it is missing), joining
+# the neighbour's army and leaving it again (host/roads/armies.txt); the activities road: the quiz
+# answered to its end (host/roads/activities.txt); the sign-in calendar, a gift code and the
 # first-purchase offer (host/roads/activities2.txt). NEW_ACCOUNT_GUIDE_STEP=2 starts new accounts
 # past the story, the camp and the scripted battle (host/roads/login.txt).
 login=host/roads/login.txt
 [ "${NEW_ACCOUNT_GUIDE_STEP:-0}" = 0 ] && login=host/roads/tutorial.txt
-cat "$login" host/roads/campaign.txt host/roads/heroes.txt host/roads/reports.txt host/roads/boss.txt \
-  host/roads/armies.txt host/roads/activities.txt host/roads/equipment.txt host/roads/troops.txt \
+cat "$login" host/roads/campaign.txt host/roads/heroes.txt host/roads/reports.txt host/roads/equipment.txt \
+  host/roads/troops.txt host/roads/boss.txt host/roads/armies.txt host/roads/activities.txt \
   host/roads/activities2.txt >"$RUN_DIR/road.txt"
 echo "== client"
 "$BUILD/game" --config "$RUN_DIR/host.json" --writable "$WRITABLE" --resources "$BUILD/packaged" \
