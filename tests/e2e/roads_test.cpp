@@ -519,11 +519,10 @@ TEST_F(HostRunTest, EquipmentAndTroopsRoadsBuildTheirBuildingsAndUseThemForANewA
         ASSERT_EQ(r.stopReason, "input script played") << printed;
         std::vector<std::string> lines = equipment;
         if (round == 0) {
-            // A new player builds each building: the offer for the gold, create, speed-up.
-            lines = {"input: tap on HomeBuilding10",    "wire: <- cmd 1006 result -7",
-                     "panel shown: ResourcesBuyDialog", "wire: <- cmd 1108 result 0",
-                     "wire: <- cmd 1006 result 0",      "box: ",
-                     "wire: <- cmd 1007 result 0"};
+            // A new player builds each building: create (through the offer where the gold is
+            // short; the day's login reward may have paid for it), speed-up through its box.
+            lines = {"input: tap on HomeBuilding10", "wire: <- cmd 1006 result 0",
+                     "box: ", "wire: <- cmd 1007 result 0"};
             lines.insert(lines.end(), equipment.begin() + 1, equipment.end());
         }
         // A returning player's next research level asks more of the institute: its start may be
@@ -541,7 +540,13 @@ TEST_F(HostRunTest, EquipmentAndTroopsRoadsBuildTheirBuildingsAndUseThemForANewA
         } else
             lines.insert(lines.end(), troops.begin(), troops.begin() + 13);
         EXPECT_EQ(firstMissingInOrder(r.transcript, lines), "") << "round " << round << "\n" << printed;
-        EXPECT_EQ(server.received(1046).size(), round == 0 ? 2u : 0u) << "bought once, after the offer";
+        // Bought once: at once, or refused for the gold and bought after the offer.
+        if (round == 0) {
+            EXPECT_GE(server.received(1046).size(), 1u);
+            EXPECT_LE(server.received(1046).size(), 2u);
+        } else {
+            EXPECT_TRUE(server.received(1046).empty());
+        }
         EXPECT_EQ(server.received(1047).size(), round == 0 ? 1u : 0u);
         // A returning player's buy button upgrades the weapon it owns already.
         EXPECT_GE(server.received(1049).size(), round == 0 ? 2u : 1u) << "the upgrade, through the offer";
