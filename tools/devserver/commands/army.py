@@ -20,6 +20,15 @@
   1085 change a role      asked {"pid", "up" 1 promote / 0 demote}: a leader promotes a member or
                           demotes a deputy, a deputy promotes a member; -5 otherwise
   1086 expel              asked {"pid"}: a leader expels a member or a deputy, a deputy a member
+  1091 search            asked {"name"}: the army of exactly that name, keys as 1079; -5 for none
+  1090 top armies         "parties" [{"parid", "name", "openStatus", "icon", "curHonor",
+                          "curPlayer", "change" (places risen since the ranking was last asked,
+                          negative when fallen), "ranking" (1 first)}]: by honour
+  1083 applications       "joinList" [{"jid", "pid", "nickyName", "honor"}], the oldest first; a
+                          leader or deputy only, -5 otherwise
+  1084 decide             asked {"jid", "decision" 1 accept / 0 refuse}: "jid"; accepting needs room
+                          in the army and an applicant outside any army; -5 otherwise (the
+                          application stays when the army is full)
   1095 clear support cd   "rune" (total after paying); refused -5 outside an army
 
 Leaving or being expelled ends the player's army chat (the chat takes army lines only from
@@ -38,6 +47,10 @@ CMD_APPLY_JOIN_ARMY = 1081
 CMD_ARMY_EXIT = 1082
 CMD_EDIT_ROOT = 1085
 CMD_EDIT_ROOT_EXIT = 1086
+CMD_JOINLIST_ARMY = 1083
+CMD_ARMY_APPLICATION_DECIDE = 1084
+CMD_TOP_ARMY = 1090
+CMD_ARMY_SEARCH = 1091
 CMD_CLEAR_SUPPORT_CD = 1095
 CMD_CHECK_HAVE_ARMY = 1097
 
@@ -47,17 +60,54 @@ def check_have_army(ctx, message):
     return ok(CMD_CHECK_HAVE_ARMY, parid=ctx.world.army_of(ctx.player))
 
 
+def _army_reply(cmd, army):
+    players = ({"pid": m["uid"], "nickyName": m["nick"] or "", "role": m["role"], "honor": m["honor"],
+                "rankingChange": 0, "donation": m["contribution"]} for m in army["members"])
+    reply = ok(cmd, parid=army["id"], name=army["name"], icon=army["icon"], dec=army["dec"],
+               openStatus=army["open_status"], honor=army["requirement"], curHonor=army["honor"])
+    return fit_list(reply, "players", players)
+
+
 @handler(CMD_MINE_ARMY)
 def mine_army(ctx, message):
     parid = int_arg(message, "parid", 0)
     army = ctx.world.army_detail(parid)
     if army is None:
         raise Refused(INVALID, f"no army {parid}")
-    players = ({"pid": m["uid"], "nickyName": m["nick"] or "", "role": m["role"], "honor": m["honor"],
-                "rankingChange": 0, "donation": m["contribution"]} for m in army["members"])
-    reply = ok(CMD_MINE_ARMY, parid=army["id"], name=army["name"], icon=army["icon"], dec=army["dec"],
-               openStatus=army["open_status"], honor=army["requirement"], curHonor=army["honor"])
-    return fit_list(reply, "players", players)
+    return _army_reply(CMD_MINE_ARMY, army)
+
+
+@handler(CMD_ARMY_SEARCH)
+def search(ctx, message):
+    army = ctx.world.army_by_name(message.get("name"))
+    if army is None:
+        raise Refused(INVALID, "no army of that name")
+    return _army_reply(CMD_ARMY_SEARCH, army)
+
+
+@handler(CMD_TOP_ARMY)
+def top_armies(ctx, message):
+    parties = ({"parid": a["id"], "name": a["name"], "openStatus": a["open_status"], "icon": a["icon"],
+                "curHonor": a["honor"], "curPlayer": len(a["members"]), "change": a["change"],
+                "ranking": a["place"]} for a in ctx.world.army_ranking())
+    return fit_list(ok(CMD_TOP_ARMY), "parties", parties)
+
+
+@handler(CMD_JOINLIST_ARMY)
+def applications(ctx, message):
+    rows = ({"jid": a["jid"], "pid": a["uid"], "nickyName": a["nick"] or "", "honor": a["honor"]}
+            for a in ctx.world.army_applications(ctx.player))
+    return fit_list(ok(CMD_JOINLIST_ARMY), "joinList", rows)
+
+
+@handler(CMD_ARMY_APPLICATION_DECIDE)
+def decide(ctx, message):
+    jid = int_arg(message, "jid", 0)
+    decision = int_arg(message, "decision")
+    if decision not in (0, 1):
+        raise Refused(INVALID, "decision is 1 or 0")
+    ctx.world.decide_application(ctx.player, jid, decision == 1)
+    return ok(CMD_ARMY_APPLICATION_DECIDE, jid=jid)
 
 
 @handler(CMD_JOIN_ARMY)

@@ -218,6 +218,65 @@ class ArmiesMixin:
                 raise Refused(INVALID, "no such right")
             self._remove_member(pid)
 
+    # ----- search, the ranking and the applications
+
+    def army_by_name(self, name):
+        """The army of exactly that name with its settings and members, or None."""
+        if not isinstance(name, str):
+            return None
+        row = self.db.execute("SELECT id FROM armies WHERE name = ?", (name,)).fetchone()
+        return None if row is None else self.army_detail(row["id"])
+
+    def army_ranking(self):
+        """Every army by honour (the most honoured first, then the oldest), each with its place
+        (1 first) and "change", the places it rose (positive) or fell since the ranking was last
+        asked; an army new to the ranking has changed 0. The places asked now become the last."""
+        import json
+
+        with self.transaction():
+            last = json.loads(self.meta("army_ranking") or "{}")
+            out = []
+            for place, row in enumerate(self.db.execute("SELECT id FROM armies ORDER BY honor DESC, id"), 1):
+                army = self.army_detail(row["id"])
+                before = last.get(str(army["id"]))
+                army["place"] = place
+                army["change"] = 0 if before is None else before - place
+                out.append(army)
+            self.set_meta("army_ranking", json.dumps({str(a["id"]): a["place"] for a in out}))
+            return out
+
+    def _ruling_army(self, uid):
+        army_id = self.army_of(uid)
+        if not army_id:
+            raise Refused(INVALID, "not in an army")
+        if self.army_role(uid) not in (DEPUTY, LEADER):
+            raise Refused(INVALID, "only a leader or deputy sees the applications")
+        return army_id
+
+    def army_applications(self, uid):
+        """The applications to the player's army, the oldest first: (jid, uid, nick, honor)."""
+        army_id = self._ruling_army(uid)
+        return [dict(r) for r in self.db.execute(
+            "SELECT a.id AS jid, a.uid, p.nick, p.honor FROM army_applications a JOIN players p ON p.uid = a.uid "
+            "WHERE a.army_id = ? ORDER BY a.created_at, a.id", (army_id,))]
+
+    def decide_application(self, uid, jid, accept):
+        """A leader or deputy accepts (while the army has room and the applicant no army) or
+        refuses an application to the own army; either way it is gone."""
+        with self.transaction():
+            army_id = self._ruling_army(uid)
+            row = self.db.execute("SELECT uid FROM army_applications WHERE id = ? AND army_id = ?",
+                                  (jid, army_id)).fetchone()
+            if row is None:
+                raise Refused(INVALID, f"no application {jid} to this army")
+            if accept:
+                if self.army_of(row["uid"]):
+                    raise Refused(INVALID, "the applicant is in an army already")
+                if len(self.army_members(army_id)) >= self.army_capacity():
+                    raise Refused(INVALID, "the army is full")
+                self._add_member(row["uid"], army_id, MEMBER)
+            self.db.execute("DELETE FROM army_applications WHERE id = ?", (jid,))
+
     # ----- for the control channel: armies a test or the road's neighbourhood stands up
 
     def seat_account(self, name, uid=None):
@@ -236,7 +295,7 @@ class ArmiesMixin:
         return uid
 
     def stand_up_army(self, name, members, army_id=None, icon=1, open_status=OPEN, requirement=0, dec="",
-                      honor=0):
+                      honor=0, applicants=()):
         """An army of (uid, role) members, the first leader-role one leading; an army of that name
         is first dissolved. Answers its id."""
         with self.transaction():
@@ -256,4 +315,7 @@ class ArmiesMixin:
                 if self.army_of(uid):
                     self._remove_member(uid)
                 self._add_member(uid, army_id, role)
+            for uid, jid in applicants:
+                self.db.execute("INSERT INTO army_applications (id, army_id, uid, created_at) VALUES (?, ?, ?, ?)",
+                                (jid, army_id, uid, self.now()))
             return army_id
