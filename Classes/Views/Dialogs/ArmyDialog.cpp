@@ -11,11 +11,14 @@
 #include "Net/ZQSocketManager.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
+#include "Views/Dialogs/ArmyPanelApplication.h"
 #include "Views/Dialogs/ArmyPanelCreat.h"
 #include "Views/Dialogs/ArmyPanelJoin.h"
 #include "Views/Dialogs/ArmyPanelMine.h"
+#include "Views/Dialogs/ArmyPanelSearch.h"
 #include "Views/Dialogs/ArmyViews.h"
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/Dialogs/TopArmyPanel.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/SceneReactions.h"
@@ -113,6 +116,17 @@ Node* ArmyDialog::mount(int tab) {
         case kTabCreat:
             if ((creatPanel = ArmyPanelCreat::create())) creatPanel->setParent(this);
             panel = creatPanel;
+            break;
+        case kTabTop:
+            if ((topPanel = TopArmyPanel::create())) topPanel->setParent(this);
+            panel = topPanel;
+            break;
+        case kTabSearch:
+            if ((searchPanel = ArmyPanelSearch::create())) searchPanel->setParent(this);
+            panel = searchPanel;
+            break;
+        case kTabApplications:
+            panel = applicationPanel = ArmyPanelApplication::create();
             break;
         case kTabMine:
             if ((minePanel = ArmyPanelMine::create())) minePanel->setParent(this);
@@ -263,6 +277,7 @@ void ArmyDialog::onButton_checkBox(Ref* sender) {
             if (Node* p = getPanel(tab)) p->setVisible(false);
             continue;
         }
+        const bool existed = getPanel(tab) != nullptr;
         mount(tab);
         switch (tab) {
             case kTabJoin:
@@ -272,7 +287,14 @@ void ArmyDialog::onButton_checkBox(Ref* sender) {
                 if (creatPanel) creatPanel->showView1();
                 break;
             case kTabTop:
+                if (existed && topPanel) topPanel->onReturnButton(nullptr);
                 cmd_Top_ARMY();
+                break;
+            case kTabSearch:
+                if (searchPanel) searchPanel->createArmySearchUi();
+                break;
+            case kTabApplications:
+                if (applicationPanel) applicationPanel->cmd_JoinList_ARMY();
                 break;
             case kTabMine:
                 cmd_CHECK_HAVE_ARMY();
@@ -319,6 +341,7 @@ void ArmyDialog::responseEvent(int cmd, const Json::Value& reply) {
             break;
         case CMD_TOP_ARMY:
             army->setTopArmyListByJsonData(reply);
+            if (topPanel) topPanel->createTopArmyUI();
             break;
         default:
             break;

@@ -14,9 +14,12 @@
 namespace engine {
 class MenuItemToggle;
 }
+class ArmyPanelApplication;
 class ArmyPanelCreat;
 class ArmyPanelJoin;
 class ArmyPanelMine;
+class ArmyPanelSearch;
+class TopArmyPanel;
 class Button;
 
 inline constexpr const char* kArmyDialogName = "ArmyDialog";
@@ -59,6 +62,9 @@ class ArmyDialog : public Dialog {
     ArmyPanelJoin* getJoinPanel() const { return joinPanel; }
     ArmyPanelCreat* getCreatPanel() const { return creatPanel; }
     ArmyPanelMine* getMinePanel() const { return minePanel; }
+    TopArmyPanel* getTopPanel() const { return topPanel; }
+    ArmyPanelSearch* getSearchPanel() const { return searchPanel; }
+    ArmyPanelApplication* getApplicationPanel() const { return applicationPanel; }
     Button* getCloseButton() const { return closeButton; }
     bool isReplySeen() const { return replySeen; }
 
@@ -71,6 +77,9 @@ class ArmyDialog : public Dialog {
     ArmyPanelJoin* joinPanel = nullptr;
     ArmyPanelCreat* creatPanel = nullptr;
     ArmyPanelMine* minePanel = nullptr;
+    TopArmyPanel* topPanel = nullptr;
+    ArmyPanelSearch* searchPanel = nullptr;
+    ArmyPanelApplication* applicationPanel = nullptr;
     bool replySeen = false;
     std::map<int, engine::MenuItemToggle*> tabs;
     std::map<int, engine::Node*> panels;
