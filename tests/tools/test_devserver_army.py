@@ -227,6 +227,61 @@ class ArmyTest(WorldTest):
         self.assertEqual(len(players), cap)
         self.assertIn(x.uid, [p["pid"] for p in players])
         self.assertEqual(y.ask({"cmd": 1097})["parid"], 0)
+    def test_welfare_donations_raise_the_property_and_the_player(self):
+        alice = self.player("alice")
+        self.assertEqual(alice.ask({"cmd": 1087})["result"], -5)
+        self.army("wolves", [{"name": "alice", "role": 0}, {"name": "lupa", "role": 2}])
+        welfare = alice.ask({"cmd": 1087})
+        self.assertEqual([(a["level"], a["curDonation"], a["nextDonation"], a["addPercent"]) for a in welfare["additions"]],
+                         [(0, 0, 50, 0)] * 3)
+        self.assertEqual((welfare["everydayRewardStatus"], welfare["everyweekRewardStatus"]), (0, 0))
+        self.assertEqual(sorted(welfare["everydayReward"][0]), ["crystal", "gold", "magicCrystal", "rune"])
+        self.call("world_resource", uid=alice.uid, kind="gold", amount=10 ** 7)
+        gold = self.call("world_resource", uid=alice.uid, kind="gold")["amount"]
+        # option 4 gives constant 148 (100): level 0 needs 50, level 1 needs 100 -> level 1 with 50 over.
+        reply = alice.ask({"cmd": 1088, "index": 1, "type": 0, "resIndex": 4})
+        self.assertEqual((reply["result"], reply["index"], reply["level"], reply["curDonation"], reply["nextDonation"],
+                          reply["donation"]), (0, 1, 1, 50, 50, constant(148)))
+        self.assertAlmostEqual(reply["addPercent"], 0.025)
+        self.assertEqual(self.call("world_resource", uid=alice.uid, kind="gold")["amount"], gold - constant(142))
+        army = alice.ask({"cmd": 1079, "parid": alice.ask({"cmd": 1097})["parid"]})
+        self.assertEqual({p["pid"]: p["donation"] for p in army["players"]}[alice.uid], constant(148))
+        for ask in ({"index": 3, "type": 0, "resIndex": 0}, {"index": 0, "type": 3, "resIndex": 0},
+                    {"index": 0, "type": 0, "resIndex": 6}):
+            with self.subTest(ask=ask):
+                self.assertEqual(alice.ask(dict(ask, cmd=1088))["result"], -5)
+        self.call("world_resource", uid=alice.uid, kind="crystal", amount=0)
+        self.assertEqual(alice.ask({"cmd": 1088, "index": 0, "type": 1, "resIndex": 0})["result"], -8)
+
+    def test_a_property_stops_at_its_highest_level(self):
+        alice = self.player("alice")
+        self.army("wolves", [{"name": "alice", "role": 2}])
+        self.call("world_resource", uid=alice.uid, kind="gold", amount=10 ** 9)
+        top = constant(154)
+        reply = None
+        for _ in range(100):
+            reply = alice.ask({"cmd": 1088, "index": 0, "type": 0, "resIndex": 5})
+            if reply["result"] != 0:
+                break
+            last = reply
+        self.assertEqual(reply["result"], -5)
+        self.assertEqual((last["level"], last["curDonation"], last["nextDonation"]), (top, 0, 0))
+
+    def test_the_rewards_go_once_a_day_and_once_a_week(self):
+        alice = self.player("alice")
+        self.army("wolves", [{"name": "alice", "role": 2}])
+        daily = alice.ask({"cmd": 1087})["everydayReward"][0]
+        gold = self.call("world_resource", uid=alice.uid, kind="gold")["amount"]
+        self.assertEqual(alice.ask({"cmd": 1089, "type": 2})["result"], -5)
+        self.assertEqual(alice.ask({"cmd": 1089, "type": 0})["type"], 0)
+        self.assertEqual(self.call("world_resource", uid=alice.uid, kind="gold")["amount"], gold + daily["gold"])
+        self.assertEqual(alice.ask({"cmd": 1089, "type": 0})["result"], -5)
+        self.assertEqual(alice.ask({"cmd": 1089, "type": 1})["result"], 0)
+        welfare = alice.ask({"cmd": 1087})
+        self.assertEqual((welfare["everydayRewardStatus"], welfare["everyweekRewardStatus"]), (1, 1))
+        self.call("clock", advance=24 * 3600 * 1000)
+        welfare = alice.ask({"cmd": 1087})
+        self.assertEqual(welfare["everydayRewardStatus"], 0)
 
 
 if __name__ == "__main__":

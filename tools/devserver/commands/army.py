@@ -29,6 +29,20 @@
   1084 decide             asked {"jid", "decision" 1 accept / 0 refuse}: "jid"; accepting needs room
                           in the army and an applicant outside any army; -5 otherwise (the
                           application stays when the army is full)
+  1087 welfare            "additions" [3 x {"level", "curDonation" (gathered towards the next
+                          level), "nextDonation" (still needed; 0 at the highest level),
+                          "addPercent" (a fraction)}] for honour, resource, experience;
+                          "everydayRewardStatus", "everyweekRewardStatus" (0 to take, 1 taken);
+                          "everydayReward", "everyweekReward" [{"gold", "crystal", "magicCrystal",
+                          "rune"}]; -5 outside an army
+  1088 donate             asked {"index" 0-2, "type" 0 gold / 1 crystal / 2 magic crystal,
+                          "resIndex" 0-5}: takes constant 138+resIndex of that kind, adds constant
+                          144+resIndex to the property and to the player's contribution; answers
+                          "index", "level", "curDonation", "nextDonation", "addPercent",
+                          "donation" (the player's total); -5 at the highest level, outside an
+                          army or for a bad choice, the resource's shortfall code without it
+  1089 claim              asked {"type" 0 daily / 1 weekly}: "type", the four amounts credited;
+                          once a day or a week, -5 otherwise
   1095 clear support cd   "rune" (total after paying); refused -5 outside an army
 
 Leaving or being expelled ends the player's army chat (the chat takes army lines only from
@@ -49,6 +63,9 @@ CMD_EDIT_ROOT = 1085
 CMD_EDIT_ROOT_EXIT = 1086
 CMD_JOINLIST_ARMY = 1083
 CMD_ARMY_APPLICATION_DECIDE = 1084
+CMD_ARMY_GET_WELFARE = 1087
+CMD_ARMY_DONATE = 1088
+CMD_ARMY_GET_AWARD = 1089
 CMD_TOP_ARMY = 1090
 CMD_ARMY_SEARCH = 1091
 CMD_CLEAR_SUPPORT_CD = 1095
@@ -160,6 +177,41 @@ def change_role(ctx, message):
 def expel(ctx, message):
     ctx.world.expel_member(ctx.player, int_arg(message, "pid", 0))
     return ok(CMD_EDIT_ROOT_EXIT)
+
+
+def _addition(p):
+    return {"level": p["level"], "curDonation": p["progress"], "nextDonation": p["need"],
+            "addPercent": p["bonus"]}
+
+
+def _reward(amounts):
+    return {"gold": amounts["gold"], "crystal": amounts["crystal"], "magicCrystal": amounts["magic"],
+            "rune": amounts["rune"]}
+
+
+@handler(CMD_ARMY_GET_WELFARE)
+def welfare(ctx, message):
+    additions = [_addition(p) for p in ctx.world.army_welfare(ctx.player)]
+    rewards = ctx.world.army_rewards(ctx.player)
+    return ok(CMD_ARMY_GET_WELFARE, additions=additions,
+              everydayRewardStatus=int(rewards["daily_taken"]), everyweekRewardStatus=int(rewards["weekly_taken"]),
+              everydayReward=[_reward(rewards["daily"])], everyweekReward=[_reward(rewards["weekly"])])
+
+
+@handler(CMD_ARMY_DONATE)
+def donate(ctx, message):
+    index = int_arg(message, "index")
+    prop, total = ctx.world.donate(ctx.player, index, int_arg(message, "type"), int_arg(message, "resIndex"))
+    return ok(CMD_ARMY_DONATE, index=index, donation=total, **_addition(prop))
+
+
+@handler(CMD_ARMY_GET_AWARD)
+def claim(ctx, message):
+    kind = int_arg(message, "type")
+    if kind not in (0, 1):
+        raise Refused(INVALID, "type is 0 or 1")
+    amounts = ctx.world.claim_army_reward(ctx.player, kind == 1)
+    return ok(CMD_ARMY_GET_AWARD, type=kind, **_reward(amounts))
 
 
 @handler(CMD_CLEAR_SUPPORT_CD)

@@ -4,6 +4,8 @@ honour asked of a new member, the description) and each member's joining time li
 of their own, so world files written before them still open (an army without settings is open
 to all, asks no honour and has no description)."""
 
+import json
+
 from . import rules as R
 from .home import check_name, showable
 from .results import INVALID, LACK_RUNE, NAME_TAKEN, Refused
@@ -16,6 +18,16 @@ ICONS = range(1, 11)
 CAMP_LEVEL_TO_FOUND = 3
 # 1081 "status": 1 the player joined, APPLIED an application waits for the leaders.
 JOINED, APPLIED = 1, 0
+# Welfare: honour, resource and experience; what each donation kind takes.
+WELFARE_PROPERTIES = 3
+WELFARE_BONUS_STEP = 0.025
+DONATION_KINDS = {0: "gold", 1: "crystal", 2: "magic"}
+DAY_MS = 24 * 3600 * 1000
+
+
+def welfare_need(level):
+    """The contribution a property at `level` needs to rise one level."""
+    return 50 * (level + 1)
 
 
 class ArmiesMixin:
@@ -276,6 +288,96 @@ class ArmiesMixin:
                     raise Refused(INVALID, "the army is full")
                 self._add_member(row["uid"], army_id, MEMBER)
             self.db.execute("DELETE FROM army_applications WHERE id = ?", (jid,))
+
+    # ----- welfare: three properties the members' donations raise, and the army's rewards
+
+    def welfare_max_levels(self):
+        return [int(self.rules.constant(154 + i, 10)) for i in range(WELFARE_PROPERTIES)]
+
+    def donation_options(self):
+        """(amount, contribution) of each of the six donation choices: constants 138-143, 144-149."""
+        return [(int(self.rules.constant(138 + k, 0)), int(self.rules.constant(144 + k, 0))) for k in range(6)]
+
+    def _welfare_state(self, army_id):
+        state = json.loads(self.meta(f"army_welfare:{army_id}") or "[]")
+        return (state + [[0, 0]] * WELFARE_PROPERTIES)[:WELFARE_PROPERTIES]
+
+    def army_welfare(self, uid):
+        """The player's army's properties, each {level, progress, need, bonus}: progress is the
+        contribution gathered towards the next level, need what it still lacks (0 at the
+        highest), bonus a fraction."""
+        army_id = self.army_of(uid)
+        if not army_id:
+            raise Refused(INVALID, "not in an army")
+        out = []
+        for (level, progress), top in zip(self._welfare_state(army_id), self.welfare_max_levels()):
+            need = 0 if level >= top else welfare_need(level) - progress
+            out.append({"level": level, "progress": progress, "need": need, "bonus": level * WELFARE_BONUS_STEP})
+        return out
+
+    def army_rewards(self, uid):
+        """The daily and the weekly reward ({gold, crystal, magic, rune}), larger with the
+        army's property levels, and whether the player took each in this day and week."""
+        levels = sum(p["level"] for p in self.army_welfare(uid))
+        daily = {"gold": 1000 + 100 * levels, "crystal": 1000 + 100 * levels, "magic": 0, "rune": 5}
+        weekly = {"gold": 5000 + 500 * levels, "crystal": 5000 + 500 * levels, "magic": 100, "rune": 20}
+        claims = json.loads(self.meta(f"army_claims:{uid}") or "{}")
+        day = self.now() // DAY_MS
+        return {"daily": daily, "weekly": weekly, "daily_taken": claims.get("day") == day,
+                "weekly_taken": claims.get("week") == day // 7}
+
+    def donate(self, uid, index, kind, option):
+        """The player gives donation option `option` of resource kind (0 gold, 1 crystal, 2
+        magic crystal) to property `index`: the contribution goes to the property and to the
+        player's own; the property rises a level each time its need is met, up to its highest.
+        Answers (property as army_welfare, the player's contribution total)."""
+        with self.transaction():
+            army_id = self.army_of(uid)
+            if not army_id:
+                raise Refused(INVALID, "not in an army")
+            if index not in range(WELFARE_PROPERTIES):
+                raise Refused(INVALID, f"no property {index}")
+            if kind not in DONATION_KINDS:
+                raise Refused(INVALID, f"no donation kind {kind}")
+            options = self.donation_options()
+            if option not in range(len(options)):
+                raise Refused(INVALID, f"no donation option {option}")
+            state = self._welfare_state(army_id)
+            top = self.welfare_max_levels()[index]
+            level, progress = state[index]
+            if level >= top:
+                raise Refused(INVALID, "the property is at its highest level")
+            amount, contribution = options[option]
+            self._spend(uid, {DONATION_KINDS[kind]: amount})
+            progress += contribution
+            while level < top and progress >= welfare_need(level):
+                progress -= welfare_need(level)
+                level += 1
+            if level >= top:
+                progress = 0
+            state[index] = [level, progress]
+            self.set_meta(f"army_welfare:{army_id}", json.dumps(state))
+            self.db.execute("UPDATE army_members SET contribution = contribution + ? WHERE uid = ?",
+                            (contribution, uid))
+            total = self.db.execute("SELECT contribution FROM army_members WHERE uid = ?", (uid,)).fetchone()
+            return self.army_welfare(uid)[index], total["contribution"]
+
+    def claim_army_reward(self, uid, weekly):
+        """The daily (or weekly) reward, once a day (a week); answers its amounts."""
+        with self.transaction():
+            rewards = self.army_rewards(uid)
+            if rewards["weekly_taken" if weekly else "daily_taken"]:
+                raise Refused(INVALID, "already taken")
+            claims = json.loads(self.meta(f"army_claims:{uid}") or "{}")
+            day = self.now() // DAY_MS
+            claims["week" if weekly else "day"] = day // 7 if weekly else day
+            self.set_meta(f"army_claims:{uid}", json.dumps(claims))
+            amounts = rewards["weekly" if weekly else "daily"]
+            have = self.resources(uid)
+            for kind, amount in amounts.items():
+                if amount:
+                    self.set_resource(uid, kind, have[kind] + amount)
+            return amounts
 
     # ----- for the control channel: armies a test or the road's neighbourhood stands up
 
