@@ -12,6 +12,7 @@
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
 #include "Views/Dialogs/ArmyPanelApplication.h"
+#include "Views/Dialogs/ArmyPanelAward.h"
 #include "Views/Dialogs/ArmyPanelCreat.h"
 #include "Views/Dialogs/ArmyPanelJoin.h"
 #include "Views/Dialogs/ArmyPanelMine.h"
@@ -131,6 +132,9 @@ Node* ArmyDialog::mount(int tab) {
         case kTabMine:
             if ((minePanel = ArmyPanelMine::create())) minePanel->setParent(this);
             panel = minePanel;
+            break;
+        case kTabWelfare:
+            panel = awardPanel = ArmyPanelAward::create();
             break;
         default: {
             static std::set<int> told;
@@ -298,6 +302,9 @@ void ArmyDialog::onButton_checkBox(Ref* sender) {
                 break;
             case kTabMine:
                 cmd_CHECK_HAVE_ARMY();
+                break;
+            case kTabWelfare:
+                if (awardPanel) awardPanel->cmd_ARMY_Get_welfare();
                 break;
             default:
                 break;

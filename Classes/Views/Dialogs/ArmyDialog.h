@@ -15,6 +15,7 @@ namespace engine {
 class MenuItemToggle;
 }
 class ArmyPanelApplication;
+class ArmyPanelAward;
 class ArmyPanelCreat;
 class ArmyPanelJoin;
 class ArmyPanelMine;
@@ -65,6 +66,7 @@ class ArmyDialog : public Dialog {
     TopArmyPanel* getTopPanel() const { return topPanel; }
     ArmyPanelSearch* getSearchPanel() const { return searchPanel; }
     ArmyPanelApplication* getApplicationPanel() const { return applicationPanel; }
+    ArmyPanelAward* getAwardPanel() const { return awardPanel; }
     Button* getCloseButton() const { return closeButton; }
     bool isReplySeen() const { return replySeen; }
 
@@ -80,6 +82,7 @@ class ArmyDialog : public Dialog {
     TopArmyPanel* topPanel = nullptr;
     ArmyPanelSearch* searchPanel = nullptr;
     ArmyPanelApplication* applicationPanel = nullptr;
+    ArmyPanelAward* awardPanel = nullptr;
     bool replySeen = false;
     std::map<int, engine::MenuItemToggle*> tabs;
     std::map<int, engine::Node*> panels;
