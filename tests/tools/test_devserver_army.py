@@ -282,6 +282,50 @@ class ArmyTest(WorldTest):
         self.call("clock", advance=24 * 3600 * 1000)
         welfare = alice.ask({"cmd": 1087})
         self.assertEqual(welfare["everydayRewardStatus"], 0)
+    def give_soldiers(self, player, kind, count):
+        snapshot = self.call("snapshot")["world"]
+        snapshot["soldiers"] = [s for s in snapshot.get("soldiers", []) if (s["uid"], s["type"]) != (player.uid, kind)]
+        snapshot["soldiers"].append({"uid": player.uid, "type": kind, "level": 1, "count": count, "research_until": None})
+        self.call("load", world=snapshot)
+
+    def test_support_asks_gives_and_cools_down(self):
+        alice, bob = self.player("alice"), self.player("bob")
+        self.army("wolves", [{"name": "alice", "role": 2}, {"name": "bob", "role": 0}])
+        self.camp(alice, 2)
+        camp = [b for b in self.call("world_player", uid=alice.uid)["buildings"] if b["type"] == LEGION_CAMP][0]
+        self.assertEqual(alice.ask({"cmd": 1004, "id": camp["id"]})["value"], 20)
+        self.assertEqual(alice.ask({"cmd": 1092, "dec": "help"})["result"], 0)
+        self.assertEqual(alice.ask({"cmd": 1092, "dec": "again"})["result"], -5, "one open request")
+        cd = alice.ask({"cmd": 1096})
+        self.assertEqual(cd["cd"], constant(136) * 60000)
+        self.assertGreater(cd["rune"], 0)
+        helps = bob.ask({"cmd": 1093})["helpList"]
+        self.assertEqual([(h["pid"], h["populace"], h["maxPopulace"], h["dec"], h["acceptCount"]) for h in helps],
+                         [(alice.uid, 0, 20, "help", 0)])
+        self.give_soldiers(bob, 0, 2)
+        self.assertEqual(bob.ask({"cmd": 1094, "pid": alice.uid, "type": 1})["result"], -5, "not owned")
+        self.assertEqual(alice.ask({"cmd": 1094, "pid": alice.uid, "type": 0})["result"], -5, "own request")
+        given = bob.ask({"cmd": 1094, "pid": alice.uid, "type": 0})
+        self.assertEqual(given["result"], 0)
+        self.assertGreater(given["donation"], 0)
+        self.assertEqual(bob.ask({"cmd": 1093})["helpList"][0]["acceptCount"], 1)
+        self.assertEqual(alice.ask({"cmd": 1098, "id": 0})["soldiers"], [{"type": 0, "level": 1, "count": 1}])
+        self.assertEqual(bob.ask({"cmd": 1098, "id": alice.uid})["soldiers"], [{"type": 0, "level": 1, "count": 1}])
+        runes = self.runes(alice, 1000)
+        self.assertEqual(alice.ask({"cmd": 1095}), {"cmd": 1095, "result": 0, "rune": runes - cd["rune"]})
+        self.assertEqual(alice.ask({"cmd": 1096})["cd"], 0)
+
+    def test_a_request_takes_five_givers_and_what_fits(self):
+        names = ["lead", "g1", "g2", "g3", "g4", "g5", "g6"]
+        who = {n: self.player(n) for n in names}
+        self.army("wolves", [{"name": n, "role": 2 if n == "lead" else 0} for n in names])
+        self.camp(who["lead"], 10)
+        self.assertEqual(who["lead"].ask({"cmd": 1092, "dec": ""})["result"], 0)
+        for n in names[1:]:
+            self.give_soldiers(who[n], 0, 1)
+        for n in names[1:6]:
+            self.assertEqual(who[n].ask({"cmd": 1094, "pid": who["lead"].uid, "type": 0})["result"], 0, n)
+        self.assertEqual(who["g6"].ask({"cmd": 1094, "pid": who["lead"].uid, "type": 0})["result"], -5, "a sixth giver")
 
 
 if __name__ == "__main__":

@@ -43,7 +43,20 @@
                           army or for a bad choice, the resource's shortfall code without it
   1089 claim              asked {"type" 0 daily / 1 weekly}: "type", the four amounts credited;
                           once a day or a week, -5 otherwise
-  1095 clear support cd   "rune" (total after paying); refused -5 outside an army
+  1092 ask for support    asked {"dec"}: one open request per member outside its cool-down (constant
+                          136 minutes), for the camp's support housing less what it holds; -5
+                          otherwise
+  1093 support requests   "helpList" [{"pid", "nickyName", "populace" (housing given), "maxPopulace"
+                          (housing asked), "time" (ms since asked), "dec", "acceptCount"}]
+  1094 give a soldier     asked {"pid", "type"}: one soldier of that type the giver owns and that
+                          fits the housing left, to another member's request with fewer than five
+                          givers; "donation" (the housing given, added to the contribution); the
+                          request closes once full
+  1095 clear support cd   "rune" (total after paying the cool-down's price); -5 outside an army
+  1096 support cool-down  "cd" (ms left before the player may ask again), "rune" (its price)
+  1098 support soldiers   asked {"id": 0 for the player, or a raid rival's pid}: "id" (as asked),
+                          "list" [], "soldiers" [{"type", "level", "count"}] (lent by the army),
+                          "icon" (the army's icon, -1 without an army)
 
 Leaving or being expelled ends the player's army chat (the chat takes army lines only from
 members).
@@ -53,6 +66,7 @@ from world import Refused
 from world.results import INVALID
 
 from . import fit_list, handler, int_arg, ok
+from .battle import army_icon
 
 CMD_ARMY_CREAT = 1078
 CMD_MINE_ARMY = 1079
@@ -68,7 +82,12 @@ CMD_ARMY_DONATE = 1088
 CMD_ARMY_GET_AWARD = 1089
 CMD_TOP_ARMY = 1090
 CMD_ARMY_SEARCH = 1091
+CMD_APPLICATION_SUPPORT = 1092
+CMD_APPLICATION_SUPPORT_LIST = 1093
+CMD_SUPPORT_SOLDIER = 1094
 CMD_CLEAR_SUPPORT_CD = 1095
+CMD_SUPPORT_SOLDIER_CDTIME = 1096
+CMD_MINE_GROUP_SUPPORT_INFO = 1098
 CMD_CHECK_HAVE_ARMY = 1097
 
 
@@ -214,8 +233,41 @@ def claim(ctx, message):
     return ok(CMD_ARMY_GET_AWARD, type=kind, **_reward(amounts))
 
 
+@handler(CMD_APPLICATION_SUPPORT)
+def ask_support(ctx, message):
+    ctx.world.ask_support(ctx.player, message.get("dec", ""))
+    return ok(CMD_APPLICATION_SUPPORT)
+
+
+@handler(CMD_APPLICATION_SUPPORT_LIST)
+def support_requests(ctx, message):
+    rows = ({"pid": r["uid"], "nickyName": r["nick"], "populace": r["populace"], "maxPopulace": r["max"],
+             "time": r["time"], "dec": r["dec"], "acceptCount": len(r["givers"])}
+            for r in ctx.world.support_requests(ctx.player))
+    return fit_list(ok(CMD_APPLICATION_SUPPORT_LIST), "helpList", rows)
+
+
+@handler(CMD_SUPPORT_SOLDIER)
+def give_soldier(ctx, message):
+    given = ctx.world.give_support(ctx.player, int_arg(message, "pid", 0), int_arg(message, "type", -1))
+    return ok(CMD_SUPPORT_SOLDIER, donation=given)
+
+
 @handler(CMD_CLEAR_SUPPORT_CD)
 def clear_support_cd(ctx, message):
-    if not ctx.world.army_of(ctx.player):
-        raise Refused(INVALID, "not in an army")
-    return ok(CMD_CLEAR_SUPPORT_CD, rune=ctx.world.resources(ctx.player)["rune"])
+    return ok(CMD_CLEAR_SUPPORT_CD, rune=ctx.world.clear_support_cool_down(ctx.player))
+
+
+@handler(CMD_SUPPORT_SOLDIER_CDTIME)
+def support_cool_down(ctx, message):
+    left, price = ctx.world.support_cool_down(ctx.player)
+    return ok(CMD_SUPPORT_SOLDIER_CDTIME, cd=left, rune=price)
+
+
+@handler(CMD_MINE_GROUP_SUPPORT_INFO)
+def support_soldiers(ctx, message):
+    asked = int_arg(message, "id") or 0
+    whose = asked if asked > 0 else ctx.player
+    # A raid asks its rival's too: the battle reads "soldiers" and the army's "icon".
+    soldiers = [{"type": t, "level": lv, "count": n} for t, lv, n in ctx.world.received_soldiers(whose)]
+    return ok(CMD_MINE_GROUP_SUPPORT_INFO, id=asked, list=[], soldiers=soldiers, icon=army_icon(ctx, whose))

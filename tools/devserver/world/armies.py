@@ -23,6 +23,10 @@ WELFARE_PROPERTIES = 3
 WELFARE_BONUS_STEP = 0.025
 DONATION_KINDS = {0: "gold", 1: "crystal", 2: "magic"}
 DAY_MS = 24 * 3600 * 1000
+# Support: the camp's housing for lent soldiers per level, the request text, givers per request.
+SUPPORT_HOUSING_PER_LEVEL = 10
+MAX_SUPPORT_DEC = 25
+MAX_GIVERS = 5
 
 
 def welfare_need(level):
@@ -378,6 +382,112 @@ class ArmiesMixin:
                 if amount:
                     self.set_resource(uid, kind, have[kind] + amount)
             return amounts
+
+    # ----- soldier support: a member asks for housing's worth of soldiers, others give one each
+
+    def support_capacity(self, level):
+        """The housing of soldiers an army camp of that level holds for the army's support."""
+        return SUPPORT_HOUSING_PER_LEVEL * max(0, level)
+
+    def _camp_level(self, uid):
+        return max((b["level"] for b in self._buildings(uid) if b["type"] == R.LEGION_CAMP), default=0)
+
+    def support_cd_ms(self):
+        return int(self.rules.constant(136, 5)) * 60 * 1000
+
+    def _received(self, uid):
+        return {int(k): v for k, v in json.loads(self.meta(f"army_received:{uid}") or "{}").items()}
+
+    def received_housing(self, uid):
+        return sum(self.rules.soldier_taken(kind, self._soldier_level(uid, kind)) * n
+                   for kind, n in self._received(uid).items())
+
+    def received_soldiers(self, uid):
+        """(type, level, count) the army lent the player; the level is the player's own."""
+        return [(kind, self._soldier_level(uid, kind), n) for kind, n in sorted(self._received(uid).items()) if n]
+
+    def support_cool_down(self, uid):
+        """(ms left before the player may ask again, runes to clear it)."""
+        row = self.db.execute("SELECT support_cd_until FROM army_members WHERE uid = ?", (uid,)).fetchone()
+        left = max(0, (row["support_cd_until"] or 0) - self.now()) if row else 0
+        return left, self.rules.speed_up_price(left) if left else 0
+
+    def _request(self, uid):
+        text = self.meta(f"army_support:{uid}")
+        return json.loads(text) if text else None
+
+    def ask_support(self, uid, dec):
+        """One open request per member outside its cool-down, for the camp's housing left."""
+        with self.transaction():
+            if not self.army_of(uid):
+                raise Refused(INVALID, "not in an army")
+            if not isinstance(dec, str) or len(dec) > MAX_SUPPORT_DEC or not showable(dec):
+                raise Refused(INVALID, "a request text of at most 25 showable characters")
+            if self.support_cool_down(uid)[0] > 0:
+                raise Refused(INVALID, "the cool-down still runs")
+            if self._request(uid):
+                raise Refused(INVALID, "a request is open")
+            asked = self.support_capacity(self._camp_level(uid)) - self.received_housing(uid)
+            if asked <= 0:
+                raise Refused(INVALID, "the camp is full")
+            self.set_meta(f"army_support:{uid}", json.dumps({"dec": dec, "max": asked, "populace": 0,
+                                                             "givers": [], "at": self.now()}))
+            self.db.execute("UPDATE army_members SET support_cd_until = ? WHERE uid = ?",
+                            (self.now() + self.support_cd_ms(), uid))
+
+    def support_requests(self, uid):
+        """The open requests of the player's army, the oldest first."""
+        army_id = self.army_of(uid)
+        if not army_id:
+            raise Refused(INVALID, "not in an army")
+        out = []
+        for m in self.army_members(army_id):
+            req = self._request(m["uid"])
+            if req:
+                out.append(dict(req, uid=m["uid"], nick=m["nick"] or "", time=self.now() - req["at"]))
+        return sorted(out, key=lambda r: (r["at"], r["uid"]))
+
+    def give_support(self, uid, pid, kind):
+        """One soldier the giver owns, fitting the housing left, to another member's request, at
+        most MAX_GIVERS givers; the soldier moves to the requester's received soldiers. Answers
+        the contribution credited."""
+        with self.transaction():
+            army_id = self.army_of(uid)
+            if not army_id or pid == uid or self.army_of(pid) != army_id:
+                raise Refused(INVALID, "no other member's request")
+            req = self._request(pid)
+            if not req:
+                raise Refused(INVALID, "no open request")
+            if len(req["givers"]) >= MAX_GIVERS and uid not in req["givers"]:
+                raise Refused(INVALID, "the request has its givers")
+            own = self._soldier(uid, kind) if kind in self.rules.soldier_types() else None
+            if not own or own["count"] < 1:
+                raise Refused(INVALID, "no such soldier to give")
+            taken = self.rules.soldier_taken(kind, own["level"])
+            if req["populace"] + taken > req["max"]:
+                raise Refused(INVALID, "the soldier does not fit")
+            self._put_soldier(uid, kind, count=own["count"] - 1)
+            received = self._received(pid)
+            received[kind] = received.get(kind, 0) + 1
+            self.set_meta(f"army_received:{pid}", json.dumps(received))
+            req["populace"] += taken
+            if uid not in req["givers"]:
+                req["givers"].append(uid)
+            done = req["populace"] >= req["max"]
+            self.set_meta(f"army_support:{pid}", None if done else json.dumps(req))
+            self.db.execute("UPDATE army_members SET contribution = contribution + ? WHERE uid = ?", (taken, uid))
+            return taken
+
+    def clear_support_cool_down(self, uid):
+        """Clears the player's request cool-down for its price in runes; answers the runes left."""
+        with self.transaction():
+            if not self.army_of(uid):
+                raise Refused(INVALID, "not in an army")
+            left, price = self.support_cool_down(uid)
+            if left > 0:
+                self._spend(uid, {"rune": price})
+                self.db.execute("UPDATE army_members SET support_cd_until = NULL WHERE uid = ?", (uid,))
+            return self.resources(uid)["rune"]
 
     # ----- for the control channel: armies a test or the road's neighbourhood stands up
 
