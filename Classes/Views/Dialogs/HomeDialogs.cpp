@@ -1,7 +1,8 @@
 #include "Logic/Home/Buildings/BuildingTypes.h"
-#include "Views/Dialogs/ArmyDialog.h"
 #include "Views/Dialogs/ActivityAnswerDialog.h"
 #include "Views/Dialogs/ActivityDialog.h"
+#include "Views/Dialogs/ArmyDialog.h"
+#include "Views/Dialogs/ArmySupportDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
@@ -48,6 +49,7 @@ void registerHomeDialogs() {
                           []() -> Dialog* { return HomeResurgenceDialog::create(); });
     Scene::registerDialog(kHomeRankingDialogName, []() -> Dialog* { return HomeRankingDialog::create(); });
     Scene::registerDialog(kArmyDialogName, []() -> Dialog* { return ArmyDialog::create(); });
+    Scene::registerDialog(kArmySupportDialogName, []() -> Dialog* { return ArmySupportDialog::create(); });
     Scene::registerDialog(kActivityDialogName, []() -> Dialog* { return ActivityDialog::create(); });
     Scene::registerDialog(kActivityAnswerDialogName,
                           []() -> Dialog* { return ActivityAnswerDialog::create(); });
