@@ -571,7 +571,7 @@ void ArmySupportDialog::responseEvent(int cmd, const Json::Value& reply) {
         case CMD_SUPPORT_SOLDIER: {
             if (UserManager::getInstance()->isOuterNet()) {
                 TDCCTalkingDataGA::EventParamMap params;
-                params["已支援他人士兵个数"] = "1";
+                params.emplace("已支援他人士兵个数", "1");
                 TDCCTalkingDataGA::onEvent("士兵", params);
             }
             givenTotal += static_cast<int>(JsonAccess::getInt64(reply, "donation"));

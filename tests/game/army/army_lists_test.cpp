@@ -1,5 +1,6 @@
 // The army search, the ranking and the applications against the development server.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "ArmyFixture.h"
@@ -245,7 +246,7 @@ TEST_F(ArmyPanelApplicationTest, AcceptingOrRefusingRemovesTheRowByItsFullJid) {
 TEST_F(ArmyPanelApplicationTest, ARefusedDecisionKeepsTheRowAndAsksTheListAgain) {
     const int cap = TableConstant::getInstance()->getNumById(114);
     Json::Value members = list({member("mayor", 2)});
-    for (int i = 1; i < cap; ++i) members.append(member("m" + std::to_string(i), 0));
+    for (int i = 1; i < cap; ++i) members.append(member(fmt::format("m{}", i), 0));
     Json::Value applicants(Json::arrayValue);
     applicants.append(applicant("remo", 5));
     standUp("wolves", members, settings({{"applicants", applicants}}));
