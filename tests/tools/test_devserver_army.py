@@ -1,5 +1,6 @@
 """The development server's armies: founding and editing, the armies offered to join, joining
-at once or by application, leaving, and the roles' rights over the members."""
+at once or by application, leaving, the roles' rights over the members, the search, the ranking
+and the applications."""
 
 import os
 import sys
@@ -171,6 +172,160 @@ class ArmyTest(WorldTest):
         self.assertEqual(alice.ask({"cmd": 1085, "pid": BIG, "up": 1})["result"], 0)
         army = alice.ask({"cmd": 1079, "parid": BIG + 1})
         self.assertEqual({p["pid"]: p["role"] for p in army["players"]}, {alice.uid: 2, BIG: 1})
+
+    def test_search_finds_the_exact_name_only(self):
+        alice = self.player("alice")
+        army_id = self.army("wolves", [{"name": "lupa", "role": 2}], dec="pack")["id"]
+        found = alice.ask({"cmd": 1091, "name": "wolves"})
+        self.assertEqual((found["result"], found["parid"], found["dec"]), (0, army_id, "pack"))
+        self.assertEqual(len(found["players"]), 1)
+        for name in ("wolf", "Wolves", "", 5, None):
+            with self.subTest(name=name):
+                self.assertEqual(alice.ask({"cmd": 1091, "name": name})["result"], -5)
+
+    def test_the_ranking_goes_by_honour_with_the_change_since_last_asked(self):
+        alice = self.player("alice")
+        self.assertEqual(alice.ask({"cmd": 1090})["parties"], [])
+        a = self.army("ants", [{"name": "a1", "role": 2}], honor=10)["id"]
+        b = self.army("bees", [{"name": "b1", "role": 2}, {"name": "b2", "role": 0}], honor=30)["id"]
+        first = alice.ask({"cmd": 1090})["parties"]
+        self.assertEqual([(p["parid"], p["ranking"], p["change"], p["curPlayer"], p["curHonor"]) for p in first],
+                         [(b, 1, 0, 2, 30), (a, 2, 0, 1, 10)])
+        self.army("ants", [{"name": "a1", "role": 2}], id=a, honor=50)
+        c = self.army("cats", [{"name": "c1", "role": 2}], honor=40)["id"]
+        second = alice.ask({"cmd": 1090})["parties"]
+        self.assertEqual([(p["parid"], p["change"]) for p in second], [(a, 1), (c, 0), (b, -2)])
+        self.assertEqual([p["change"] for p in alice.ask({"cmd": 1090})["parties"]], [0, 0, 0])
+
+    def test_applications_are_for_a_leader_or_deputy(self):
+        who = {n: self.player(n) for n in ("lead", "dep", "mem", "out")}
+        app = self.player("app")
+        self.army("wolves", [{"name": "lead", "role": 2}, {"name": "dep", "role": 1}, {"name": "mem", "role": 0}],
+                  applicants=[{"name": "app", "jid": BIG, "honor": 7}])
+        for name, result in (("lead", 0), ("dep", 0), ("mem", -5), ("out", -5)):
+            with self.subTest(name=name):
+                reply = who[name].ask({"cmd": 1083})
+                self.assertEqual(reply["result"], result)
+                if result == 0:
+                    self.assertEqual([(j["jid"], j["pid"], j["honor"]) for j in reply["joinList"]],
+                                     [(BIG, app.uid, 7)])
+        self.assertEqual(who["mem"].ask({"cmd": 1084, "jid": BIG, "decision": 1})["result"], -5)
+        self.assertEqual(who["dep"].ask({"cmd": 1084, "jid": BIG, "decision": 2})["result"], -5)
+
+    def test_accepting_joins_while_there_is_room_and_refusing_drops(self):
+        lead, x, y = self.player("lead"), self.player("x"), self.player("y")
+        cap = constant(114)
+        members = [{"name": "lead", "role": 2}] + [{"name": f"m{k}", "role": 0} for k in range(cap - 2)]
+        army_id = self.army("wolves", members,
+                            applicants=[{"name": "x", "jid": 11}, {"name": "y", "jid": 12}, {"name": "z", "jid": 13}])["id"]
+        self.assertEqual(lead.ask({"cmd": 1084, "jid": 11, "decision": 1}), {"cmd": 1084, "result": 0, "jid": 11})
+        self.assertEqual(lead.ask({"cmd": 1084, "jid": 12, "decision": 1})["result"], -5, "the army is full")
+        self.assertEqual(lead.ask({"cmd": 1084, "jid": 12, "decision": 0})["result"], 0)
+        self.assertEqual(lead.ask({"cmd": 1084, "jid": 12, "decision": 0})["result"], -5, "already decided")
+        self.assertEqual([j["jid"] for j in lead.ask({"cmd": 1083})["joinList"]], [13])
+        players = lead.ask({"cmd": 1079, "parid": army_id})["players"]
+        self.assertEqual(len(players), cap)
+        self.assertIn(x.uid, [p["pid"] for p in players])
+        self.assertEqual(y.ask({"cmd": 1097})["parid"], 0)
+    def test_welfare_donations_raise_the_property_and_the_player(self):
+        alice = self.player("alice")
+        self.assertEqual(alice.ask({"cmd": 1087})["result"], -5)
+        self.army("wolves", [{"name": "alice", "role": 0}, {"name": "lupa", "role": 2}])
+        welfare = alice.ask({"cmd": 1087})
+        self.assertEqual([(a["level"], a["curDonation"], a["nextDonation"], a["addPercent"]) for a in welfare["additions"]],
+                         [(0, 0, 50, 0)] * 3)
+        self.assertEqual((welfare["everydayRewardStatus"], welfare["everyweekRewardStatus"]), (0, 0))
+        self.assertEqual(sorted(welfare["everydayReward"][0]), ["crystal", "gold", "magicCrystal", "rune"])
+        self.call("world_resource", uid=alice.uid, kind="gold", amount=10 ** 7)
+        gold = self.call("world_resource", uid=alice.uid, kind="gold")["amount"]
+        # option 4 gives constant 148 (100): level 0 needs 50, level 1 needs 100 -> level 1 with 50 over.
+        reply = alice.ask({"cmd": 1088, "index": 1, "type": 0, "resIndex": 4})
+        self.assertEqual((reply["result"], reply["index"], reply["level"], reply["curDonation"], reply["nextDonation"],
+                          reply["donation"]), (0, 1, 1, 50, 50, constant(148)))
+        self.assertAlmostEqual(reply["addPercent"], 0.025)
+        self.assertEqual(self.call("world_resource", uid=alice.uid, kind="gold")["amount"], gold - constant(142))
+        army = alice.ask({"cmd": 1079, "parid": alice.ask({"cmd": 1097})["parid"]})
+        self.assertEqual({p["pid"]: p["donation"] for p in army["players"]}[alice.uid], constant(148))
+        for ask in ({"index": 3, "type": 0, "resIndex": 0}, {"index": 0, "type": 3, "resIndex": 0},
+                    {"index": 0, "type": 0, "resIndex": 6}):
+            with self.subTest(ask=ask):
+                self.assertEqual(alice.ask(dict(ask, cmd=1088))["result"], -5)
+        self.call("world_resource", uid=alice.uid, kind="crystal", amount=0)
+        self.assertEqual(alice.ask({"cmd": 1088, "index": 0, "type": 1, "resIndex": 0})["result"], -8)
+
+    def test_a_property_stops_at_its_highest_level(self):
+        alice = self.player("alice")
+        self.army("wolves", [{"name": "alice", "role": 2}])
+        self.call("world_resource", uid=alice.uid, kind="gold", amount=10 ** 9)
+        top = constant(154)
+        reply = None
+        for _ in range(100):
+            reply = alice.ask({"cmd": 1088, "index": 0, "type": 0, "resIndex": 5})
+            if reply["result"] != 0:
+                break
+            last = reply
+        self.assertEqual(reply["result"], -5)
+        self.assertEqual((last["level"], last["curDonation"], last["nextDonation"]), (top, 0, 0))
+
+    def test_the_rewards_go_once_a_day_and_once_a_week(self):
+        alice = self.player("alice")
+        self.army("wolves", [{"name": "alice", "role": 2}])
+        daily = alice.ask({"cmd": 1087})["everydayReward"][0]
+        gold = self.call("world_resource", uid=alice.uid, kind="gold")["amount"]
+        self.assertEqual(alice.ask({"cmd": 1089, "type": 2})["result"], -5)
+        self.assertEqual(alice.ask({"cmd": 1089, "type": 0})["type"], 0)
+        self.assertEqual(self.call("world_resource", uid=alice.uid, kind="gold")["amount"], gold + daily["gold"])
+        self.assertEqual(alice.ask({"cmd": 1089, "type": 0})["result"], -5)
+        self.assertEqual(alice.ask({"cmd": 1089, "type": 1})["result"], 0)
+        welfare = alice.ask({"cmd": 1087})
+        self.assertEqual((welfare["everydayRewardStatus"], welfare["everyweekRewardStatus"]), (1, 1))
+        self.call("clock", advance=24 * 3600 * 1000)
+        welfare = alice.ask({"cmd": 1087})
+        self.assertEqual(welfare["everydayRewardStatus"], 0)
+    def give_soldiers(self, player, kind, count):
+        snapshot = self.call("snapshot")["world"]
+        snapshot["soldiers"] = [s for s in snapshot.get("soldiers", []) if (s["uid"], s["type"]) != (player.uid, kind)]
+        snapshot["soldiers"].append({"uid": player.uid, "type": kind, "level": 1, "count": count, "research_until": None})
+        self.call("load", world=snapshot)
+
+    def test_support_asks_gives_and_cools_down(self):
+        alice, bob = self.player("alice"), self.player("bob")
+        self.army("wolves", [{"name": "alice", "role": 2}, {"name": "bob", "role": 0}])
+        self.camp(alice, 2)
+        camp = [b for b in self.call("world_player", uid=alice.uid)["buildings"] if b["type"] == LEGION_CAMP][0]
+        self.assertEqual(alice.ask({"cmd": 1004, "id": camp["id"]})["value"], 20)
+        self.assertEqual(alice.ask({"cmd": 1092, "dec": "help"})["result"], 0)
+        self.assertEqual(alice.ask({"cmd": 1092, "dec": "again"})["result"], -5, "one open request")
+        cd = alice.ask({"cmd": 1096})
+        self.assertEqual(cd["cd"], constant(136) * 60000)
+        self.assertGreater(cd["rune"], 0)
+        helps = bob.ask({"cmd": 1093})["helpList"]
+        self.assertEqual([(h["pid"], h["populace"], h["maxPopulace"], h["dec"], h["acceptCount"]) for h in helps],
+                         [(alice.uid, 0, 20, "help", 0)])
+        self.give_soldiers(bob, 0, 2)
+        self.assertEqual(bob.ask({"cmd": 1094, "pid": alice.uid, "type": 1})["result"], -5, "not owned")
+        self.assertEqual(alice.ask({"cmd": 1094, "pid": alice.uid, "type": 0})["result"], -5, "own request")
+        given = bob.ask({"cmd": 1094, "pid": alice.uid, "type": 0})
+        self.assertEqual(given["result"], 0)
+        self.assertGreater(given["donation"], 0)
+        self.assertEqual(bob.ask({"cmd": 1093})["helpList"][0]["acceptCount"], 1)
+        self.assertEqual(alice.ask({"cmd": 1098, "id": 0})["soldiers"], [{"type": 0, "level": 1, "count": 1}])
+        self.assertEqual(bob.ask({"cmd": 1098, "id": alice.uid})["soldiers"], [{"type": 0, "level": 1, "count": 1}])
+        runes = self.runes(alice, 1000)
+        self.assertEqual(alice.ask({"cmd": 1095}), {"cmd": 1095, "result": 0, "rune": runes - cd["rune"]})
+        self.assertEqual(alice.ask({"cmd": 1096})["cd"], 0)
+
+    def test_a_request_takes_five_givers_and_what_fits(self):
+        names = ["lead", "g1", "g2", "g3", "g4", "g5", "g6"]
+        who = {n: self.player(n) for n in names}
+        self.army("wolves", [{"name": n, "role": 2 if n == "lead" else 0} for n in names])
+        self.camp(who["lead"], 10)
+        self.assertEqual(who["lead"].ask({"cmd": 1092, "dec": ""})["result"], 0)
+        for n in names[1:]:
+            self.give_soldiers(who[n], 0, 1)
+        for n in names[1:6]:
+            self.assertEqual(who[n].ask({"cmd": 1094, "pid": who["lead"].uid, "type": 0})["result"], 0, n)
+        self.assertEqual(who["g6"].ask({"cmd": 1094, "pid": who["lead"].uid, "type": 0})["result"], -5, "a sixth giver")
 
 
 if __name__ == "__main__":

@@ -63,9 +63,9 @@ class HomeCityTest(WorldTest):
         stats = alice.ask({"cmd": 1005, "mainLevel": 2})
         self.assertEqual((stats["result"], stats["mainLevel"], stats["mainHP"]), (0, 2, 2000))
         self.assertEqual(alice.ask({"cmd": 1005, "mainLevel": 0})["result"], -5)
-        self.assertEqual(alice.ask({"cmd": 1087})["award"], [])
+        self.assertEqual(alice.ask({"cmd": 1087})["result"], -5, "welfare is for army members")
         self.assertEqual(alice.ask({"cmd": 1098, "id": 0})["list"], [])
-        self.assertEqual(alice.ask({"cmd": 1096})["time"], 0)
+        self.assertEqual(alice.ask({"cmd": 1096})["cd"], 0)
 
     def test_profile_task_and_rival_search_say_what_the_world_holds(self):
         alice = self.player("alice")

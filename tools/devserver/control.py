@@ -459,7 +459,8 @@ class ControlOps:
     def op_world_army(self, req):
         """Stands up the army "army" (an army of that name is first dissolved): "members" [{"name",
         "role", optional "uid" for a new account, optional "honor" of the player}], optional "id",
-        "icon", "open_status", "requirement", "dec", "honor"."""
+        "icon", "open_status", "requirement", "dec", "honor", "applicants" [{"name", optional
+        "jid", optional "honor"}] who applied to join."""
         world = self._world()
         members = req.get("members")
         if not isinstance(req.get("army"), str) or not isinstance(members, list) or not members:
@@ -472,11 +473,20 @@ class ControlOps:
             if "honor" in m:
                 world.update_rows("players", {"uid": uid}, {"honor": self._int(m, "honor")})
             seated.append((uid, self._int(m, "role", default=0, lo=0, hi=2)))
+        applicants = []
+        for a in req.get("applicants") or []:
+            if not isinstance(a, dict) or not isinstance(a.get("name"), str):
+                raise ControlError('each applicant is {"name"}')
+            uid = world.seat_account(a["name"])
+            if "honor" in a:
+                world.update_rows("players", {"uid": uid}, {"honor": self._int(a, "honor")})
+            applicants.append((uid, self._int(a, "jid")))
         army_id = world.stand_up_army(req["army"], seated, army_id=self._int(req, "id"),
                                       icon=self._int(req, "icon", default=1),
                                       open_status=self._int(req, "open_status", default=2, lo=0, hi=2),
                                       requirement=self._int(req, "requirement", default=0),
-                                      dec=str(req.get("dec", "")), honor=self._int(req, "honor", default=0))
+                                      dec=str(req.get("dec", "")), honor=self._int(req, "honor", default=0),
+                                      applicants=applicants)
         return {"id": army_id, "uids": [uid for uid, _ in seated]}
 
     def op_world_hero(self, req):

@@ -11,11 +11,15 @@
 #include "Net/ZQSocketManager.h"
 #include "Utils/JsonAccess.h"
 #include "Utils/LogHelper.h"
+#include "Views/Dialogs/ArmyPanelApplication.h"
+#include "Views/Dialogs/ArmyPanelAward.h"
 #include "Views/Dialogs/ArmyPanelCreat.h"
 #include "Views/Dialogs/ArmyPanelJoin.h"
 #include "Views/Dialogs/ArmyPanelMine.h"
+#include "Views/Dialogs/ArmyPanelSearch.h"
 #include "Views/Dialogs/ArmyViews.h"
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/Dialogs/TopArmyPanel.h"
 #include "Views/Supports/Button.h"
 #include "Views/Supports/Scene.h"
 #include "Views/Supports/SceneReactions.h"
@@ -114,9 +118,23 @@ Node* ArmyDialog::mount(int tab) {
             if ((creatPanel = ArmyPanelCreat::create())) creatPanel->setParent(this);
             panel = creatPanel;
             break;
+        case kTabTop:
+            if ((topPanel = TopArmyPanel::create())) topPanel->setParent(this);
+            panel = topPanel;
+            break;
+        case kTabSearch:
+            if ((searchPanel = ArmyPanelSearch::create())) searchPanel->setParent(this);
+            panel = searchPanel;
+            break;
+        case kTabApplications:
+            panel = applicationPanel = ArmyPanelApplication::create();
+            break;
         case kTabMine:
             if ((minePanel = ArmyPanelMine::create())) minePanel->setParent(this);
             panel = minePanel;
+            break;
+        case kTabWelfare:
+            panel = awardPanel = ArmyPanelAward::create();
             break;
         default: {
             static std::set<int> told;
@@ -263,6 +281,7 @@ void ArmyDialog::onButton_checkBox(Ref* sender) {
             if (Node* p = getPanel(tab)) p->setVisible(false);
             continue;
         }
+        const bool existed = getPanel(tab) != nullptr;
         mount(tab);
         switch (tab) {
             case kTabJoin:
@@ -272,10 +291,20 @@ void ArmyDialog::onButton_checkBox(Ref* sender) {
                 if (creatPanel) creatPanel->showView1();
                 break;
             case kTabTop:
+                if (existed && topPanel) topPanel->onReturnButton(nullptr);
                 cmd_Top_ARMY();
+                break;
+            case kTabSearch:
+                if (searchPanel) searchPanel->createArmySearchUi();
+                break;
+            case kTabApplications:
+                if (applicationPanel) applicationPanel->cmd_JoinList_ARMY();
                 break;
             case kTabMine:
                 cmd_CHECK_HAVE_ARMY();
+                break;
+            case kTabWelfare:
+                if (awardPanel) awardPanel->cmd_ARMY_Get_welfare();
                 break;
             default:
                 break;
@@ -319,6 +348,7 @@ void ArmyDialog::responseEvent(int cmd, const Json::Value& reply) {
             break;
         case CMD_TOP_ARMY:
             army->setTopArmyListByJsonData(reply);
+            if (topPanel) topPanel->createTopArmyUI();
             break;
         default:
             break;

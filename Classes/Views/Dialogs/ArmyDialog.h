@@ -14,9 +14,13 @@
 namespace engine {
 class MenuItemToggle;
 }
+class ArmyPanelApplication;
+class ArmyPanelAward;
 class ArmyPanelCreat;
 class ArmyPanelJoin;
 class ArmyPanelMine;
+class ArmyPanelSearch;
+class TopArmyPanel;
 class Button;
 
 inline constexpr const char* kArmyDialogName = "ArmyDialog";
@@ -59,6 +63,10 @@ class ArmyDialog : public Dialog {
     ArmyPanelJoin* getJoinPanel() const { return joinPanel; }
     ArmyPanelCreat* getCreatPanel() const { return creatPanel; }
     ArmyPanelMine* getMinePanel() const { return minePanel; }
+    TopArmyPanel* getTopPanel() const { return topPanel; }
+    ArmyPanelSearch* getSearchPanel() const { return searchPanel; }
+    ArmyPanelApplication* getApplicationPanel() const { return applicationPanel; }
+    ArmyPanelAward* getAwardPanel() const { return awardPanel; }
     Button* getCloseButton() const { return closeButton; }
     bool isReplySeen() const { return replySeen; }
 
@@ -71,6 +79,10 @@ class ArmyDialog : public Dialog {
     ArmyPanelJoin* joinPanel = nullptr;
     ArmyPanelCreat* creatPanel = nullptr;
     ArmyPanelMine* minePanel = nullptr;
+    TopArmyPanel* topPanel = nullptr;
+    ArmyPanelSearch* searchPanel = nullptr;
+    ArmyPanelApplication* applicationPanel = nullptr;
+    ArmyPanelAward* awardPanel = nullptr;
     bool replySeen = false;
     std::map<int, engine::MenuItemToggle*> tabs;
     std::map<int, engine::Node*> panels;

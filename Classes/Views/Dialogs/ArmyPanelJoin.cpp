@@ -139,38 +139,12 @@ void ArmyPanelJoin::createJoinArmy() {
         gLogf(eLogDialog, "[ArmyPanelJoin] --- no record of army {} to show", chosenId);
         return;
     }
-    armyviews::drawArmyHeader(detailPage, *army);
-    joinButton = Button::createButtonWithFrameName(
-        "button/button_normal_002.png", "button/button_press_002.png", "button/button_disable_002.png", this,
-        &ArmyPanelJoin::onTouchJoinArmyButton, Vec2(0, 0), 0);
-    joinButton->setText(dialogkit::text(853).c_str(), 20, Color3B::WHITE);
-    joinButton->setName("ArmyJoinButton");
-    joinButton->setEnabled(canJoin(*army));
-    Menu* menu = Menu::create(joinButton);
-    menu->setPosition(Vec2(817, 506));
-    menu->setTouchPriority(kDialogMenuTouchPriority);
-    detailPage->addChild(menu);
-    armyviews::label(detailPage, dialogkit::text(945), Color3B::WHITE, Vec2(54, 433));
-    const float bw = background->getContentSize().width;
-    detailPanel = ScrollViewPanel::createScrollViewPanel();
-    detailView = ::ScrollView::createScrollView(Size(876, 400), Size(876, 400), ScrollViewDirection::VERTICAL,
-                                                this, detailPanel);
-    detailView->setName("ArmyDetailList");
-    detailView->setPosition(Vec2((bw - 876) * 0.5f, 5));
-    detailPage->addChild(detailView);
-    const int n = static_cast<int>(army->members.size());
-    for (int i = 0; i < n; ++i) {
-        if (!army->members[i]) continue;
-        ScrollViewItem* row = ScrollViewItem::createScrollViewItemWithFrameName(
-            "frame/frame_137.png", Vec2(0, (n - 1 - i) * kRowHeight));
-        if (!row) continue;
-        row->setName(fmt::format("ArmyDetailRow{}", i));
-        armyviews::drawMemberRow(row, i, *army->members[i]);
-        detailPanel->addChild(row);
-        detailRows.push_back(row);
-    }
-    detailView->setContentSize(Size(detailView->getViewSize().width, n * kRowHeight));
-    detailView->setContentOffset(Vec2(0, 318 - (n - 1) * kRowHeight), true);
+    armyviews::DetailView view =
+        armyviews::drawDetailView(detailPage, background->getContentSize().width, *army, this,
+                                  menu_fn(&ArmyPanelJoin::onTouchJoinArmyButton), this, "ArmyJoinButton");
+    joinButton = view.join;
+    detailView = view.list;
+    detailRows = std::move(view.rows);
 }
 
 void ArmyPanelJoin::onReturnButton(Ref*) {

@@ -62,7 +62,6 @@ class ArmyPanelJoin : public engine::Layer, public engine::ScrollViewDelegate {
     ScrollView* listView = nullptr;
     std::vector<ScrollViewItem*> listRows;
     std::vector<long long> listRowIds;
-    ScrollViewPanel* detailPanel = nullptr;
     ScrollView* detailView = nullptr;
     std::vector<ScrollViewItem*> detailRows;
     long long chosenId = 0;

@@ -4,10 +4,17 @@
 
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Tables/TableConstant.h"
+#include "Views/Dialogs/ArmyPanelJoin.h"
 #include "Views/Dialogs/DialogKit.h"
+#include "Views/Supports/Button.h"
+#include "Views/Supports/Dialog.h"
 #include "Views/Supports/Label.h"
+#include "Views/Supports/ScrollView.h"
+#include "Views/Supports/ScrollViewItem.h"
+#include "Views/Supports/ScrollViewPanel.h"
 #include "engine/LabelBMFont.h"
 #include "engine/LabelTTF.h"
+#include "engine/Menu.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
@@ -25,6 +32,10 @@ void loadFrames() {
         cache->addSpriteFramesWithFile("newHomeUI1.plist");
     if (!cache->getSpriteFrameByName("newArmyIcon1/ArmyIcon_1.png"))
         cache->addSpriteFramesWithFile(kIconAtlas);
+    if (!cache->getSpriteFrameByName("frame/frame_140.png")) cache->addSpriteFramesWithFile(kListAtlas);
+    // The place badges and the ranking arrows come with the reports' sheet.
+    if (!cache->getSpriteFrameByName("icon/icon_040.png"))
+        cache->addSpriteFramesWithFile("newReportDialogs.plist");
 }
 
 LabelTTF* ttf(const std::string& s, float size, const Color3B& colour) {
@@ -126,6 +137,44 @@ void drawMemberRow(Node* row, int i, const sArmyMemberInfo& member) {
     label(row, fmt::format("{}", member.donation), Color3B::WHITE, Vec2(611, 10), 20, Vec2(0.5f, 0));
     sprite(row, "icon/icon_022.png", Vec2(742.848f, 41));
     label(row, fmt::format("{}", member.honor), Color3B::WHITE, Vec2(818.184f, 41), 20, Vec2(0.5f, 0.5f));
+}
+
+DetailView drawDetailView(Node* page, float backgroundWidth, const sArmyInfo& army, Ref* target,
+                          SEL_MenuHandler onJoin, ScrollViewDelegate* delegate, const std::string& joinName) {
+    constexpr float kRowHeight = 82;
+    DetailView out;
+    drawArmyHeader(page, army);
+    out.join =
+        Button::createButtonWithFrameName("button/button_normal_002.png", "button/button_press_002.png",
+                                          "button/button_disable_002.png", target, onJoin, Vec2(0, 0), 0);
+    out.join->setText(dialogkit::text(853).c_str(), 20, Color3B::WHITE);
+    out.join->setName(joinName);
+    out.join->setEnabled(ArmyPanelJoin::canJoin(army));
+    Menu* menu = Menu::create(out.join);
+    menu->setPosition(Vec2(817, 506));
+    menu->setTouchPriority(kDialogMenuTouchPriority);
+    page->addChild(menu);
+    label(page, dialogkit::text(945), Color3B::WHITE, Vec2(54, 433));
+    ScrollViewPanel* panel = ScrollViewPanel::createScrollViewPanel();
+    out.list = ::ScrollView::createScrollView(Size(876, 400), Size(876, 400), ScrollViewDirection::VERTICAL,
+                                              delegate, panel);
+    out.list->setName("ArmyDetailList");
+    out.list->setPosition(Vec2((backgroundWidth - 876) * 0.5f, 5));
+    page->addChild(out.list);
+    const int n = static_cast<int>(army.members.size());
+    for (int i = 0; i < n; ++i) {
+        if (!army.members[i]) continue;
+        ScrollViewItem* row = ScrollViewItem::createScrollViewItemWithFrameName(
+            "frame/frame_137.png", Vec2(0, (n - 1 - i) * kRowHeight));
+        if (!row) continue;
+        row->setName(fmt::format("ArmyDetailRow{}", i));
+        drawMemberRow(row, i, *army.members[i]);
+        panel->addChild(row);
+        out.rows.push_back(row);
+    }
+    out.list->setContentSize(Size(out.list->getViewSize().width, n * kRowHeight));
+    out.list->setContentOffset(Vec2(0, 318 - (n - 1) * kRowHeight), true);
+    return out;
 }
 
 }  // namespace armyviews

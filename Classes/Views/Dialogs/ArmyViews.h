@@ -3,16 +3,22 @@
 // own-army panel and every army detail view draw.
 
 #include <string>
+#include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/MenuItem.h"
 
 struct sArmyInfo;
 struct sArmyMemberInfo;
+class Button;
 class Label;
+class ScrollView;
+class ScrollViewItem;
 namespace engine {
 class LabelTTF;
 class Node;
 class Scale9Sprite;
+class ScrollViewDelegate;
 class Sprite;
 }  // namespace engine
 
@@ -20,6 +26,7 @@ namespace armyviews {
 
 inline constexpr const char* kAtlas = "newArmyDialogs.plist";
 inline constexpr const char* kIconAtlas = "newArmyIcon1.plist";
+inline constexpr const char* kListAtlas = "newArmyLists.plist";
 inline constexpr const char* kFont = "LiHei Pro.ttf";
 
 void loadFrames();
@@ -38,5 +45,16 @@ std::string iconFrame(int icon);
 void drawArmyHeader(engine::Node* background, const sArmyInfo& army);
 // Member row i (0 = first) of a list.
 void drawMemberRow(engine::Node* row, int i, const sArmyMemberInfo& member);
+
+// The army detail view the join, search and ranking panels show: the header, the join button
+// (enabled only when the player may join), the member caption and the member list.
+struct DetailView {
+    Button* join = nullptr;
+    ScrollView* list = nullptr;
+    std::vector<ScrollViewItem*> rows;
+};
+DetailView drawDetailView(engine::Node* page, float backgroundWidth, const sArmyInfo& army,
+                          engine::Ref* target, engine::SEL_MenuHandler onJoin,
+                          engine::ScrollViewDelegate* delegate, const std::string& joinName);
 
 }  // namespace armyviews

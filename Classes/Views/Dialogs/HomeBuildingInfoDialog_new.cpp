@@ -28,6 +28,7 @@
 #include "Utils/LogHelper.h"
 #include "Utils/ResetRegistry.h"
 
+#include "Views/Dialogs/ArmySupportDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/HomeScene/HomeScene.h"
@@ -87,16 +88,7 @@ void raise(EVENT_TYPE e) {
     EventManager::getInstance()->onEvent(e);
 }
 
-std::function<void(Dialog*)>& armySupportOpened() {
-    static std::function<void(Dialog*)> hook;
-    return hook;
-}
-GAME_JOIN_RESET("HomeBuildingInfoDialog_new.armySupportOpened", [] { armySupportOpened() = nullptr; });
 }  // namespace
-
-void HomeBuildingInfoDialog_new::setArmySupportOpenedHook(std::function<void(Dialog*)> hook) {
-    armySupportOpened() = std::move(hook);
-}
 
 int HomeBuildingInfoDialog_new::getArmySoldierTotalNum() const {
     SoldiersManager* soldiers = SoldiersManager::getInstance();
@@ -889,13 +881,12 @@ void HomeBuildingInfoDialog_new::onUseItem(Ref* sender) {
             auto* node = dynamic_cast<Node*>(sender);
             const bool support = node && node->getTag() == kSupportTag;
             if (!scene) break;
-            scene->showDialog(support ? "ArmySupportDialog" : "ArmyDialog");
+            scene->showDialog(support ? kArmySupportDialogName : "ArmyDialog");
             if (!support) break;
-            if (Dialog* dialog = scene->getDialogByName("ArmySupportDialog")) {
-                if (armySupportOpened())
-                    armySupportOpened()(dialog);
-                else
-                    HomeSceneSeams::noteUnwired("the army support dialog's list requests");
+            if (auto* dialog =
+                    dynamic_cast<ArmySupportDialog*>(scene->getDialogByName(kArmySupportDialogName))) {
+                dialog->cmd_application_support_list();
+                dialog->cmd_mineGroupSupportInfo();
             }
             break;
         }

@@ -68,10 +68,6 @@ class HomeBuildingInfoDialog_new : public Dialog, public InfoBoxListener {
     std::vector<StripItem> collectStrip(std::string* caption, bool* framed) const;
     int getArmySoldierTotalNum() const;
 
-    // Run on the army support dialog right after the support button opened it (its two list
-    // requests); wired where that dialog is registered.
-    static void setArmySupportOpenedHook(std::function<void(Dialog*)> hook);
-
     bool isUpgradeView() const { return upgradeView; }
     bool isRefreshPending() const { return refreshPending; }
     int getVisibleRowCount() const;

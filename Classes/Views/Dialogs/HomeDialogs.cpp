@@ -5,6 +5,7 @@
 #include "Views/Dialogs/ActivityFirstPayDialog.h"
 #include "Views/Dialogs/ActivitySignInDialog.h"
 #include "Views/Dialogs/ArmyDialog.h"
+#include "Views/Dialogs/ArmySupportDialog.h"
 #include "Views/Dialogs/BuildingQueueDialog.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Dialogs/HeroInfoDialog.h"
@@ -52,6 +53,7 @@ void registerHomeDialogs() {
                           []() -> Dialog* { return HomeResurgenceDialog::create(); });
     Scene::registerDialog(kHomeRankingDialogName, []() -> Dialog* { return HomeRankingDialog::create(); });
     Scene::registerDialog(kArmyDialogName, []() -> Dialog* { return ArmyDialog::create(); });
+    Scene::registerDialog(kArmySupportDialogName, []() -> Dialog* { return ArmySupportDialog::create(); });
     Scene::registerDialog(kActivityDialogName, []() -> Dialog* { return ActivityDialog::create(); });
     Scene::registerDialog(kActivityAnswerDialogName,
                           []() -> Dialog* { return ActivityAnswerDialog::create(); });

@@ -33,6 +33,7 @@
 #include "Utils/JsonAccess.h"
 #include "Utils/LanguageManager.h"
 #include "Utils/LogHelper.h"
+#include "Views/Dialogs/ArmySupportDialog.h"
 #include "Views/Dialogs/HomeResurgenceDialog.h"
 #include "Views/Dialogs/SoldierProductDialog.h"
 #include "Views/Dialogs/SoldiersInstituteDialog.h"
@@ -353,14 +354,13 @@ void HomeScene::onArmyReply(int cmd, const Json::Value& reply) {
         default: {  // CMD_CLEAR_SUPPORT_CD
             army->clearApplicationCDTime();
             setFinance(eFinancesRune, getInt(reply, "rune"));
-            setFinance(eFinancesWorker, finance(eFinancesWorker) + 1);
+            // The support cool-down never took a worker, so none comes back.
             if (LegionCampBuilding* camp = legionCamp(cmd)) {
                 camp->setCDTime(0);
                 camp->setBuildingStatus(eBuildingStatus_normal, false);
             }
-            if (Dialog* d = getDialogByName(kArmySupportDialog))
-                HomeSceneSeams::call(HomeSceneSeams::dialogs().refreshBtnSupport,
-                                     "the support dialog's button", d);
+            if (auto* d = dynamic_cast<ArmySupportDialog*>(getDialogByName(kArmySupportDialog)))
+                d->refreshBtn_support();
             return;
         }
     }

@@ -58,7 +58,6 @@ struct Pve {
 // Called on the dialog the scene has just taken by name (never null).
 struct Dialogs {
     std::function<void(Dialog*)> initPayStoreUi;         // "HomePayStoreDialog"
-    std::function<void(Dialog*)> refreshBtnSupport;      // "ArmySupportDialog"
     std::function<void(Dialog*)> initPvpBattleConfigUi;  // "HomePvpBattleConfigDialog"
 };
 

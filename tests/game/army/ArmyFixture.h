@@ -90,6 +90,11 @@ class ArmyTest : public homescene::HomeSceneTest {
     }
     // The home scene on the server's city, the camp at campLevel, its use button pressed.
     void openArmyDialog(int campLevel = 3) {
+        openCamp(campLevel, false);
+        ASSERT_NE(dialog(), nullptr);
+    }
+    // As openArmyDialog, through the camp's support button (or its use button).
+    void openCamp(int campLevel, bool support) {
         const long long campId = camp(campLevel);
         std::vector<Json::Value> items;
         const Json::Value world = server->call("world_player", {{"name", "mayor"}});
@@ -115,10 +120,9 @@ class ArmyTest : public homescene::HomeSceneTest {
         auto* info = dynamic_cast<HomeBuildingInfoDialog_new*>(home->getCurDialog());
         ASSERT_NE(info, nullptr);
         server->clearRecords();
-        tap(info->getUseButton());
+        tap(support ? info->getSupportButton() : info->getUseButton());
         settle();
         driver->step(30);
-        ASSERT_NE(dialog(), nullptr);
     }
     void settle() {
         if (!profile) return;

@@ -356,11 +356,6 @@ TEST_F(BuildingDialogTest, UseButtonByBuildingType) {
     for (const std::string& name : opened)
         Scene::registerDialog(name, [name]() -> Dialog* { return NamedDialog::create(name); });
     long long productionBarracks = -1;
-    int supportOpened = 0;
-    HomeBuildingInfoDialog_new::setArmySupportOpenedHook([&](Dialog* dialog) {
-        EXPECT_EQ(dialog->getName(), "ArmySupportDialog");
-        ++supportOpened;
-    });
     ArmyManager::getInstance()->insertArmyId(44);
 
     struct Case {
@@ -406,7 +401,6 @@ TEST_F(BuildingDialogTest, UseButtonByBuildingType) {
     EXPECT_EQ(building(4)->getBuildingStatus(), eBuildingStatus_normal);
     EXPECT_EQ(productionBarracks, 5);
     EXPECT_EQ(SoldiersManager::getInstance()->getCurInstituteId(), 6);
-    EXPECT_EQ(supportOpened, 1);
     for (const std::string& name : opened) Scene::unregisterDialog(name);
 }
 

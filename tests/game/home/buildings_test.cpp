@@ -252,6 +252,13 @@ TEST_F(HomeCityTest, LegionCampWithAnArmyAsksItsDataInOrderThenOpensTheDialog) {
                                   {"mode", "message"},
                                   {"message", json(R"({"cmd": 1097, "result": 0, "parid": 77})")}})["ok"]
             .asBool());
+    // The server answers welfare to members only; the made-up army needs a made-up answer too.
+    ASSERT_TRUE(
+        server
+            ->call("reply_mode", {{"cmd", 1087},
+                                  {"mode", "message"},
+                                  {"message", json(R"({"cmd": 1087, "result": 0, "additions": []})")}})["ok"]
+            .asBool());
     server->clearRecords();
     BuildingsManager* m = BuildingsManager::getInstance();
     ASSERT_TRUE(m->touchesBegan(centre(building(61))));

@@ -27,11 +27,6 @@ Requests name a building by "id" (int64). Replies, in the keys the client reads:
                       the share of the cost that constant 52 names, as the cancel box says)
   1020 collect        "id", "value" (credited, at most the store's room), "remain" (left in
                       the producer); -5 for a building that produces nothing now
-  1087 army welfare   "award" [] (the legion camp's chain; no rewards in the sample world)
-  1098 support list   asked {"id": 0, or a raid rival's pid}: "id" (as asked), "list" and
-                      "soldiers" [] (soldiers sent to that player's army), "icon" (its army's
-                      icon, -1 without an army)
-  1096 support CD     "time" (ms until the player may ask for support again, 0 now)
 
 A build finishes on the server clock: the next read after its time shows the
 new level and the worker free again.
@@ -51,9 +46,6 @@ CMD_BUILDING_SPEED_UP = 1007
 CMD_GET_MAIN_BUILDING_DETAIL = 1005
 CMD_BUILDING_CANCEL = 1008
 CMD_COLLECT_RESOURCE = 1020
-CMD_ARMY_GET_WELFARE = 1087
-CMD_SUPPORT_SOLDIER_CDTIME = 1096
-CMD_MINE_GROUP_SUPPORT_INFO = 1098
 # The tutorial's step once its home part is over.
 TUTORIAL_DONE_STEP = 8
 
@@ -174,21 +166,3 @@ def collect_resource(ctx, message):
     bid = _building_id(message)
     value, remain = ctx.world.collect(ctx.player, bid)
     return ok(CMD_COLLECT_RESOURCE, id=bid, value=value, remain=remain)
-
-
-@handler(CMD_ARMY_GET_WELFARE)
-def army_welfare(ctx, message):
-    return ok(CMD_ARMY_GET_WELFARE, award=[])
-
-
-@handler(CMD_MINE_GROUP_SUPPORT_INFO)
-def support_list(ctx, message):
-    asked = int_arg(message, "id") or 0
-    # A raid asks its rival's too: the battle reads "soldiers" and the army's "icon".
-    return ok(CMD_MINE_GROUP_SUPPORT_INFO, id=asked, list=[], soldiers=[],
-              icon=army_icon(ctx, asked if asked > 0 else ctx.player))
-
-
-@handler(CMD_SUPPORT_SOLDIER_CDTIME)
-def support_cool_down(ctx, message):
-    return ok(CMD_SUPPORT_SOLDIER_CDTIME, time=0)

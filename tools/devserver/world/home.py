@@ -179,6 +179,8 @@ class HomeMixin:
             capacity, next_capacity = [], []
         if kind == R.HOUSES:
             value, next_value = self.rules.house_population(level), self.rules.house_population(level + 1)
+        elif kind == R.LEGION_CAMP:
+            value, next_value = self.support_capacity(level), self.support_capacity(level + 1)
         else:
             value, next_value = self.rules.production_per_hour(kind, level), self.rules.production_per_hour(kind, level + 1)
         return {
