@@ -602,6 +602,14 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
                                              "input: tap on ArmyLeave",    "box: ",
                                              "input: tap on InfoBoxOk",    "wire: <- cmd 1082 result 0",
                                              "dialog closed: ArmyDialog"};
+    // Before them the reports road: the neighbour's raid during the campaign battle as a defence
+    // report, its revenge naming that neighbour, and the ranking.
+    const std::vector<std::string> reports = {
+        "input: tap on HudReportButton",  "dialog shown: HomeBattleReportDialog",
+        "input: tap on ReportRevenge",    "wire: <- cmd 2012 result 0",
+        "wire: <- cmd 2007 result 0",     "dialog shown: HomePvpBattleConfigDialog",
+        "input: tap on HudRankButton",    "wire: <- cmd 1057 result 0",
+        "dialog shown: HomeRankingDialog"};
     std::vector<std::string> quiz = {
         "input: tap on HudActivityButton", "dialog shown: ActivityDialog",
         "input: tap on ActivityTab2",      "input: tap on ActivityQuizStart",
@@ -638,7 +646,8 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
 
     host::HostResult r = run();
     ASSERT_EQ(r.stopReason, "input script played") << printed;
-    std::vector<std::string> first = build;
+    std::vector<std::string> first = reports;
+    first.insert(first.end(), build.begin(), build.end());
     first.insert(first.end(), armies.begin(), armies.end());
     first.insert(first.end(), quiz.begin(), quiz.end());
     EXPECT_EQ(firstMissingInOrder(r.transcript, first), "") << printed;
@@ -658,7 +667,9 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
     ResetRegistry::resetAll();
     r = run();
     ASSERT_EQ(r.stopReason, "input script played") << printed;
-    std::vector<std::string> again = armies;
+    // The day's new defence report and the ranking (a revenge may meet the rival's raid guard).
+    std::vector<std::string> again = {reports[0], reports[1], reports[6], reports[7], reports[8]};
+    again.insert(again.end(), armies.begin(), armies.end());
     again.insert(again.end(), quiz.begin(), quiz.end());
     EXPECT_EQ(firstMissingInOrder(r.transcript, again), "") << printed;
     EXPECT_TRUE(world.received(1006).empty());
