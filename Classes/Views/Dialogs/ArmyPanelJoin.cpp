@@ -40,24 +40,12 @@ ArmyPanelJoin* ArmyPanelJoin::create() {
 bool ArmyPanelJoin::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
-    background->setAnchorPoint(Vec2(0.5f, 0.5f));
-    background->setPosition(Vec2(0, 0));
-    addChild(background);
-    returnButton = Button::createButtonWithFrameName(
-        "button/button_normal_038.png", "button/button_press_038.png", "button/button_press_038.png", this,
-        &ArmyPanelJoin::onReturnButton, Vec2(0, 0), 0);
-    returnButton->setName("ArmyJoinReturn");
-    returnButton->setVisible(false);
-    Menu* menu = Menu::create(returnButton);
-    menu->setPosition(Vec2(-12, 713));
-    menu->setTouchPriority(kDialogMenuTouchPriority);
-    background->addChild(menu);
-    listPage = Layer::create();
-    detailPage = Layer::create();
-    detailPage->setVisible(false);
-    background->addChild(listPage);
-    background->addChild(detailPage);
+    const armyviews::TwoPageFrame f =
+        armyviews::drawTwoPageFrame(this, this, menu_fn(&ArmyPanelJoin::onReturnButton), "ArmyJoinReturn");
+    background = f.background;
+    listPage = f.first;
+    detailPage = f.second;
+    returnButton = f.back;
     return true;
 }
 

@@ -35,24 +35,12 @@ ArmyPanelSearch* ArmyPanelSearch::create() {
 bool ArmyPanelSearch::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
-    background->setAnchorPoint(Vec2(0.5f, 0.5f));
-    background->setPosition(Vec2(0, 0));
-    addChild(background);
-    returnButton = Button::createButtonWithFrameName(
-        "button/button_normal_038.png", "button/button_press_038.png", "button/button_press_038.png", this,
-        &ArmyPanelSearch::onReturnButton, Vec2(0, 0), 0);
-    returnButton->setName("ArmySearchReturn");
-    returnButton->setVisible(false);
-    Menu* menu = Menu::create(returnButton);
-    menu->setPosition(Vec2(-12, 713));
-    menu->setTouchPriority(kDialogMenuTouchPriority);
-    background->addChild(menu);
-    searchPage = Layer::create();
-    resultPage = Layer::create();
-    resultPage->setVisible(false);
-    background->addChild(searchPage);
-    background->addChild(resultPage);
+    const armyviews::TwoPageFrame f = armyviews::drawTwoPageFrame(
+        this, this, menu_fn(&ArmyPanelSearch::onReturnButton), "ArmySearchReturn");
+    background = f.background;
+    searchPage = f.first;
+    resultPage = f.second;
+    returnButton = f.back;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "Views/Supports/ScrollViewPanel.h"
 #include "engine/LabelBMFont.h"
 #include "engine/LabelTTF.h"
+#include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
@@ -68,6 +69,28 @@ Scale9Sprite* nine(const char* frame, const Rect& insets, const Size& size) {
     if (!s) s = Scale9Sprite::create();
     s->setPreferredSize(size);
     return s;
+}
+
+TwoPageFrame drawTwoPageFrame(Node* panel, Ref* target, SEL_MenuHandler onBack, const std::string& backName) {
+    TwoPageFrame f;
+    f.background = nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
+    f.background->setAnchorPoint(Vec2(0.5f, 0.5f));
+    f.background->setPosition(Vec2(0, 0));
+    panel->addChild(f.background);
+    f.first = Layer::create();
+    f.second = Layer::create();
+    f.second->setVisible(false);
+    f.background->addChild(f.first);
+    f.background->addChild(f.second);
+    f.back = Button::createButtonWithFrameName("button/button_normal_038.png", "button/button_press_038.png",
+                                               "button/button_press_038.png", target, onBack, Vec2(0, 0), 0);
+    f.back->setName(backName);
+    f.back->setVisible(false);
+    Menu* menu = Menu::create(f.back);
+    menu->setPosition(Vec2(-12, 713));
+    menu->setTouchPriority(kDialogMenuTouchPriority);
+    f.background->addChild(menu);
+    return f;
 }
 
 std::string iconFrame(int icon) {

@@ -17,6 +17,7 @@ class ScrollViewItem;
 namespace engine {
 class LabelTTF;
 class Node;
+class Layer;
 class Scale9Sprite;
 class ScrollViewDelegate;
 class Sprite;
@@ -48,6 +49,18 @@ void drawMemberRow(engine::Node* row, int i, const sArmyMemberInfo& member);
 
 // The army detail view the join, search and ranking panels show: the header, the join button
 // (enabled only when the player may join), the member caption and the member list.
+// The frame the join, search and top-armies panels draw on, added to the panel: the framed
+// background, a first page, a second page (the army's detail view, hidden) and the hidden return
+// button to the first.
+struct TwoPageFrame {
+    engine::Scale9Sprite* background = nullptr;
+    engine::Layer* first = nullptr;
+    engine::Layer* second = nullptr;
+    Button* back = nullptr;
+};
+TwoPageFrame drawTwoPageFrame(engine::Node* panel, engine::Ref* target, engine::SEL_MenuHandler onBack,
+                              const std::string& backName);
+
 struct DetailView {
     Button* join = nullptr;
     ScrollView* list = nullptr;

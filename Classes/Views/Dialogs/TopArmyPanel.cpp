@@ -51,23 +51,12 @@ TopArmyPanel* TopArmyPanel::create() {
 bool TopArmyPanel::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
-    background->setPosition(Vec2(0, 0));
-    addChild(background);
-    listPage = Layer::create();
-    detailPage = Layer::create();
-    detailPage->setVisible(false);
-    background->addChild(listPage);
-    background->addChild(detailPage);
-    returnButton =
-        Button::createButtonWithFrameName("button/button_normal_038.png", "button/button_press_038.png",
-                                          nullptr, this, &TopArmyPanel::onReturnButton, Vec2(-12, 713), 0);
-    returnButton->setName("ArmyTopReturn");
-    returnButton->setVisible(false);
-    Menu* menu = Menu::create(returnButton);
-    menu->setPosition(Vec2(0, 0));
-    menu->setTouchPriority(kDialogMenuTouchPriority);
-    background->addChild(menu);
+    const armyviews::TwoPageFrame f =
+        armyviews::drawTwoPageFrame(this, this, menu_fn(&TopArmyPanel::onReturnButton), "ArmyTopReturn");
+    background = f.background;
+    listPage = f.first;
+    detailPage = f.second;
+    returnButton = f.back;
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../homescene/HomeSceneFixture.h"
+#include "../homescene/ServerCityFixture.h"
 #include "Logic/Home/Managers/ActivityManager.h"
 #include "Tables/TableRegistry.h"
 #include "ViewFixtures.h"
@@ -29,16 +29,6 @@ namespace activity2 {
 using homecity::json;
 using test_support::centreOf;
 
-// Stands where the login scene asks the profile before home.
-class ProfileReply : public engine::Ref {
-  public:
-    void reply(int, const Json::Value& value) {
-        UserManager::getInstance()->setUserInfoByJson(value);
-        answered = true;
-    }
-    bool answered = false;
-};
-
 // Server-clock milliseconds of a UTC noon.
 inline long long noonOf(int year, int month, int day) {
     std::tm t{};
@@ -49,33 +39,20 @@ inline long long noonOf(int year, int month, int day) {
     return static_cast<long long>(timegm(&t)) * 1000;
 }
 
-class ActivityScreensTest : public homescene::HomeSceneTest {
+class ActivityScreensTest : public homescene::ServerCityTest {
   protected:
     void SetUp() override {
-        HomeSceneTest::SetUp();
+        ServerCityTest::SetUp();
         HomeWiring::wireAll();
-        ASSERT_TRUE(TableRegistry::loadAll());
-        registerHomeDialogs();
         // The login scene loads these sheets ahead of the home screen.
         for (const char* sheet :
              {"newHomeUI1.plist", "newHeroHeadIconsSmall1.plist", "newHeroSoulStone.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        connect();
-    }
-    void TearDown() override {
-        profile.reset();
-        HomeSceneTest::TearDown();
-        TableRegistry::releaseAll();
     }
 
     void clockAt(int year, int month, int day) {
         ASSERT_TRUE(
             server->call("clock", {{"freeze", true}, {"set", Json::Int64(noonOf(year, month, day))}})["ok"]
-                .asBool());
-    }
-    void resource(const char* kind, int amount) {
-        ASSERT_TRUE(
-            server->call("world_resource", {{"name", "mayor"}, {"kind", kind}, {"amount", amount}})["ok"]
                 .asBool());
     }
     void signIn(int signedDays, int streakTaken = 0, bool signedToday = false) {
@@ -84,30 +61,6 @@ class ActivityScreensTest : public homescene::HomeSceneTest {
                                                        {"streak_taken", streakTaken},
                                                        {"signed_today", signedToday}});
         ASSERT_TRUE(r["ok"].asBool()) << r.toStyledString();
-    }
-    // The home scene entered on the server's city, with the profile and the entry batch answered.
-    void enterHome() {
-        std::vector<Json::Value> items;
-        const Json::Value world = server->call("world_player", {{"name", "mayor"}});
-        for (const Json::Value& b : world["buildings"])
-            items.push_back(homecity::HomeCityTest::item(b["id"].asInt64(), b["type"].asInt(),
-                                                         b["level"].asInt(), b["level"].asInt() > 0 ? 0 : 4));
-        enter(items);
-        CommonDialog* box = CommonDialog::create();
-        InfoBoxManager::pCommonDialog = box;
-        home->addChild(box, kCommonDialogZOrder);
-        TeachManager::getInstance()->addTeachLayerToScene(home);
-        profile = engine::RefPtr<ProfileReply>(new ProfileReply);
-        profile->release();
-        settle();
-    }
-    // Everything asked so far answered: a last profile request comes back after them.
-    void settle() {
-        profile->answered = false;
-        ZQSocketManager::getInstance()->AddCmd(1000);
-        ZQSocketManager::getInstance()->SendCommand(profile.get(), &ProfileReply::reply, false);
-        ASSERT_TRUE(stepUntil([&] { return profile->answered; }));
-        driver->step(2);
     }
     HomeUILayer* hud() const { return HomeScene::_pHomeUILayer; }
     // Touches are off while a request is outstanding: the player waits for the answer first.
@@ -129,15 +82,10 @@ class ActivityScreensTest : public homescene::HomeSceneTest {
         settle();
         driver->step(30);
     }
-    template <class T>
-    T* current() const {
-        return dynamic_cast<T*>(home->getCurDialog());
-    }
     ResourceDialog* rewardList() const {
         auto* d = dynamic_cast<ResourceDialog*>(home->getUnModalDialogByName(kResourceDialogName));
         return d && d->isVisible() ? d : nullptr;
     }
-    CommonDialog* box() const { return InfoBoxManager::pCommonDialog; }
     void pressBox(bool ok) {
         ASSERT_NE(box(), nullptr);
         ASSERT_TRUE(box()->isVisible());
@@ -145,15 +93,6 @@ class ActivityScreensTest : public homescene::HomeSceneTest {
         tap(ok ? static_cast<engine::Node*>(box()->getOkButton()) : box()->getCancelButton());
         driver->step(30);
     }
-    static std::string txt(int id) { return dialogkit::text(id); }
-    int finance(int kind) const { return FinancesManager::getInstance()->getResouceNum(kind); }
-    std::size_t sent(int cmd) { return server->received(cmd).size(); }
-    Json::Value lastSent(int cmd) {
-        auto all = server->received(cmd);
-        return all.empty() ? Json::Value() : all.back()["message"];
-    }
-
-    engine::RefPtr<ProfileReply> profile;
 };
 
 }  // namespace activity2
