@@ -11,7 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from test_devserver_battle_result import campaign, raid  # noqa: E402
-from test_devserver_world import CONFIG, DevServer, Player, WorldTest  # noqa: E402
+from test_devserver_world import CONFIG, DevServer, Player, WorldTest, constant  # noqa: E402
 
 import clock_step  # noqa: E402
 from world.rules import Rules  # noqa: E402
@@ -189,6 +189,33 @@ class BiggerNeighbourhoodTest(WorldTest):
         members = alice.ask({"cmd": 1079, "parid": listed["parid"]})["players"]
         self.assertEqual([(m["pid"], m["role"]) for m in members], list(zip(uids[:4], (2, 1, 0, 0))))
         self.assertEqual(listed["curHonor"], sum(m["honor"] for m in members))
+
+    def test_the_open_armys_neighbours_ask_for_support_whenever_they_may(self):
+        uids = [r["uid"] for r in self.call("world_rows", table="neighbours")["rows"]]
+        alice = self.player("alice")
+        parid = alice.ask({"cmd": 1080})["parties"][0]["parid"]
+        self.assertEqual(alice.ask({"cmd": 1081, "parid": parid})["status"], 1)
+        helps = alice.ask({"cmd": 1093})["helpList"]
+        self.assertEqual(sorted(h["pid"] for h in helps), sorted(uids[:4]))
+        for h in helps:
+            self.assertEqual((h["populace"], h["acceptCount"]), (0, 0))
+            self.assertGreater(h["maxPopulace"], 0)
+            self.assertTrue(h["dec"])
+        # One filled (its row gone): that neighbour waits out its cool-down before asking again.
+        world = self.call("snapshot")["world"]
+        world["meta"] = [m for m in world["meta"] if m["key"] != f"army_support:{uids[0]}"]
+        self.call("load", world=world)
+        self.assertNotIn(uids[0], [h["pid"] for h in alice.ask({"cmd": 1093})["helpList"]])
+        self.call("clock", advance=constant(136) * 60000 + 1000)
+        self.assertIn(uids[0], [h["pid"] for h in alice.ask({"cmd": 1093})["helpList"]])
+        # The player's own request leaves the army with her; back in, she may ask at once.
+        self.call("world_building", uid=alice.uid, type=8, idx=0, set={"level": 1})
+        self.assertEqual(alice.ask({"cmd": 1092, "dec": "help"})["result"], 0)
+        self.assertIn(alice.uid, [h["pid"] for h in alice.ask({"cmd": 1093})["helpList"]])
+        self.assertEqual(alice.ask({"cmd": 1082})["result"], 0)
+        self.assertEqual(alice.ask({"cmd": 1081, "parid": parid})["status"], 1)
+        self.assertNotIn(alice.uid, [h["pid"] for h in alice.ask({"cmd": 1093})["helpList"]])
+        self.assertEqual(alice.ask({"cmd": 1092, "dec": "help"})["result"], 0)
 
 
 class KeptNeighbourhoodTest(unittest.TestCase):

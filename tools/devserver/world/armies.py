@@ -27,6 +27,8 @@ DAY_MS = 24 * 3600 * 1000
 SUPPORT_HOUSING_PER_LEVEL = 10
 MAX_SUPPORT_DEC = 25
 MAX_GIVERS = 5
+# What the neighbourhood's members write when they ask.
+NEIGHBOUR_SUPPORT_DEC = "Soldiers for the raids"
 
 
 def welfare_need(level):
@@ -182,6 +184,8 @@ class ArmiesMixin:
             return APPLIED
 
     def _remove_member(self, uid):
+        # An open request is to the army left behind: it goes with the member.
+        self.set_meta(f"army_support:{uid}", None)
         self.db.execute("DELETE FROM army_joined WHERE uid = ?", (uid,))
         self.db.execute("DELETE FROM army_members WHERE uid = ?", (uid,))
 
@@ -440,12 +444,31 @@ class ArmiesMixin:
         army_id = self.army_of(uid)
         if not army_id:
             raise Refused(INVALID, "not in an army")
+        self._neighbours_ask(army_id)
         out = []
         for m in self.army_members(army_id):
             req = self._request(m["uid"])
             if req:
                 out.append(dict(req, uid=m["uid"], nick=m["nick"] or "", time=self.now() - req["at"]))
         return sorted(out, key=lambda r: (r["at"], r["uid"]))
+
+    def _neighbours_ask(self, army_id):
+        """The neighbourhood's members of the army ask whenever they may (no open request, the
+        cool-down over). What they were lent went into their raids: they ask for the whole camp."""
+        neighbours = set(self.neighbour_ids())
+        with self.transaction():
+            for m in self.army_members(army_id):
+                uid = m["uid"]
+                if uid not in neighbours or self._request(uid) or self.support_cool_down(uid)[0] > 0:
+                    continue
+                asked = self.support_capacity(self._camp_level(uid))
+                if asked <= 0:
+                    continue
+                self.set_meta(f"army_received:{uid}", None)
+                self.set_meta(f"army_support:{uid}", json.dumps({"dec": NEIGHBOUR_SUPPORT_DEC, "max": asked,
+                                                                 "populace": 0, "givers": [], "at": self.now()}))
+                self.db.execute("UPDATE army_members SET support_cd_until = ? WHERE uid = ?",
+                                (self.now() + self.support_cd_ms(), uid))
 
     def give_support(self, uid, pid, kind):
         """One soldier the giver owns, fitting the housing left, to another member's request, at
