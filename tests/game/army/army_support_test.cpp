@@ -9,6 +9,7 @@
 #include "Logic/Home/Managers/SoldiersManager.h"
 #include "Tables/TableSoldiersDetails.h"
 #include "Views/Dialogs/ArmySupportDialog.h"
+#include "Views/HomeScene/HomeScene.h"
 #include "Views/Supports/ScrollView.h"
 #include "Views/Supports/ScrollViewItem.h"
 #include "engine/EditBox.h"
@@ -219,4 +220,41 @@ TEST_F(ArmySupportDialogTest, SoldiersExactlyAtTheCapacityShowTheBusyButton) {
     EXPECT_TRUE(support->isFullArmy());
     EXPECT_TRUE(support->getBusyButton()->isVisible());
     EXPECT_FALSE(support->getAskButton()->isVisible());
+}
+
+// The building dialog offers no support button on a camp being upgraded; the support handler
+// reached all the same shows only the busy button, with its text.
+TEST_F(ArmySupportDialogTest, ACampBeingUpgradedShowsOnlyTheBusyButton) {
+    army();
+    openSupport(3);
+    ASSERT_TRUE(support->getAskButton()->isVisible());
+    for (const char* kind : {"gold", "crystal", "magic"}) resource(kind, 1000000);
+    Json::Value set(Json::objectValue);
+    set["level"] = 10;
+    ASSERT_TRUE(
+        server->call("world_building", {{"name", "mayor"}, {"type", 0}, {"idx", 0}, {"set", set}})["ok"]
+            .asBool());
+    settle();
+    // The upgrade as the building dialog sends it, answered through the home scene.
+    ZQSocketManager::getInstance()->AddCmd(CMD_BUILDING_UPGRADE)->AddParam("id", campBuilding()->getId());
+    ZQSocketManager::getInstance()->SendCommand(home, &HomeScene::responseEvent, false);
+    settle();
+    ASSERT_EQ(campBuilding()->getBuildingStatus(), eBuildingStatus_update);
+    BuildingsManager::getInstance()->setCurBuilding(campBuilding());
+    home->showDialog(kHomeBuildingInfoDialog);
+    settle();
+    driver->step(30);
+    auto* info = dynamic_cast<HomeBuildingInfoDialog_new*>(home->getCurDialog());
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->getSupportButton()->isVisible());
+    info->onUseItem(info->getSupportButton());
+    settle();
+    driver->step(30);
+    support = dynamic_cast<ArmySupportDialog*>(home->getCurDialog());
+    ASSERT_NE(support, nullptr);
+    EXPECT_TRUE(support->getBusyButton()->isVisible());
+    ASSERT_NE(support->getBusyButton()->getLabel(), nullptr);
+    EXPECT_EQ(support->getBusyButton()->getLabel()->getString(), txt(171));
+    EXPECT_FALSE(support->getAskButton()->isVisible());
+    EXPECT_FALSE(support->getSpeedUpButton()->isVisible());
 }
