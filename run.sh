@@ -73,7 +73,8 @@ PY
 # (host/roads/equipment.txt); a house, a barracks and an institute with production and a research
 # (host/roads/troops.txt); the world-boss road: the list, a hearten, the boss battle, the ranking
 # (host/roads/boss.txt); the armies road: the army camp (built first where it is missing), joining
-# the neighbour's army and leaving it again (host/roads/armies.txt); the activities road: the quiz
+# the neighbour's army, its ranking, search, welfare and soldier support, and leaving it again
+# (host/roads/armies.txt); the activities road: the quiz
 # answered to its end (host/roads/activities.txt); the sign-in calendar, a gift code and the
 # first-purchase offer (host/roads/activities2.txt). NEW_ACCOUNT_GUIDE_STEP=2 starts new accounts
 # past the story, the camp and the scripted battle (host/roads/login.txt).

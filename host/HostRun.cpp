@@ -205,13 +205,6 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
     size_t nextAction = 0;
     int shot = 0;
     PluginUser pluginUser(writable);
-    auto play = [&](const InputAction& action) {
-        if (action.verb == "plugin-login-fails") {
-            pluginUser.failNextLogin(static_cast<int>(action.x));
-            return fmt::format("input: the next plug-in login fails with {}", static_cast<int>(action.x));
-        }
-        return playInput(action);
-    };
     auto snapshot = [&](const std::string& label) {
         if (options.snapshotDir.empty()) return;
         const std::string name = fmt::format("{:03d}-{}.svg", ++shot, label);
@@ -223,6 +216,21 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
         } else {
             transcript.note(director->getTotalTime(), "snapshot: cannot write into " + options.snapshotDir);
         }
+    };
+    auto play = [&](const InputAction& action) {
+        if (action.verb == "plugin-login-fails") {
+            pluginUser.failNextLogin(static_cast<int>(action.x));
+            return fmt::format("input: the next plug-in login fails with {}", static_cast<int>(action.x));
+        }
+        if (action.verb == "snapshot") {
+            // A picture where the road asks for one: a tab or a page that shows no new dialog.
+            std::string name = action.node;
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+            snapshot(name);
+            return "input: snapshot " + name;
+        }
+        return playInput(action);
     };
 
     const auto wallStart = std::chrono::steady_clock::now();

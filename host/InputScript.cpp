@@ -90,7 +90,7 @@ InputScript InputScript::parse(const std::string& text) {
                 ok = !last.empty() && end && *end == '\0' && a.timeout > 0 &&
                      (a.verb == "wait-line" || a.node.find(' ') == std::string::npos);
             }
-        } else if (a.verb == "label") {
+        } else if (a.verb == "label" || a.verb == "snapshot") {
             ok = static_cast<bool>(words >> a.node);
         } else if (a.verb == "skip-if-scene") {
             // The scene, then the label.

@@ -16,6 +16,7 @@
 //   4.5  skip-if-scene HomeScene campaign   when that scene runs, the actions up to the label
 //                                  of that name are skipped (later times count from the label's)
 //   9.0  label campaign       a mark for skip-if-scene; plays nothing
+//   9.5  snapshot army-top    with --snapshot, a picture of the screen now, under that name
 //   8.0  wait-scene HomeScene 30   the script holds until that scene runs ...
 //   8.0  wait-node PveInfoPlay 30  ... or a node of that name is visible, or
 //   8.0  wait-line dialog shown: X 30   a transcript line holds that text (the last word is
@@ -32,7 +33,7 @@ namespace host {
 
 struct InputAction {
     double time = 0;
-    std::string verb;  // tap, tap-node, type, drag, back, background, foreground, surface, wait-*
+    std::string verb;  // tap, tap-node, type, drag, back, background, foreground, surface, snapshot, wait-*
     float x = 0, y = 0;
     float toX = 0, toY = 0;  // drag
     double timeout = 0;      // wait-*

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,25 @@ TEST_F(HostRunTest, ASkipInTheBackgroundGoesToItsLabel) {
               "")
         << printed;
     EXPECT_FALSE(hasLine(r.transcript, "input: tap at (2, 2)")) << printed;
+}
+
+// A road asks for a picture where no new dialog shows (a tab of one): named as asked, made safe
+// for a file name.
+TEST_F(HostRunTest, ASnapshotActionPicturesTheScreenUnderItsName) {
+    EXPECT_NE(host::InputScript::parse("1 snapshot\n").error.find("is missing its arguments"),
+              std::string::npos);
+    std::ofstream(dir / "road.txt") << "1.0 snapshot army/top\n1.5 tap 1 1\n";
+    options.scriptPath = (dir / "road.txt").string();
+    options.snapshotDir = (dir / "shots").string();
+    options.untilScriptEnd = true;
+    const host::HostResult r = run();
+    ASSERT_EQ(r.stopReason, "input script played") << printed;
+    EXPECT_TRUE(hasLine(r.transcript, "input: snapshot army-top")) << printed;
+    const auto shot = std::find_if(r.snapshots.begin(), r.snapshots.end(), [](const std::string& name) {
+        return name.find("-army-top.svg") != std::string::npos;
+    });
+    ASSERT_NE(shot, r.snapshots.end()) << printed;
+    EXPECT_EQ(readFile(dir / "shots" / *shot).rfind("<svg", 0), 0u);
 }
 
 TEST_F(HostRunTest, AnOptionalWaitGoesOnAndAHardOneEndsTheRun) {
@@ -595,12 +616,48 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
         "input: tap on BuildingCreate", "wire: <- cmd 1006 result 0",
         "input: tap on BuildingSpeed",  "box: ",
         "wire: <- cmd 1007 result 0"};
-    const std::vector<std::string> armies = {"input: tap on BuildingUse",  "dialog shown: ArmyDialog",
-                                             "wire: <- cmd 1080 result 0", "input: tap on ArmyJoinRow0",
-                                             "wire: <- cmd 1079 result 0", "input: tap on ArmyJoinButton",
-                                             "wire: <- cmd 1081 result 0", "wire: <- cmd 1079 result 0",
-                                             "input: tap on ArmyLeave",    "box: ",
-                                             "input: tap on InfoBoxOk",    "wire: <- cmd 1082 result 0",
+    // Joined: the ranking, the search, the welfare page with a donation and the day's claim; the
+    // camp's support dialog with a neighbour's request, the player's own; then the leave.
+    const std::vector<std::string> armies = {"input: tap on BuildingUse",
+                                             "dialog shown: ArmyDialog",
+                                             "wire: <- cmd 1080 result 0",
+                                             "input: tap on ArmyJoinRow0",
+                                             "wire: <- cmd 1079 result 0",
+                                             "input: tap on ArmyJoinButton",
+                                             "wire: <- cmd 1081 result 0",
+                                             "wire: <- cmd 1079 result 0",
+                                             "input: tap on ArmyTab2",
+                                             "wire: <- cmd 1090 result 0",
+                                             "input: tap on ArmyTab3",
+                                             "characters typed into ArmySearchName",
+                                             "input: tap on ArmySearchButton",
+                                             "wire: <- cmd 1091 result 0",
+                                             "input: tap on ArmyTab6",
+                                             "wire: <- cmd 1087 result 0",
+                                             "input: tap on ArmyWelfareDonate",
+                                             "input: tap on DonateSubmit",
+                                             "wire: <- cmd 1088 result 0",
+                                             "box: ",
+                                             "input: tap on ArmyWelfareDaily",
+                                             "wire: <- cmd 1089 result 0",
+                                             "box: ",
+                                             "dialog closed: ArmyDialog",
+                                             "input: tap on BuildingSupport",
+                                             "dialog shown: ArmySupportDialog",
+                                             "wire: <- cmd 1093 result 0",
+                                             "wire: <- cmd 1098 result 0",
+                                             "input: tap on ArmySupportGive",
+                                             "input: tap on ArmySupportPickerClose",
+                                             "input: tap on ArmySupportAsk",
+                                             "wire: <- cmd 1092 result 0",
+                                             "wire: <- cmd 1096 result 0",
+                                             "dialog closed: ArmySupportDialog",
+                                             "input: tap on BuildingUse",
+                                             "dialog shown: ArmyDialog",
+                                             "input: tap on ArmyLeave",
+                                             "box: ",
+                                             "input: tap on InfoBoxOk",
+                                             "wire: <- cmd 1082 result 0",
                                              "dialog closed: ArmyDialog"};
     // Before them the reports road: the neighbour's raid during the campaign battle as a defence
     // report, its revenge naming that neighbour, and the ranking.
@@ -642,6 +699,30 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
         EXPECT_FALSE(world.received(1097).empty());
         EXPECT_EQ(world.received(1082).size(), 1u);
         EXPECT_EQ(world.received(1120).size(), 5u);
+        // The search named the neighbour's army; the player's own request left with it.
+        const std::vector<Json::Value> searches = world.received(1091);
+        ASSERT_EQ(searches.size(), 1u);
+        EXPECT_EQ(searches[0]["message"]["name"].asString(), "Riverguard");
+        EXPECT_EQ(world.received(1092).size(), 1u);
+        Json::Value key;
+        key["key"] = "army_support:" + std::to_string(player["uid"].asInt64());
+        EXPECT_TRUE(world.call("world_rows", {{"table", "meta"}, {"where", key}})["rows"].empty());
+    };
+    // The neighbours' open requests as the world holds them: requester, housing given.
+    auto requests = [&] {
+        std::map<long long, int> out;
+        const Json::Value meta = world.call("world_rows", {{"table", "meta"}});
+        for (const Json::Value& row : meta["rows"]) {
+            const std::string k = row["key"].asString();
+            if (k.rfind("army_support:", 0) != 0) continue;
+            Json::Value req;
+            std::istringstream in(row["value"].asString());
+            Json::CharReaderBuilder reader;
+            std::string errors;
+            if (Json::parseFromStream(reader, in, &req, &errors))
+                out[std::stoll(k.substr(13))] = req["populace"].asInt();
+        }
+        return out;
     };
 
     host::HostResult r = run();
@@ -658,9 +739,32 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
         if (b["type"].asInt() == 8) camp = std::max(camp, b["level"].asInt());
     EXPECT_EQ(camp, 1) << player;
     check(player);
+    // Without a soldier of its own the player's picker stays grey: nothing given.
+    EXPECT_TRUE(world.received(1094).empty());
+    const std::map<long long, int> asked = requests();
+    EXPECT_FALSE(asked.empty());
+    for (const auto& [who, given] : asked) EXPECT_EQ(given, 0) << who;
 
-    // A day later: the camp stands, so the road goes straight to its use button; the neighbour's
-    // army is joined again and the new day's quiz played.
+    // A day later, with soldiers trained: the camp stands, so the road goes straight to its use
+    // button; the neighbour's army is joined again, one soldier given to the first request, and
+    // the new day's quiz played.
+    {
+        Json::Value snapshot = world.call("snapshot")["world"];
+        Json::Value kept(Json::arrayValue);
+        for (const Json::Value& s : snapshot["soldiers"])
+            if (s["uid"].asInt64() != player["uid"].asInt64() || s["type"].asInt() != 0) kept.append(s);
+        snapshot["soldiers"] = kept;
+        Json::Value row(Json::objectValue);
+        row["uid"] = player["uid"];
+        row["type"] = 0;
+        row["level"] = 1;
+        row["count"] = 5;
+        row["research_until"] = Json::Value();
+        snapshot["soldiers"].append(row);
+        Json::Value args(Json::objectValue);
+        args["world"] = snapshot;
+        ASSERT_TRUE(world.call("load", args)["ok"].asBool());
+    }
     world.clearRecords();
     world.call("clock", {{"advance", 24 * 3600 * 1000}});
     Singleton<ZQSocketManager>::release();
@@ -673,7 +777,14 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
     again.insert(again.end(), quiz.begin(), quiz.end());
     EXPECT_EQ(firstMissingInOrder(r.transcript, again), "") << printed;
     EXPECT_TRUE(world.received(1006).empty());
-    check(world.call("world_player", {{"name", name}}));
+    player = world.call("world_player", {{"name", name}});
+    check(player);
+    const std::vector<Json::Value> gifts = world.received(1094);
+    ASSERT_EQ(gifts.size(), 1u) << printed;
+    const long long to = gifts[0]["message"]["pid"].asInt64();
+    EXPECT_NE(to, player["uid"].asInt64());
+    EXPECT_GT(requests()[to], 0);
+    EXPECT_NE(indexOf(r.transcript, "wire: <- cmd 1094 result 0"), r.transcript.size());
 }
 
 }  // namespace
