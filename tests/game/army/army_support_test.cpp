@@ -1,6 +1,8 @@
 // The soldier support dialog against the development server, opened from the army camp's support
 // button.
 
+#include <array>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -177,6 +179,59 @@ TEST_F(ArmySupportDialogTest, TheGiveButtonSkipsTheOwnRequestAndOneWithAllItsGiv
     support->cmd_application_support_list();
     settle();
     EXPECT_FALSE(support->isPickerOpen());
+}
+
+// A soldier's cell is offered while the player owns one, it fits the housing left and the
+// request has room for one more giver; the open picker closes when its request goes.
+TEST_F(ArmySupportDialogTest, ThePickerOffersOwnedSoldiersThatFitAndClosesWhenTheRequestGoes) {
+    army();
+    soldiers(0, 3);
+    openSupport();
+    const SoldiersDetailsInfo* d = TableSoldiersDetails::getInstance()->TryGetTableItemByID(0, 1);
+    ASSERT_NE(d, nullptr);
+    auto answer = [&](std::initializer_list<std::array<int, 3>> rows) {
+        Json::Value a(Json::objectValue);
+        a["cmd"] = 1093;
+        a["result"] = 0;
+        a["helpList"] = Json::Value(Json::arrayValue);
+        for (const auto& [max, populace, accepted] : rows) {
+            Json::Value r(Json::objectValue);
+            r["pid"] = Json::Int64(kRemo);
+            r["nickyName"] = "remo";
+            r["populace"] = populace;
+            r["maxPopulace"] = max;
+            r["time"] = 1000;
+            r["dec"] = "d";
+            r["acceptCount"] = accepted;
+            a["helpList"].append(r);
+        }
+        server->call("reply_mode", {{"cmd", 1093}, {"mode", "message"}, {"message", a}, {"times", 1}});
+        support->cmd_application_support_list();
+        settle();
+    };
+    const struct {
+        int max, populace, accepted;
+        bool offered;
+    } cases[] = {
+        {20, 0, 4, true}, {20, 20 - d->taken, 0, true}, {20, 21 - d->taken, 0, false}, {20, 20, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.max << " " << c.populace << " " << c.accepted);
+        answer({{c.max, c.populace, c.accepted}});
+        ASSERT_EQ(support->getRows().size(), 1u);
+        tap(giveButton(support->getRows()[0]));
+        ASSERT_TRUE(support->isPickerOpen());
+        ASSERT_FALSE(support->getCells().empty());
+        EXPECT_EQ(support->getCells()[0]->isEnabled(), c.offered);
+        EXPECT_FALSE(support->getCells()[1]->isEnabled()) << "not owned";
+        tap(support->getPickerCloseButton());
+        EXPECT_FALSE(support->isPickerOpen());
+    }
+    answer({{20, 0, 0}});
+    tap(giveButton(support->getRows()[0]));
+    ASSERT_TRUE(support->isPickerOpen());
+    answer({});
+    EXPECT_FALSE(support->isPickerOpen());
+    EXPECT_TRUE(support->getRows().empty());
 }
 
 TEST_F(ArmySupportDialogTest, AskingStartsTheCoolDownAndClearingItPaysRunesOnly) {
