@@ -643,7 +643,6 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
                                              "box: ",
                                              "dialog closed: ArmyDialog",
                                              "input: tap on BuildingSupport",
-                                             "dialog shown: ArmySupportDialog",
                                              "wire: <- cmd 1093 result 0",
                                              "wire: <- cmd 1098 result 0",
                                              "input: tap on ArmySupportGive",
@@ -727,6 +726,8 @@ TEST_F(HostRunTest, ArmiesAndActivitiesRoadsJoinTheNeighboursArmyAndPlayTheQuizF
 
     host::HostResult r = run();
     ASSERT_EQ(r.stopReason, "input script played") << printed;
+    // Its replies may come in the frame the dialog shows, before the transcript notes it.
+    EXPECT_TRUE(hasLine(r.transcript, "dialog shown: ArmySupportDialog")) << printed;
     std::vector<std::string> first = reports;
     first.insert(first.end(), build.begin(), build.end());
     first.insert(first.end(), armies.begin(), armies.end());
