@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "InputScript.h"
@@ -42,10 +43,27 @@ bool parseNumber(const std::string& text, double& out) {
     return !text.empty() && end && *end == '\0' && out >= 0;
 }
 
+// A connect under way is waited for a little, so that game time does not run ahead of a server
+// that answers at once; one that takes longer lets the frames run on.
+constexpr int kConnectWaitMs = 250;
+
 // Waits (bounded) until the connection owes no reply.
-void waitForReplies() {
+// connectSeen: when the connect under way was first seen, kept between frames.
+void waitForReplies(std::optional<std::chrono::steady_clock::time_point>& connectSeen) {
     if (!ZQSocketManager::exists()) return;
-    ZQSocket* socket = ZQSocketManager::getInstance()->getSocket();
+    ZQSocketManager* manager = ZQSocketManager::getInstance();
+    if (!manager->isConnecting()) {
+        connectSeen.reset();
+    } else {
+        const auto now = std::chrono::steady_clock::now();
+        if (!connectSeen) connectSeen = now;
+        const auto until = *connectSeen + std::chrono::milliseconds(kConnectWaitMs);
+        // Once the attempts end, their outcome comes as a task for the next frame.
+        while (manager->isConnectAttemptRunning() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    ZQSocket* socket = manager->getSocket();
     if (!socket || socket->getOutstandingCount() == 0 || !socket->IsConnected()) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMs);
     while (std::chrono::steady_clock::now() < until) {
@@ -234,6 +252,7 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
     };
 
     const auto wallStart = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> connectSeen;
     long long frame = 0;
     long long idleFrames = 0;
     // A new scene fades in from black: its picture is taken once the fade is over (or at the
@@ -416,7 +435,7 @@ HostResult runHost(const HostOptions& options, std::ostream& out) {
         if (options.realTime) {
             std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(frame * interval));
         } else {
-            waitForReplies();
+            waitForReplies(connectSeen);
         }
     }
     transcript.flush();

@@ -46,6 +46,10 @@ bool Connector::isPending() const {
     return shared->pending;
 }
 
+bool Connector::isAttempting() const {
+    return attempting->load();
+}
+
 void Connector::joinWorker() {
     if (worker.joinable()) worker.join();
 }
@@ -73,7 +77,8 @@ bool Connector::start(const std::string& ip, unsigned port, int attempts, int ti
     shared->done = std::move(done);
     std::weak_ptr<Shared> weak = shared;
     const int cancel = cancelFd;
-    worker = std::thread([weak, run, ip, port, attempts, timeoutMs, cancel] {
+    attempting->store(true);
+    worker = std::thread([weak, run, ip, port, attempts, timeoutMs, cancel, tries = attempting] {
         int fd = -1;
         for (int i = 0; i < attempts && fd == -1; ++i) {
             fd = port <= 65535
@@ -89,6 +94,7 @@ bool Connector::start(const std::string& ip, unsigned port, int attempts, int ti
             }
         }
         auto owned = std::make_shared<OwnedFd>(fd);
+        tries->store(false);
         NetEngine::runOnMainThread([weak, run, owned] {
             std::shared_ptr<Shared> s = weak.lock();
             if (!s || s->run != run || !s->pending) return;

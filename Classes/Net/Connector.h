@@ -3,6 +3,7 @@
 // server is slow to answer or drops the attempts. The outcome is posted to the main thread,
 // which alone adopts the descriptor. start, cancel and the destructor are main-thread only.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,12 +26,16 @@ class Connector {
     // Ends a pending run; its outcome is never delivered and its descriptor is closed.
     void cancel();
     bool isPending() const;
+    // True while the worker still tries (any thread): false once its outcome is on its way to the
+    // main thread, where isPending ends.
+    bool isAttempting() const;
 
   private:
     struct Shared;
     void joinWorker();
 
     std::shared_ptr<Shared> shared;
+    std::shared_ptr<std::atomic<bool>> attempting = std::make_shared<std::atomic<bool>>(false);
     std::thread worker;
     int cancelFd = -1;
 };

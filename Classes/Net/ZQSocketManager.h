@@ -36,6 +36,8 @@ class ZQSocketManager : public Singleton<ZQSocketManager> {
     // request is the first on it.
     ConnectOutcome takeConnectOutcome();
     bool isConnecting() const { return connector && connector->isPending(); }
+    // The attempts still run (their outcome not yet posted); safe from any thread.
+    bool isConnectAttemptRunning() const { return connector && connector->isAttempting(); }
     // A finished outcome nobody has taken yet.
     bool hasConnectOutcome() const { return outcome != ConnectOutcome::None; }
     // Also ends a pending ConnectAsync.

@@ -333,16 +333,64 @@ void LoginScene::checkGateWay() {
             dialog->setServerList();
         return;
     }
-    if (!net()->Connect(server->ip.c_str(), static_cast<unsigned>(server->port))) {
-        // Nothing is sent: its reply would be awaited on a connection that is not there.
+    // Nothing is sent before the link is up: its reply would be awaited on no connection.
+    if (!startConnect(PendingConnect::Gateway, server->ip, server->port)) onConnectFailed();
+}
+
+bool LoginScene::startConnect(PendingConnect step, const std::string& ip, int port) {
+    if (pendingConnect != PendingConnect::None) {
+        gLogAlwaysf("FAILED @ [Scene] --- {}: a connect is already under way", kSceneLogin);
+        return false;
+    }
+    if (ip.empty() || port <= 0 || port > 65535 ||
+        !net()->ConnectAsync(ip.c_str(), static_cast<unsigned>(port)))
+        return false;
+    pendingConnect = step;
+    pendingIp = ip;
+    pendingPort = static_cast<unsigned>(port);
+    return true;
+}
+
+void LoginScene::watchConnect() {
+    if (pendingConnect == PendingConnect::None) return;
+    const ZQSocketManager::ConnectOutcome outcome = net()->takeConnectOutcome();
+    if (outcome == ZQSocketManager::ConnectOutcome::Pending) return;
+    const PendingConnect step = pendingConnect;
+    pendingConnect = PendingConnect::None;
+    // A server that closed again at once is no connection either.
+    if (outcome != ZQSocketManager::ConnectOutcome::Succeeded || !net()->IsConnected()) {
+        gLogAlwaysf("FAILED @ [Scene] --- {}: cannot reach {}:{}", kSceneLogin, pendingIp, pendingPort);
         onConnectFailed();
         return;
     }
+    if (step == PendingConnect::Gateway) {
+        sendGatewayCheck();
+    } else {
+        UserManager::getInstance()->setConnectIP(pendingIp);
+        UserManager::getInstance()->setConnectPORT(pendingPort);
+        sendGameLogin();
+    }
+}
+
+void LoginScene::sendGatewayCheck() {
+    UserManager* user = UserManager::getInstance();
     net()
         ->AddCmd(CMD_CHECK_GATEWAY)
         ->AddParam("name", user->getName())
         ->AddParam("pass", user->getPassword())
         ->AddParam("uid", user->getUid());
+    net()->SendCommand(this, &LoginScene::responseEvent, true);
+}
+
+void LoginScene::sendGameLogin() {
+    UserManager* user = UserManager::getInstance();
+    net()
+        ->AddCmd(CMD_GAME_LOGIN)
+        ->AddParam("name", user->getName())
+        ->AddParam("pass", user->getPassword())
+        ->AddParam("uid", user->getUid())
+        ->AddParam("device", 0)
+        ->AddParam("language", LanguageManager::getInstance()->getLanguageType());
     net()->SendCommand(this, &LoginScene::responseEvent, true);
 }
 
@@ -381,21 +429,7 @@ void LoginScene::responseEvent(int cmd, const Json::Value& value) {
             }
             const std::string ip = JsonAccess::getString(value, "ip");
             const int port = JsonAccess::getInt(value, "port");
-            if (ip.empty() || port <= 0 || port > 65535 ||
-                !net()->Connect(ip.c_str(), static_cast<unsigned>(port))) {
-                onConnectFailed();
-                return;
-            }
-            user->setConnectIP(ip);
-            user->setConnectPORT(static_cast<unsigned>(port));
-            net()
-                ->AddCmd(CMD_GAME_LOGIN)
-                ->AddParam("name", user->getName())
-                ->AddParam("pass", user->getPassword())
-                ->AddParam("uid", user->getUid())
-                ->AddParam("device", 0)
-                ->AddParam("language", LanguageManager::getInstance()->getLanguageType());
-            net()->SendCommand(this, &LoginScene::responseEvent, true);
+            if (!startConnect(PendingConnect::Game, ip, port)) onConnectFailed();
             return;
         }
         case CMD_GAME_LOGIN:
@@ -564,6 +598,7 @@ void LoginScene::update(float dt) {
     RefPtr<LoginScene> keep(this);
     Scene::update(dt);
     if (switching) return;
+    watchConnect();
     watchRoadRequests(dt);
     if (!loading) return;
     LayerColor* fade = getFadeLayer();

@@ -112,6 +112,13 @@ class LoginScene : public Scene {
     // Watches the road's own requests (1, 4, 5, 6) for a lost link or a reply that never comes.
     void watchRoadRequests(float dt);
     void onRoadStepFailed();
+    // The gateway's and the game server's connects run off the frame; their step goes on once
+    // the attempts are over.
+    enum class PendingConnect { None, Gateway, Game };
+    bool startConnect(PendingConnect step, const std::string& ip, int port);
+    void watchConnect();
+    void sendGatewayCheck();
+    void sendGameLogin();
 
     LoginLayer* loginLayer = nullptr;
     bool reloadMode = false;
@@ -123,4 +130,7 @@ class LoginScene : public Scene {
     bool layersBuilt = false;
     std::vector<int> roadAwaited;
     float roadWaitSeconds = 0;
+    PendingConnect pendingConnect = PendingConnect::None;
+    std::string pendingIp;
+    unsigned pendingPort = 0;
 };
