@@ -184,13 +184,21 @@ void LoginAccountDialog::onStartButton(Ref*) {
         showNotice(kUnsupportedCharacterTextId);
         return;
     }
-    ZQSocketManager* manager = net();
-    manager->ConnectEnter();
-    manager->AddCmd(CMD_LOGIN_ACCOUNT)
-        ->AddParam("channel", 0)
-        ->AddParam("name", name)
-        ->AddParam("pass", password);
-    manager->SendCommand(this, &LoginAccountDialog::responseEvent, true);
+    RefPtr<LoginAccountDialog> self(this);
+    const auto send = [self, name = name, password = password] {
+        net()
+            ->AddCmd(CMD_LOGIN_ACCOUNT)
+            ->AddParam("channel", 0)
+            ->AddParam("name", name)
+            ->AddParam("pass", password);
+        net()->SendCommand(self.get(), &LoginAccountDialog::responseEvent, true);
+    };
+    LoginScene* scene = loginScene();
+    if (!scene) {
+        gLogAlways("FAILED @ [Dialog] --- the account dialog is outside the login scene; nothing is sent");
+        return;
+    }
+    if (!scene->connectEnterThen(send)) scene->onConnectFailed();
 }
 
 void LoginAccountDialog::responseEvent(int cmd, const Json::Value& value) {

@@ -251,21 +251,23 @@ void LoginScene::onPluginLoggedIn(const std::string& msg) {
         gLogAlways("FAILED @ [Scene] --- the plug-in's login message is not a JSON object");
         login = Json::Value(Json::objectValue);
     }
-    if (!net()->ConnectEnter()) {
+    const auto failed = [this] {
         InfoBoxManager::getInstance()->showInfoBox(
             LanguageManager::getInstance()->getStrByID(kNetworkFailureTextId), "");
         if (loginLayer && loginLayer->getStartButton()) loginLayer->getStartButton()->setVisible(true);
-        return;
-    }
-    showAnnouncement();
-    if (loginLayer && loginLayer->getStartButton()) loginLayer->getStartButton()->setVisible(true);
-    net()
-        ->AddCmd(CMD_LOGIN_ACCOUNT)
-        ->AddParam("uid", JsonAccess::getInt64(login, "uid"))
-        ->AddParam("name", JsonAccess::getString(login, "name"))
-        ->AddParam("pass", JsonAccess::getString(login, "pass"))
-        ->AddParam("isAnySdk", 1);
-    net()->SendCommand(this, &LoginScene::responseEvent, false);
+    };
+    const auto connected = [this, login] {
+        showAnnouncement();
+        if (loginLayer && loginLayer->getStartButton()) loginLayer->getStartButton()->setVisible(true);
+        net()
+            ->AddCmd(CMD_LOGIN_ACCOUNT)
+            ->AddParam("uid", JsonAccess::getInt64(login, "uid"))
+            ->AddParam("name", JsonAccess::getString(login, "name"))
+            ->AddParam("pass", JsonAccess::getString(login, "pass"))
+            ->AddParam("isAnySdk", 1);
+        net()->SendCommand(this, &LoginScene::responseEvent, false);
+    };
+    if (!connectEnterThen(connected, failed)) failed();
 }
 
 void LoginScene::showAccountRefused(int result) {
@@ -334,42 +336,50 @@ void LoginScene::checkGateWay() {
         return;
     }
     // Nothing is sent before the link is up: its reply would be awaited on no connection.
-    if (!startConnect(PendingConnect::Gateway, server->ip, server->port)) onConnectFailed();
+    if (!connectThen(server->ip, server->port, [this] { sendGatewayCheck(); })) onConnectFailed();
 }
 
-bool LoginScene::startConnect(PendingConnect step, const std::string& ip, int port) {
-    if (pendingConnect != PendingConnect::None) {
-        gLogAlwaysf("FAILED @ [Scene] --- {}: a connect is already under way", kSceneLogin);
-        return false;
+bool LoginScene::connectThen(const std::string& ip, int port, std::function<void()> next,
+                             std::function<void()> failed) {
+    if (afterConnect) {
+        gLogAlwaysf("FAILED @ [Scene] --- {}: a connect is already under way; this one is dropped",
+                    kSceneLogin);
+        return true;
     }
     if (ip.empty() || port <= 0 || port > 65535 ||
         !net()->ConnectAsync(ip.c_str(), static_cast<unsigned>(port)))
         return false;
-    pendingConnect = step;
+    afterConnect = next ? std::move(next) : [] {};
+    connectFailed = std::move(failed);
     pendingIp = ip;
     pendingPort = static_cast<unsigned>(port);
     return true;
 }
 
+bool LoginScene::connectEnterThen(std::function<void()> next, std::function<void()> failed) {
+    return connectThen(net()->getGameAddress(), static_cast<int>(net()->getGamePort()), std::move(next),
+                       std::move(failed));
+}
+
 void LoginScene::watchConnect() {
-    if (pendingConnect == PendingConnect::None) return;
+    if (!afterConnect) return;
     const ZQSocketManager::ConnectOutcome outcome = net()->takeConnectOutcome();
     if (outcome == ZQSocketManager::ConnectOutcome::Pending) return;
-    const PendingConnect step = pendingConnect;
-    pendingConnect = PendingConnect::None;
+    RefPtr<LoginScene> keep(this);
+    std::function<void()> next = std::move(afterConnect);
+    std::function<void()> failed = std::move(connectFailed);
+    afterConnect = nullptr;
+    connectFailed = nullptr;
     // A server that closed again at once is no connection either.
     if (outcome != ZQSocketManager::ConnectOutcome::Succeeded || !net()->IsConnected()) {
         gLogAlwaysf("FAILED @ [Scene] --- {}: cannot reach {}:{}", kSceneLogin, pendingIp, pendingPort);
-        onConnectFailed();
+        if (failed)
+            failed();
+        else
+            onConnectFailed();
         return;
     }
-    if (step == PendingConnect::Gateway) {
-        sendGatewayCheck();
-    } else {
-        UserManager::getInstance()->setConnectIP(pendingIp);
-        UserManager::getInstance()->setConnectPORT(pendingPort);
-        sendGameLogin();
-    }
+    next();
 }
 
 void LoginScene::sendGatewayCheck() {
@@ -429,7 +439,12 @@ void LoginScene::responseEvent(int cmd, const Json::Value& value) {
             }
             const std::string ip = JsonAccess::getString(value, "ip");
             const int port = JsonAccess::getInt(value, "port");
-            if (!startConnect(PendingConnect::Game, ip, port)) onConnectFailed();
+            const auto connected = [this, ip, port] {
+                UserManager::getInstance()->setConnectIP(ip);
+                UserManager::getInstance()->setConnectPORT(static_cast<unsigned>(port));
+                sendGameLogin();
+            };
+            if (!connectThen(ip, port, connected)) onConnectFailed();
             return;
         }
         case CMD_GAME_LOGIN:

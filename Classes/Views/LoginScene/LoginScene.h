@@ -90,6 +90,14 @@ class LoginScene : public Scene {
     void showAccountRefused(int result);
     // The game server could not be reached: the start button is given back with the text.
     void onConnectFailed();
+    // Connects to ip:port off the frame (the road's steps wait for it, the screen does not):
+    // next runs once connected, failed (onConnectFailed when none) once every attempt failed.
+    // False when nothing could start; a request while one is under way is dropped.
+    bool connectThen(const std::string& ip, int port, std::function<void()> next,
+                     std::function<void()> failed = nullptr);
+    // The same to the entry server.
+    bool connectEnterThen(std::function<void()> next, std::function<void()> failed = nullptr);
+    bool isConnectPending() const { return static_cast<bool>(afterConnect); }
 
     void onInfoBoxButtonClick(InfoBoxButtonType button) override;
     void onEnter() override;
@@ -112,10 +120,6 @@ class LoginScene : public Scene {
     // Watches the road's own requests (1, 4, 5, 6) for a lost link or a reply that never comes.
     void watchRoadRequests(float dt);
     void onRoadStepFailed();
-    // The gateway's and the game server's connects run off the frame; their step goes on once
-    // the attempts are over.
-    enum class PendingConnect { None, Gateway, Game };
-    bool startConnect(PendingConnect step, const std::string& ip, int port);
     void watchConnect();
     void sendGatewayCheck();
     void sendGameLogin();
@@ -130,7 +134,8 @@ class LoginScene : public Scene {
     bool layersBuilt = false;
     std::vector<int> roadAwaited;
     float roadWaitSeconds = 0;
-    PendingConnect pendingConnect = PendingConnect::None;
+    std::function<void()> afterConnect;
+    std::function<void()> connectFailed;
     std::string pendingIp;
     unsigned pendingPort = 0;
 };

@@ -81,6 +81,8 @@ TEST_F(LoginDialogsTest, AccountLengthsCountBytesAndTextTheServerCannotReadIsRef
     struct Case {
         std::string name, password, box;  // box: the refusal shown, "" when accepted
     };
+    // Accepted input goes to the entry server, which this test does not run: the network box.
+    const std::string unreachable = LanguageManager::getInstance()->getStrByID(kNetworkFailureTextId);
     const std::string nameLength = LanguageManager::getInstance()->getStrByID(525);
     const std::string passLength = LanguageManager::getInstance()->getStrByID(1108);
     for (const Case& c :
@@ -96,7 +98,7 @@ TEST_F(LoginDialogsTest, AccountLengthsCountBytesAndTextTheServerCannotReadIsRef
         dialog->getNameBox()->setText(c.name);
         dialog->getPasswordBox()->setText(c.password);
         dialog->onStartButton(nullptr);
-        EXPECT_EQ(boxText(), c.box);
+        EXPECT_EQ(boxText(), c.box.empty() ? unreachable : c.box);
     }
     EXPECT_TRUE(gCanSendWhole("RedCrow298"));
     EXPECT_TRUE(gCanSendWhole("王者荣耀"));

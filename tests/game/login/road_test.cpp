@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -204,6 +209,46 @@ TEST_F(LoginRoadTest, NewPlayerLogsInThroughTheAccountDialogAndTheAccountIsKept)
     CCUserdefaultBase64* settings = CCUserdefaultBase64::getInstance();
     EXPECT_EQ(settings->getStringForKey_Base64(SettingsKeys::kAccountName), "newcomer");
     EXPECT_EQ(settings->getSecretForKey(SettingsKeys::kPassword), "secret99");
+}
+
+// The account dialog's start with the entry server unreachable: the network box and nothing
+// sent (the connect runs off the frame); once the server answers again the same start logs in.
+TEST_F(LoginRoadTest, AnAccountStartWithTheEntryServerUnreachableShowsTheNetworkBox) {
+    start(false, "");
+    auto* dialog = dynamic_cast<LoginAccountDialog*>(scene->getCurDialog());
+    ASSERT_NE(dialog, nullptr);
+    // A port nobody listens on: taken, then let go.
+    unsigned closed = 0;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size), 0);
+        closed = ntohs(at.sin_port);
+        ::close(fd);
+    }
+    const std::string entryAddress = net()->getGameAddress();
+    const unsigned entryPort = net()->getGamePort();
+    net()->setGameServer("127.0.0.1", closed);
+    dialog->getNameBox()->setText("newcomer");
+    dialog->getPasswordBox()->setText("secret99");
+    dialog->onStartButton(nullptr);
+    EXPECT_TRUE(scene->isConnectPending());
+    ASSERT_TRUE(frameUntil([&] { return !boxText().empty(); }));
+    EXPECT_EQ(boxText(), text(kNetworkFailureTextId));
+    EXPECT_FALSE(scene->isConnectPending());
+    EXPECT_EQ(scene->getCurDialog(), dialog);
+    EXPECT_TRUE(server.received(1, "login").empty());
+
+    net()->setGameServer(entryAddress, entryPort);
+    dialog->onStartButton(nullptr);
+    ASSERT_TRUE(frameUntil([] { return UserManager::getInstance()->getCurServerInfo() != nullptr; }));
+    ASSERT_EQ(server.received(1, "login").size(), 1u);
+    EXPECT_EQ(server.received(1, "login")[0]["message"]["name"].asString(), "newcomer");
 }
 
 TEST_F(LoginRoadTest, ServerInMaintenanceShowsItsBoxAndSendsNothing) {
