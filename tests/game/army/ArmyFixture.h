@@ -1,12 +1,12 @@
 #pragma once
-// The army dialog over the development server's player: the real home scene built from the
-// server's own city (its army camp at the level a test gives), the profile answered by the
-// server, the shared box every scene carries, and the camp's use button tapped as a player does.
+// The army dialog over the development server's player: the shared fixture of the server's city
+// with its army camp at the level a test gives, the camp's use or support button tapped as a
+// player does, and armies the server stands up.
 
 #include <string>
 #include <vector>
 
-#include "../homescene/HomeSceneFixture.h"
+#include "../homescene/ServerCityFixture.h"
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Logic/Home/Managers/FinancesManager.h"
 #include "Tables/TableConstant.h"
@@ -29,43 +29,14 @@ namespace army {
 using test_support::centreOf;
 constexpr int kCampType = 8;
 
-class ProfileReply : public engine::Ref {
-  public:
-    void reply(int, const Json::Value& value) {
-        UserManager::getInstance()->setUserInfoByJson(value);
-        answered = true;
-    }
-    bool answered = false;
-};
-
-class ArmyTest : public homescene::HomeSceneTest {
+class ArmyTest : public homescene::ServerCityTest {
   protected:
     void SetUp() override {
-        HomeSceneTest::SetUp();
-        ASSERT_TRUE(TableRegistry::loadAll());
-        registerHomeDialogs();
-        connect();
+        ServerCityTest::SetUp();
         uid = server->call("world_player", {{"name", "mayor"}})["uid"].asInt64();
         resource("rune", 500);
     }
-    void TearDown() override {
-        profile.reset();
-        HomeSceneTest::TearDown();
-        TableRegistry::releaseAll();
-    }
-    void resource(const char* kind, int amount) {
-        ASSERT_TRUE(
-            server->call("world_resource", {{"name", "mayor"}, {"kind", kind}, {"amount", amount}})["ok"]
-                .asBool());
-    }
-    long long camp(int level) {
-        Json::Value set(Json::objectValue);
-        set["level"] = level;
-        Json::Value r = server->call("world_building",
-                                     {{"name", "mayor"}, {"type", kCampType}, {"idx", 0}, {"set", set}});
-        EXPECT_TRUE(r["ok"].asBool()) << r.toStyledString();
-        return r["building"]["id"].asInt64();
-    }
+    long long camp(int level) { return worldBuilding(kCampType, level); }
     // members: {name, role[, uid]}; the player is "mayor".
     long long standUp(const std::string& name, const Json::Value& members,
                       Json::Value extra = Json::Value()) {
@@ -96,18 +67,7 @@ class ArmyTest : public homescene::HomeSceneTest {
     // As openArmyDialog, through the camp's support button (or its use button).
     void openCamp(int campLevel, bool support) {
         const long long campId = camp(campLevel);
-        std::vector<Json::Value> items;
-        const Json::Value world = server->call("world_player", {{"name", "mayor"}});
-        for (const Json::Value& b : world["buildings"])
-            items.push_back(homecity::HomeCityTest::item(b["id"].asInt64(), b["type"].asInt(),
-                                                         b["level"].asInt(), b["level"].asInt() > 0 ? 0 : 4));
-        enter(items);
-        CommonDialog* box = CommonDialog::create();
-        InfoBoxManager::pCommonDialog = box;
-        home->addChild(box, kCommonDialogZOrder);
-        TeachManager::getInstance()->addTeachLayerToScene(home);
-        profile = engine::RefPtr<ProfileReply>(new ProfileReply);
-        profile->release();
+        enterHome();
         settle();
         // The login scene hands the player's id over before home.
         UserManager::getInstance()->setUid(uid);
@@ -124,16 +84,14 @@ class ArmyTest : public homescene::HomeSceneTest {
         settle();
         driver->step(30);
     }
+    // As the city's settle, and the replies that send the next request (1097 then 1079) too.
     void settle() {
         if (!profile) return;
-        profile->answered = false;
-        ZQSocketManager::getInstance()->AddCmd(1000);
-        ZQSocketManager::getInstance()->SendCommand(profile.get(), &ProfileReply::reply, false);
-        ASSERT_TRUE(stepUntil([&] { return profile->answered; }));
-        // Replies that send the next request (1097 then 1079) are waited out too.
+        ServerCityTest::settle();
         ASSERT_TRUE(HomeSceneTest::settle());
         driver->step(2);
     }
+    // Past the buttons' re-click guard, then settled.
     void tap(engine::Node* n) {
         ASSERT_NE(n, nullptr);
         driver->advance(0.6);
@@ -154,22 +112,15 @@ class ArmyTest : public homescene::HomeSceneTest {
             if (dialog()->getTab(t)->getSelectedIndex() == 1) return t;
         return -1;
     }
-    CommonDialog* box() const { return InfoBoxManager::pCommonDialog; }
+    // The shared box's buttons, through the taps above.
     void pressBox(bool ok) {
         ASSERT_TRUE(box()->isVisible());
         driver->step(30);
         tap(ok ? static_cast<engine::Node*>(box()->getOkButton()) : box()->getCancelButton());
         driver->step(30);
     }
-    std::size_t sent(int cmd) { return server->received(cmd).size(); }
-    Json::Value lastSent(int cmd) {
-        auto all = server->received(cmd);
-        return all.empty() ? Json::Value() : all.back()["message"];
-    }
-    static std::string txt(int id) { return dialogkit::text(id); }
 
     long long uid = 0;
-    engine::RefPtr<ProfileReply> profile;
 };
 
 }  // namespace army

@@ -28,7 +28,7 @@ int countOf(engine::Node* parent) {
     return n;
 }
 
-std::vector<std::string> notices(engine::Node* parent) {
+std::vector<std::string> noticesIn(engine::Node* parent) {
     std::vector<std::string> out;
     for (engine::Node* c : parent->getChildren())
         if (auto* n = dynamic_cast<NoticeLabel*>(c)) out.push_back(n->getString());
@@ -72,7 +72,7 @@ TEST_F(ArmyPanelSearchTest, ATabChosenTwiceStartsOneFreshPageAndAMissFloatsTheNo
     search->getNameBox()->setText("wolf");
     tap(search->getSearchButton());
     EXPECT_EQ(lastSent(1091)["name"].asString(), "wolf");
-    EXPECT_EQ(notices(search->getBackground()), std::vector<std::string>{txt(875)});
+    EXPECT_EQ(noticesIn(search->getBackground()), std::vector<std::string>{txt(875)});
     EXPECT_FALSE(box()->isVisible());
     EXPECT_TRUE(search->getSearchPage()->isVisible());
     EXPECT_FALSE(search->getResultPage()->isVisible());

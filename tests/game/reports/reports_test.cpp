@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../homescene/HomeSceneFixture.h"
+#include "../homescene/ServerCityFixture.h"
 #include "Logic/Home/Managers/BattleConfigurationManager.h"
 #include "Logic/Home/Managers/BattleReportManager.h"
 #include "Logic/Home/Managers/RankingManager.h"
@@ -30,16 +30,6 @@
 using test_support::centreOf;
 
 namespace {
-
-// Stands where the login scene asks the profile before home; its answer marks the queue drained.
-class ProfileReply : public engine::Ref {
-  public:
-    void reply(int, const Json::Value& value) {
-        UserManager::getInstance()->setUserInfoByJson(value);
-        answered = true;
-    }
-    bool answered = false;
-};
 
 std::vector<engine::Node*> named(engine::Node* root, const std::string& name) {
     std::vector<engine::Node*> out;
@@ -72,51 +62,19 @@ bool sameColour(const engine::Color3B& a, const engine::Color3B& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-class ReportScreensTest : public homescene::HomeSceneTest {
+class ReportScreensTest : public homescene::ServerCityTest {
   protected:
     void SetUp() override {
-        HomeSceneTest::SetUp();
-        ASSERT_TRUE(TableRegistry::loadAll());
-        registerHomeDialogs();
+        ServerCityTest::SetUp();
         // The login scene loads these sheets ahead of the home screen.
         for (const char* sheet :
              {"newHeroHeadIconsSmall1.plist", "newSoldierHeadIconsSmall1.plist", "newHomeUI1.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        connect();
         me = server->call("world_player", {{"name", "mayor"}})["uid"].asInt64();
         Json::Value set(Json::objectValue);
         set["nick"] = "Mayor";
         set["honor"] = 100;
         server->call("world_player", {{"name", "mayor"}, {"set", set}});
-    }
-    void TearDown() override {
-        profile.reset();
-        HomeSceneTest::TearDown();
-        TableRegistry::releaseAll();
-    }
-
-    void enterHome() {
-        std::vector<Json::Value> items;
-        const Json::Value world = server->call("world_player", {{"name", "mayor"}});
-        for (const Json::Value& b : world["buildings"])
-            items.push_back(homecity::HomeCityTest::item(b["id"].asInt64(), b["type"].asInt(),
-                                                         b["level"].asInt(), b["level"].asInt() > 0 ? 0 : 4));
-        enter(items);
-        CommonDialog* box = CommonDialog::create();
-        InfoBoxManager::pCommonDialog = box;
-        home->addChild(box, kCommonDialogZOrder);
-        TeachManager::getInstance()->addTeachLayerToScene(home);
-        profile = engine::RefPtr<ProfileReply>(new ProfileReply);
-        profile->release();
-        drain();
-    }
-    // Everything asked so far answered: a last profile request comes back after them.
-    void drain() {
-        profile->answered = false;
-        ZQSocketManager::getInstance()->AddCmd(1000);
-        ZQSocketManager::getInstance()->SendCommand(profile.get(), &ProfileReply::reply, false);
-        ASSERT_TRUE(stepUntil([&] { return profile->answered; }));
-        driver->step(2);
     }
     long long rival(const std::string& account, const std::string& nick, int honor = 200) {
         const long long uid = server->call("world_account", {{"name", account}})["uid"].asInt64();
@@ -153,23 +111,14 @@ class ReportScreensTest : public homescene::HomeSceneTest {
             ZQSocketManager::getInstance()->AddCmd(2011)->AddParam("type", type);
             ZQSocketManager::getInstance()->SendCommand(home, &HomeScene::responseEvent, false);
         }
-        drain();
+        settle();
         home->showDialog(kHomeBattleReportDialogName);
         auto* d = dynamic_cast<HomeBattleReportDialog*>(home->getDialogByName(kHomeBattleReportDialogName));
         if (d) d->InHomeBattleReportDialog();
         driver->step(30);
         return d;
     }
-    void tap(engine::Node* n) {
-        ASSERT_NE(n, nullptr);
-        driver->tap(centreOf(n));
-        driver->step();
-    }
-    CommonDialog* box() const { return InfoBoxManager::pCommonDialog; }
-    static std::string txt(int id) { return dialogkit::text(id); }
-
     long long me = 0;
-    engine::RefPtr<ProfileReply> profile;
 };
 
 class HomeBattleReportDialogTest : public ReportScreensTest {};
@@ -316,14 +265,14 @@ TEST_F(HomeBattleReportDialogTest, RevengeAsksTheServerThenTheRival) {
         auto buttons = named(d->getDefendPanel(), "ReportRevenge");
         ASSERT_EQ(buttons.size(), 1u);
         tap(buttons[0]);
-        drain();
+        settle();
         ASSERT_EQ(server->received(2012).back()["message"]["id"].asInt64(), 7);
         if (c.userState == 1) {
             ASSERT_TRUE(box()->isVisible());
             EXPECT_EQ(box()->getMessageLabel()->getString(), txt(650));
             driver->step(30);
             tap(c.confirm ? static_cast<engine::Node*>(box()->getOkButton()) : box()->getCancelButton());
-            drain();
+            settle();
         }
         const auto asked = server->received(2007);
         ASSERT_EQ(asked.size(), before + (c.sent ? 1 : 0));
@@ -358,7 +307,7 @@ TEST_F(HomeBattleReportDialogTest, RefusedOrStaleRevengeSendsNothingMore) {
     auto buttons = named(d->getDefendPanel(), "ReportRevenge");
     ASSERT_EQ(buttons.size(), 1u);
     tap(buttons[0]);
-    drain();
+    settle();
     ASSERT_EQ(server->received(2012).size(), 1u);
     EXPECT_TRUE(server->received(2007).empty());
     // The central reaction tells the guard's text.
@@ -369,7 +318,7 @@ TEST_F(HomeBattleReportDialogTest, RefusedOrStaleRevengeSendsNothingMore) {
     none["report"] = Json::Value(Json::arrayValue);
     BattleReportManager::getInstance()->setByJsonDataInDefendList(none);
     d->onRecruitButtonDown(buttons[0]);
-    drain();
+    settle();
     EXPECT_EQ(server->received(2012).size(), 1u);
 }
 
@@ -419,7 +368,7 @@ TEST_F(HomeResurgenceDialogTest, FollowsTheLossesReplyAndAsksTheHint) {
             if (m["message"]["type"].asInt() == 1 && m["message"]["status"].asInt() == 0) return true;
         return false;
     }));
-    drain();
+    settle();
     EXPECT_TRUE(BattleReportManager::getInstance()->getisShowHint());
     driver->step(30);
     tap(driver->findByName("ResurgenceOk"));
@@ -450,7 +399,7 @@ class HomeRankingDialogTest : public ReportScreensTest {
         server->call("reply_mode", {{"cmd", 1057}, {"mode", "message"}, {"message", reply}});
         ZQSocketManager::getInstance()->AddCmd(1057);
         ZQSocketManager::getInstance()->SendCommand(home, &HomeScene::responseEvent, false);
-        drain();
+        settle();
         home->showDialog(kHomeRankingDialogName);
         driver->step(30);
         return dynamic_cast<HomeRankingDialog*>(home->getCurDialog());
