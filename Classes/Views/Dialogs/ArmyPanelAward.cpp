@@ -99,10 +99,7 @@ ArmyPanelAward* ArmyPanelAward::create() {
 bool ArmyPanelAward::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
-    background->setAnchorPoint(Vec2(0.5f, 0.5f));
-    background->setPosition(Vec2(0, 0));
-    addChild(background);
+    background = armyviews::drawPanelBackground(this);
     for (const Vec2& p : {Vec2(10, 420), Vec2(470, 20)}) {
         Sprite* placeholder = box(background, "frame/frame_135.png", p);
         const Size s = placeholder->getContentSize();

@@ -93,10 +93,7 @@ ArmyPanelCreat* ArmyPanelCreat::create() {
 bool ArmyPanelCreat::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
-    background->setAnchorPoint(Vec2(0.5f, 0.5f));
-    background->setPosition(Vec2(0, 0));
-    addChild(background);
+    background = armyviews::drawPanelBackground(this);
     initCreatView1();
     initCreatView2();
     initCreatView3();

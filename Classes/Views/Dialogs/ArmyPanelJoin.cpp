@@ -153,12 +153,6 @@ void ArmyPanelJoin::responseEvent(int cmd, const Json::Value& reply) {
         createJoinArmy();
     } else if (cmd == CMD_APPLY_JOIN_ARMY) {
         onReturnButton(nullptr);
-        if (JsonAccess::getInt(reply, "status") != 1) return;
-        const long long parid = JsonAccess::getInt64(reply, "parid");
-        ArmyManager::getInstance()->insertArmyId(parid);
-        if (parent) {
-            parent->refreshCheckBox();
-            parent->cmd_MINE_ARMY(parid);
-        }
+        armyviews::takeJoinAnswer(parent, reply);
     }
 }

@@ -55,10 +55,7 @@ ArmyPanelMine* ArmyPanelMine::create() {
 bool ArmyPanelMine::init() {
     if (!Layer::init()) return false;
     armyviews::loadFrames();
-    background = armyviews::nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
-    background->setAnchorPoint(Vec2(0.5f, 0.5f));
-    background->setPosition(Vec2(0, 0));
-    addChild(background);
+    background = armyviews::drawPanelBackground(this);
     initEditView();
     initList();
     return true;

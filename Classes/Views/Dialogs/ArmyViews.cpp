@@ -4,6 +4,8 @@
 
 #include "Logic/Home/Managers/ArmyManager.h"
 #include "Tables/TableConstant.h"
+#include "Utils/JsonAccess.h"
+#include "Views/Dialogs/ArmyDialog.h"
 #include "Views/Dialogs/ArmyPanelJoin.h"
 #include "Views/Dialogs/DialogKit.h"
 #include "Views/Supports/Button.h"
@@ -71,12 +73,17 @@ Scale9Sprite* nine(const char* frame, const Rect& insets, const Size& size) {
     return s;
 }
 
+Scale9Sprite* drawPanelBackground(Node* panel) {
+    Scale9Sprite* background = nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
+    background->setAnchorPoint(Vec2(0.5f, 0.5f));
+    background->setPosition(Vec2(0, 0));
+    panel->addChild(background);
+    return background;
+}
+
 TwoPageFrame drawTwoPageFrame(Node* panel, Ref* target, SEL_MenuHandler onBack, const std::string& backName) {
     TwoPageFrame f;
-    f.background = nine("frame/frame_171.png", Rect(60, 60, 60, 60), Size(940, 630));
-    f.background->setAnchorPoint(Vec2(0.5f, 0.5f));
-    f.background->setPosition(Vec2(0, 0));
-    panel->addChild(f.background);
+    f.background = drawPanelBackground(panel);
     f.first = Layer::create();
     f.second = Layer::create();
     f.second->setVisible(false);
@@ -198,6 +205,15 @@ DetailView drawDetailView(Node* page, float backgroundWidth, const sArmyInfo& ar
     out.list->setContentSize(Size(out.list->getViewSize().width, n * kRowHeight));
     out.list->setContentOffset(Vec2(0, 318 - (n - 1) * kRowHeight), true);
     return out;
+}
+
+void takeJoinAnswer(ArmyDialog* dialog, const Json::Value& reply) {
+    if (JsonAccess::getInt(reply, "status") != 1) return;
+    const long long parid = JsonAccess::getInt64(reply, "parid");
+    ArmyManager::getInstance()->insertArmyId(parid);
+    if (!dialog) return;
+    dialog->refreshCheckBox();
+    dialog->cmd_MINE_ARMY(parid);
 }
 
 }  // namespace armyviews

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
 #include "engine/Geometry.h"
 #include "engine/MenuItem.h"
 
 struct sArmyInfo;
 struct sArmyMemberInfo;
+class ArmyDialog;
 class Button;
 class Label;
 class ScrollView;
@@ -47,8 +50,9 @@ void drawArmyHeader(engine::Node* background, const sArmyInfo& army);
 // Member row i (0 = first) of a list.
 void drawMemberRow(engine::Node* row, int i, const sArmyMemberInfo& member);
 
-// The army detail view the join, search and ranking panels show: the header, the join button
-// (enabled only when the player may join), the member caption and the member list.
+// The framed 940 x 630 background every army panel draws on, centred on and added to the panel.
+engine::Scale9Sprite* drawPanelBackground(engine::Node* panel);
+
 // The frame the join, search and top-armies panels draw on, added to the panel: the framed
 // background, a first page, a second page (the army's detail view, hidden) and the hidden return
 // button to the first.
@@ -61,6 +65,8 @@ struct TwoPageFrame {
 TwoPageFrame drawTwoPageFrame(engine::Node* panel, engine::Ref* target, engine::SEL_MenuHandler onBack,
                               const std::string& backName);
 
+// The army detail view the join, search and ranking panels show: the header, the join button
+// (enabled only when the player may join), the member caption and the member list.
 struct DetailView {
     Button* join = nullptr;
     ScrollView* list = nullptr;
@@ -69,5 +75,9 @@ struct DetailView {
 DetailView drawDetailView(engine::Node* page, float backgroundWidth, const sArmyInfo& army,
                           engine::Ref* target, engine::SEL_MenuHandler onJoin,
                           engine::ScrollViewDelegate* delegate, const std::string& joinName);
+
+// A join request's successful answer (1081): status 1 puts the player in the army it names, and
+// the dialog (when there is one) shows the own army; an application left waiting changes nothing.
+void takeJoinAnswer(ArmyDialog* dialog, const Json::Value& reply);
 
 }  // namespace armyviews

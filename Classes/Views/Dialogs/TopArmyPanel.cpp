@@ -188,12 +188,6 @@ void TopArmyPanel::responseEvent(int cmd, const Json::Value& reply) {
     } else if (cmd == CMD_APPLY_JOIN_ARMY) {
         // The detail view stays; only the way back goes until the tab is chosen again.
         returnButton->setVisible(false);
-        if (JsonAccess::getInt(reply, "status") != 1) return;
-        const long long parid = JsonAccess::getInt64(reply, "parid");
-        ArmyManager::getInstance()->insertArmyId(parid);
-        if (parent) {
-            parent->refreshCheckBox();
-            parent->cmd_MINE_ARMY(parid);
-        }
+        armyviews::takeJoinAnswer(parent, reply);
     }
 }
